@@ -1,0 +1,53 @@
+# Shared build settings and the two helpers every folder uses:
+#   vitrel_module(<target> DEPS ...)   one static library from the *.cpp/*.h of the current folder
+#   vitrel_test(<target> SOURCES ... LIBS ... [LABEL unit|integration|ui] [TIMEOUT s])
+
+add_library(vitrel_base INTERFACE)
+target_compile_features(vitrel_base INTERFACE cxx_std_20)
+target_include_directories(vitrel_base INTERFACE ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(vitrel_base INTERFACE nlohmann_json::nlohmann_json Boost::headers Qt6::Core)
+target_compile_options(vitrel_base INTERFACE -Wall -Wextra)
+target_compile_definitions(vitrel_base INTERFACE QT_NO_KEYWORDS)
+
+if(VITREL_SANITIZE)
+  target_compile_options(vitrel_base INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                               -fno-sanitize-recover=undefined)
+  target_link_options(vitrel_base INTERFACE -fsanitize=address,undefined)
+endif()
+
+function(vitrel_module name)
+  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${srcs})
+  target_link_libraries(${name} PUBLIC vitrel_base ${M_DEPS})
+endfunction()
+
+function(vitrel_test name)
+  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_LABEL)
+    set(T_LABEL unit)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE vitrel_base Qt6::Test ${T_LIBS})
+  target_compile_definitions(${name} PRIVATE VITREL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+                                             VITREL_ASSETS="${PROJECT_SOURCE_DIR}/assets")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT}
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0")
+endfunction()
+
+# Adds every direct sub-folder of the current folder that has a CMakeLists.txt.
+function(vitrel_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,48 @@
+#pragma once
+// The only access to the persistent preferences: strings and booleans under string keys, kept
+// in "preferences.json" (a flat JSON object) in the data folder. Every read and write is logged
+// with the tag "ToolsStorage"; the values of credential keys are left out of the lines.
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace vitrel::support::storage {
+
+class ToolsStorage {
+public:
+    /// The store lives in `folder`/preferences.json; nothing is read before init().
+    explicit ToolsStorage(std::filesystem::path folder);
+
+    /// Opens the store once; a second call does nothing. A file that cannot be read or parsed
+    /// is moved aside as "preferences.json.corrupt-<timestamp>" and the store starts empty.
+    void init();
+    bool isOpen() const { return m_open; }
+
+    std::optional<std::string> getStringNullable(const std::string& key) const;
+    std::string getString(const std::string& key) const;
+    void putString(const std::string& key, const std::string& value);
+    bool getBool(const std::string& key, bool withLogs = true) const;
+    void putBool(const std::string& key, bool value);
+    void remove(const std::string& key);
+
+    std::filesystem::path filePath() const { return m_file; }
+
+    /// Keys whose values never appear in a log line.
+    static bool isCredentialKey(const std::string& key);
+
+private:
+    using Value = std::variant<std::string, bool>;
+    void load();
+    void persist() const;
+    static std::string shown(const std::string& key, const std::string& value);
+
+    std::filesystem::path m_folder;
+    std::filesystem::path m_file;
+    std::map<std::string, Value> m_values;
+    bool m_open = false;
+};
+
+}  // namespace vitrel::support::storage
