@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test. Usage: scripts/test.sh [release|debug]
+# (debug = AddressSanitizer + UndefinedBehaviorSanitizer build, unit tests only).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset="${1:-release}"
+scripts/setup.sh "$preset"
+ctest --preset "$preset" -j 2

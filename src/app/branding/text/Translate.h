@@ -1,0 +1,45 @@
+#pragma once
+// Holder of the translation table: the texts of the display's language ("ru") by key, filled
+// from the translation table file at start-up.
+
+#include <QString>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <QCoro/QCoroTask>
+
+namespace vitrel::app::branding {
+
+struct ReadTranslateFileResult;
+
+class Translate {
+public:
+    /// The display's language; fixed.
+    static constexpr const char* kLanguage = "ru";
+
+    /// `assetsFolder` holds "translate.txt" (see TranslatorService).
+    explicit Translate(QString assetsFolder);
+
+    const std::string& language() const { return m_language; }
+
+    /// Reads the translation table file and keeps the texts of the display's language. Throws
+    /// TranslateFileError when the file cannot be read; the table is then left as it was.
+    QCoro::Task<> init();
+
+    /// The table's text for the key; nothing when the key has none.
+    std::optional<std::string> getTranslate(const std::string& key) const;
+
+    /// Replaces the table with the texts of the display's language from the rows. Rows without
+    /// such a text, or with an empty one, are left out so that the key keeps its default text.
+    void fill(const ReadTranslateFileResult& result);
+
+    std::size_t size() const { return m_table.size(); }
+
+private:
+    QString m_assetsFolder;
+    std::string m_language = kLanguage;
+    std::map<std::string, std::string> m_table;
+};
+
+}  // namespace vitrel::app::branding

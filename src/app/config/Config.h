@@ -1,0 +1,51 @@
+#pragma once
+// The build variant's settings: backend addresses, service-account credentials, the component
+// name and the folders the process works in. Registered first, looked up by every module that
+// needs one of these values.
+
+#include <filesystem>
+#include <string>
+
+namespace vitrel::app::config {
+
+class Config {
+public:
+    virtual ~Config() = default;
+
+    std::string authBaseUrl;
+    std::string payloadsBaseUrl;
+    std::string terminalsBaseUrl;
+    std::string serviceAccountUsername;
+    std::string serviceAccountPassword;  ///< secret: never logged
+    std::string sentryDsn;               ///< secret: never logged; empty disables reporting
+    std::string defaultSettingsPin;      ///< secret: never logged
+    std::string figmaApiBaseUrl;
+    std::string figmaToken;              ///< secret: never logged
+    std::string debugConfigUrl;
+    std::string debugConfigSecret;       ///< secret: never logged
+    std::string devServerUrl;
+    /// Component name of the display in task paths and payloads.
+    std::string componentName = "vitrel-app";
+
+    /// Where preferences.json, app_logs.txt, fonts and debug.txt live.
+    std::filesystem::path dataDir;
+    /// The brand bundle: build_config.json, translate.txt, build_assets.json, images, fonts.
+    std::filesystem::path assetsDir;
+    /// Mirror every log line to standard error.
+    bool logToStderr = false;
+
+    /// Reads the keys of a --config JSON file over the current values. Unknown keys are
+    /// ignored; a key of the wrong type or an unreadable file throws std::runtime_error.
+    void applyFile(const std::filesystem::path& file);
+
+    /// The names of the settings that are set, for a start-up line; secrets only as "set".
+    std::string describe() const;
+};
+
+/// The product build: the values compiled in from the build settings.
+class ConfigProduct : public Config {
+public:
+    ConfigProduct();
+};
+
+}  // namespace vitrel::app::config

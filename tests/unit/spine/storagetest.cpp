@@ -1,0 +1,110 @@
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "support/storage/ToolsStorage.h"
+
+using vitrel::support::storage::ToolsStorage;
+namespace fs = std::filesystem;
+
+namespace {
+const std::string kPayload = "{\"id\":\"Точка\"}";
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+std::vector<fs::path> corruptCopies(const fs::path& folder) {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        if (e.path().filename().string().rfind("preferences.json.corrupt-", 0) == 0)
+            found.push_back(e.path());
+    }
+    return found;
+}
+}  // namespace
+
+class StorageTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void readsBackWhatItWroteAcrossRestarts() {
+        QTemporaryDir dir;
+        const fs::path folder = dir.path().toStdString();
+        {
+            ToolsStorage s(folder);
+            s.init();
+            QVERIFY(!s.getStringNullable("ServicePayloads.keyPayload"));
+            QCOMPARE(s.getString("ServicePayloads.keyPayload"), std::string());
+            QCOMPARE(s.getBool("ServiceMirvelDebug.keyDebugEnabled"), false);
+            s.putString("ServicePayloads.keyPayload", kPayload);
+            s.putBool("ServiceMirvelDebug.keyDebugEnabled", true);
+            // a read right after a write sees the new value
+            QCOMPARE(s.getString("ServicePayloads.keyPayload"), kPayload);
+            QCOMPARE(s.getBool("ServiceMirvelDebug.keyDebugEnabled"), true);
+            s.putString("ServiceDevice.keyDeviceName", "till-1");
+            s.remove("ServiceDevice.keyDeviceName");
+        }
+        ToolsStorage again(folder);
+        again.init();
+        QCOMPARE(again.getString("ServicePayloads.keyPayload"), kPayload);
+        QCOMPARE(again.getBool("ServiceMirvelDebug.keyDebugEnabled"), true);
+        QVERIFY(!again.getStringNullable("ServiceDevice.keyDeviceName"));
+        QVERIFY(!fs::exists(folder / "preferences.json.tmp"));
+    }
+
+    void typesDoNotCross() {
+        QTemporaryDir dir;
+        ToolsStorage s(dir.path().toStdString());
+        s.init();
+        s.putBool("flag", true);
+        s.putString("text", "true");
+        QVERIFY(!s.getStringNullable("flag"));
+        QCOMPARE(s.getBool("text"), false);
+    }
+
+    void unreadableFileIsMovedAside_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("truncated") << QByteArray("{\"a\": \"b");
+        QTest::newRow("not an object") << QByteArray("[\"a\"]");
+        QTest::newRow("number value") << QByteArray("{\"a\": 5}");
+        QTest::newRow("nested value") << QByteArray("{\"a\": {\"b\": true}}");
+        QTest::newRow("invalid utf-8") << QByteArray("{\"a\": \"\xff\xfe\"}");
+        QTest::newRow("binary garbage") << QByteArray("\x00\x01\x02", 3);
+    }
+    void unreadableFileIsMovedAside() {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const fs::path folder = dir.path().toStdString();
+        writeFile(folder / "preferences.json", content.toStdString());
+
+        ToolsStorage s(folder);
+        s.init();
+        QVERIFY(s.isOpen());
+        QVERIFY(!s.getStringNullable("a"));
+        const auto copies = corruptCopies(folder);
+        QCOMPARE(copies.size(), size_t(1));
+        std::ifstream in(copies.front(), std::ios::binary);
+        const std::string kept((std::istreambuf_iterator<char>(in)), {});
+        QCOMPARE(QByteArray::fromStdString(kept), content);  // nothing stored is lost
+
+        s.putString("a", "fresh");
+        ToolsStorage again(folder);
+        again.init();
+        QCOMPARE(again.getString("a"), std::string("fresh"));
+    }
+
+    void unwritableFolderKeepsValuesInMemory() {
+        QTemporaryDir dir;
+        const fs::path folder = fs::path(dir.path().toStdString()) / "ro";
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        ToolsStorage s(folder);
+        s.init();
+        s.putString("k", "v");  // logged as a failure, never thrown
+        QCOMPARE(s.getString("k"), std::string("v"));
+        fs::permissions(folder, fs::perms::owner_all);
+    }
+};
+
+QTEST_GUILESS_MAIN(StorageTest)
+#include "storagetest.moc"
