@@ -1,1 +1,58 @@
-int main() { return 0; }
+// Entry point: builds the product configuration from the build settings and the command line,
+// then runs the start-up.
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <cstdio>
+#include <memory>
+
+#include "app/App.h"
+#include "app/config/Config.h"
+#include "support/logging/LoggerSetup.h"
+
+int main(int argc, char* argv[]) {
+    QCoreApplication::setApplicationName(QStringLiteral("vitrel-display"));
+    QCoreApplication::setOrganizationName(QStringLiteral("vitrel"));
+    QCoreApplication app(argc, argv);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Customer display of a POS terminal"));
+    parser.addHelpOption();
+    const QCommandLineOption configOption(QStringLiteral("config"),
+                                          QStringLiteral("JSON file with build settings."),
+                                          QStringLiteral("FILE"));
+    const QCommandLineOption dataOption(QStringLiteral("data-dir"),
+                                        QStringLiteral("Folder for preferences and logs."),
+                                        QStringLiteral("DIR"));
+    const QCommandLineOption assetsOption(QStringLiteral("assets"),
+                                          QStringLiteral("Brand bundle folder."),
+                                          QStringLiteral("DIR"));
+    const QCommandLineOption stderrOption(QStringLiteral("log-stderr"),
+                                          QStringLiteral("Mirror log lines to standard error."));
+    parser.addOptions({configOption, dataOption, assetsOption, stderrOption});
+    parser.process(app);
+
+    auto config = std::make_shared<vitrel::app::config::ConfigProduct>();
+    try {
+        if (parser.isSet(configOption)) config->applyFile(parser.value(configOption).toStdString());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vitrel-display: %s\n", e.what());
+        return 2;
+    }
+    config->dataDir = parser.isSet(dataOption)
+                          ? parser.value(dataOption).toStdString()
+                          : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+    config->assetsDir = parser.isSet(assetsOption)
+                            ? parser.value(assetsOption).toStdString()
+                            : (QCoreApplication::applicationDirPath() + QStringLiteral("/assets")).toStdString();
+    config->logToStderr = parser.isSet(stderrOption);
+    QDir().mkpath(QString::fromStdString(config->dataDir.string()));
+
+    vitrel::support::logging::setDataFolder(config->dataDir);
+    vitrel::support::logging::setStderrMirror(config->logToStderr);
+
+    vitrel::app::startDetached(vitrel::app::App::start(config), "App.start");
+    return app.exec();
+}

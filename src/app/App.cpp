@@ -1,0 +1,153 @@
+#include "app/App.h"
+
+#include <QCoreApplication>
+#include <QtGlobal>
+#include <exception>
+
+#include "app/branding/text/Translate.h"
+#include "app/branding/text/TranslatorService.h"
+#include "app/config/Config.h"
+#include "support/app/EmptyTools.h"
+#include "support/app/ToolsDevice.h"
+#include "support/debug/ServiceMirvelDebug.h"
+#include "support/debug/SlowRequests.h"
+#include "support/events/ToolsEventBus.h"
+#include "support/events/UtilsTimer.h"
+#include "support/logging/Log.h"
+#include "support/logging/LoggerSetup.h"
+#include "support/registry/ServiceRegistry.h"
+#include "support/storage/ToolsStorage.h"
+
+namespace vitrel::app {
+
+using support::registry::ServiceRegistry;
+using namespace support::logging;
+
+namespace {
+
+template <class T>
+std::shared_ptr<T> get() {
+    return ServiceRegistry::instance().get<T>();
+}
+
+QtMessageHandler g_previousHandler = nullptr;
+
+// Errors the UI framework reports (QML errors, critical Qt messages) are printed the usual way
+// and logged as unhandled errors.
+void frameworkErrorHook(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (g_previousHandler) g_previousHandler(type, context, text);
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        const QString where = context.file ? QStringLiteral("%1:%2").arg(QString::fromUtf8(context.file)).arg(context.line)
+                                           : QString();
+        log(Level::Error, "Unhandled error: " + text.toStdString() + "\n" + where.toStdString());
+    }
+}
+
+void uncaughtErrorHook() {
+    std::string what = "unknown error";
+    if (auto current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+    }
+    log(Level::Error, "Unhandled error: " + what + "\n");
+    std::abort();  // the platform's default handling still runs
+}
+
+QCoro::Task<> runLogged(QCoro::Task<> task, std::string what) {
+    try {
+        co_await std::move(task);
+    } catch (const std::exception& e) {
+        log(Level::Error, "Unhandled error: " + std::string(e.what()) + "\n" + what);
+    }
+}
+
+}  // namespace
+
+void startDetached(QCoro::Task<> task, const char* what) {
+    // The wrapper runs to completion on its own; nothing waits for it.
+    runLogged(std::move(task), what);
+}
+
+QCoro::Task<> AppSupport::init() {
+    get<support::storage::ToolsStorage>()->init();
+    co_return;
+}
+
+QCoro::Task<> setupSupportDI(const config::Config& config) {
+    auto& r = ServiceRegistry::instance();
+    using namespace support::app;
+    r.registerLazySingleton<ToolsDelay>([] { return std::make_shared<ToolsDelay>(); });
+    const auto dataDir = config.dataDir;
+    r.registerLazySingleton<support::storage::ToolsStorage>(
+        [dataDir] { return std::make_shared<support::storage::ToolsStorage>(dataDir); });
+    // ToolsFlushbar and ToolsNavigator come with the window.
+    r.registerLazySingleton<ToolsDate>([] { return std::make_shared<ToolsDate>(); });
+    r.registerLazySingleton<ToolsDevice>([] { return std::make_shared<ToolsDevice>(); });
+    // ToolsMapper is a set of pure functions; ToolsFigma comes with the mock-up overlay.
+    r.registerLazySingleton<support::events::ToolsEventBus>(
+        [] { return std::make_shared<support::events::ToolsEventBus>(); });
+    r.registerLazySingleton<ToolsVersionChecker>([] { return std::make_shared<ToolsVersionChecker>(); });
+    const auto assets = config.assetsDir;
+    r.registerLazySingleton<branding::TranslatorService>(
+        [assets] { return std::make_shared<branding::TranslatorService>(assets); });
+    // ToolsProgressIndicator comes with the window.
+    r.registerFactory<WrapperPlatform>([] { return std::make_shared<WrapperPlatform>(); });
+    r.registerFactory<WrapperPackageInfo>([] { return std::make_shared<WrapperPackageInfo>(); });
+    r.registerFactoryParam<support::events::UtilsTimer, std::chrono::milliseconds,
+                           support::events::UtilsTimer::Callback>(
+        [](std::chrono::milliseconds period, support::events::UtilsTimer::Callback callback) {
+            auto timer = std::make_shared<support::events::UtilsTimer>(period, std::move(callback));
+            timer->start();
+            return timer;
+        });
+    registerLogger(false);
+    co_return;
+}
+
+QCoro::Task<> setupDI(const config::Config& config) {
+    co_await setupSupportDI(config);
+    auto& r = ServiceRegistry::instance();
+    const auto assets = config.assetsDir;
+    r.registerLazySingleton<branding::Translate>(
+        [assets] { return std::make_shared<branding::Translate>(assets); });
+    r.registerLazySingleton<support::debug::SlowRequests>(
+        [] { return std::make_shared<support::debug::SlowRequests>(); });
+    r.registerLazySingleton<support::debug::ServiceMirvelDebug>([] {
+        return std::make_shared<support::debug::ServiceMirvelDebug>(
+            get<support::storage::ToolsStorage>(), get<support::debug::SlowRequests>());
+    });
+}
+
+QCoro::Task<> App::init(std::shared_ptr<config::Config> config) {
+    AppSupport::color_flushbar_message = 0xFF8FC056;                          // 1
+    ServiceRegistry::instance().registerSingleton<config::Config>(config);   // 2
+    co_await setupDI(*config);                                               // 3
+    g_previousHandler = qInstallMessageHandler(frameworkErrorHook);          // 4
+    std::set_terminate(uncaughtErrorHook);                                   // 5
+    get<support::app::ToolsDevice>()->lockScreenLandscape();                 // 6
+    get<support::app::ToolsDevice>()->setStatusBarDark();                    // 7
+    co_await AppSupport::init();                                             // 8
+    logI("preferences open in " + config->dataDir.string());
+    // 9-11: UI toolkit, full-screen window and the progress overlay come with the window.
+    co_await get<branding::Translate>()->init();                             // 12
+    logI("translations loaded: " + std::to_string(get<branding::Translate>()->size()));
+    // 13: build configuration; 14: assets.
+    // 15-18: mock-up overlay, auth session, device name, pairing payload and terminal link,
+    //        app context.
+    auto debug = get<support::debug::ServiceMirvelDebug>();                  // 19
+    debug->setDebugEnabled();
+    debug->clearDebugLock();
+    // 20: image cache manager comes with the window.
+}
+
+QCoro::Task<> App::start(std::shared_ptr<config::Config> config) {
+    co_await App::init(config);
+    // The error-reporting client and the application root follow here.
+    logI("start-up complete");
+}
+
+}  // namespace vitrel::app

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "support/debug/SlowRequests.h"
+#include "support/logging/LoggerSetup.h"
 #include "support/storage/ToolsStorage.h"
 
 namespace vitrel::support::debug {
@@ -12,7 +13,7 @@ ServiceMirvelDebug::ServiceMirvelDebug(std::shared_ptr<storage::ToolsStorage> st
                                        std::shared_ptr<SlowRequests> slowRequests)
     : m_storage(std::move(storage)),
       m_slowRequests(std::move(slowRequests)),
-      m_loggerUpdate([](bool) {}) {}
+      m_loggerUpdate(&logging::updateLogger) {}
 
 ServiceMirvelDebug::~ServiceMirvelDebug() = default;
 
@@ -21,9 +22,13 @@ bool ServiceMirvelDebug::isDebugEnabled() const {
     return m_storage->getBool(keyDebugEnabled, false);
 }
 
-void ServiceMirvelDebug::setDebugEnabled() { m_storage->putBool(keyDebugEnabled, true); }
+void ServiceMirvelDebug::setDebugEnabled() {
+    m_storage->putBool(keyDebugEnabled, true);
+}
 
-void ServiceMirvelDebug::clearDebugLock() { m_debugLock = false; }
+void ServiceMirvelDebug::clearDebugLock() {
+    m_debugLock = false;
+}
 
 bool ServiceMirvelDebug::isUseDefaultConfig() const {
     return m_storage->getBool(keyUseDefaultConfig);
@@ -43,7 +48,9 @@ void ServiceMirvelDebug::switchSavedLogsInFile() {
     m_loggerUpdate(fileOn);
 }
 
-bool ServiceMirvelDebug::isSlowRequests() const { return m_storage->getBool(keySlowRequests); }
+bool ServiceMirvelDebug::isSlowRequests() const {
+    return m_storage->getBool(keySlowRequests);
+}
 
 void ServiceMirvelDebug::setSlowRequests(bool value) {
     m_storage->putBool(keySlowRequests, value);
@@ -80,7 +87,7 @@ void ServiceMirvelDebug::updateSlowRequests() {
 }
 
 void ServiceMirvelDebug::setLoggerUpdate(LoggerUpdate update) {
-    m_loggerUpdate = update ? std::move(update) : LoggerUpdate([](bool) {});
+    m_loggerUpdate = update ? std::move(update) : LoggerUpdate(&logging::updateLogger);
 }
 
 std::int64_t ServiceMirvelDebug::parseDelayMs(std::string_view text) {

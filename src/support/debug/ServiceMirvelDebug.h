@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,7 +47,8 @@ public:
 
     /// Whether log lines also go to the log file.
     bool isSavedLogsInFile() const;
-    /// Negates the stored log-file switch and passes the new value to the logger at once.
+    /// Negates the stored log-file switch and switches the logger's file output to the new
+    /// value at once (the logger replays its earlier lines later, on the event loop).
     void switchSavedLogsInFile();
 
     bool isSlowRequests() const;
@@ -65,7 +65,9 @@ public:
     /// a whole number above 0; otherwise no slow-down.
     void updateSlowRequests();
 
-    /// Replaces the function that switches the logger's file output (default: does nothing).
+    /// Replaces the function that switches the logger's file output; by default, and when
+    /// given an empty function, it is logging::updateLogger. Kept only for start-up code that
+    /// still passes logging::updateLogger explicitly; nothing else needs it.
     void setLoggerUpdate(LoggerUpdate update);
 
     /// The delay text as a whole number of milliseconds; blanks around it are ignored, and

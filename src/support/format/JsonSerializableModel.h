@@ -18,15 +18,15 @@ public:
     virtual std::string typeName() const = 0;
 
     /// "<TypeName>: <json text>".
-    std::string toString() const { return typeName() + ": " + toJson().dump(); }
+    std::string toString() const { return typeName() + ": " + dumpJson(toJson()); }
 
     /// Equal when both JSON texts are identical.
     bool operator==(const JsonSerializableModel& other) const {
-        return toJson().dump() == other.toJson().dump();
+        return dumpJson(toJson()) == dumpJson(other.toJson());
     }
 
     /// Agrees with operator==.
-    std::size_t hash() const { return std::hash<std::string>{}(toJson().dump()); }
+    std::size_t hash() const { return std::hash<std::string>{}(dumpJson(toJson())); }
 
 protected:
     JsonSerializableModel() = default;

@@ -22,19 +22,23 @@ constexpr std::array<Entry, kAppTranslatesCount> kEntries{{
     {AppTranslates::authErrorTitle, "authErrorTitle", "Не удалось войти в аккаунт"},
     {AppTranslates::buttonCancel, "buttonCancel", "Отмена"},
     {AppTranslates::dialogConnectTitle, "dialogConnectTitle", "Подключить\u2028терминал"},
-    {AppTranslates::dialogConnectMessage, "dialogConnectMessage", "Введите код, либо воспользуйтесь\nсканером QR–кода"},
+    {AppTranslates::dialogConnectMessage, "dialogConnectMessage",
+     "Введите код, либо воспользуйтесь\nсканером QR–кода"},
     {AppTranslates::dialogConnectFieldHint, "dialogConnectFieldHint", "Код"},
     {AppTranslates::dialogConnectButton, "dialogConnectButton", "Принять"},
     {AppTranslates::dialogConnectErrorCode, "dialogConnectErrorCode", "Неверный код"},
     {AppTranslates::profileGreeting, "profileGreeting", "Привет,"},
     {AppTranslates::connectConfirmTitle, "connectConfirmTitle", "Подключение"},
-    {AppTranslates::connectConfirmMessage, "connectConfirmMessage", "Вы хотите подключить терминал в\u00a0ресторане %s?"},
+    {AppTranslates::connectConfirmMessage, "connectConfirmMessage",
+     "Вы хотите подключить терминал в\u00a0ресторане %s?"},
     {AppTranslates::connectConfirmAccept, "connectConfirmAccept", "Да, подключить"},
     {AppTranslates::disconnectTitle, "disconnectTitle", "Подключение"},
-    {AppTranslates::disconnectMessage, "disconnectMessage", "Вы хотите отключить терминал в ресторане %s"},
+    {AppTranslates::disconnectMessage, "disconnectMessage",
+     "Вы хотите отключить терминал в ресторане %s"},
     {AppTranslates::disconnectAccept, "disconnectAccept", "Да, отключить"},
     {AppTranslates::connectSuccessTitle, "connectSuccessTitle", "Вы подключены\nк\u00a0терминалу"},
-    {AppTranslates::connectSuccessMessage, "connectSuccessMessage", "Терминал №%s\u2028в ресторане %s"},
+    {AppTranslates::connectSuccessMessage, "connectSuccessMessage",
+     "Терминал №%s\u2028в ресторане %s"},
     {AppTranslates::connectSuccessAction, "connectSuccessAction", "Отвязать терминал"},
     {AppTranslates::settingsPinTitle, "settingsPinTitle", "Введите пинкод"},
     {AppTranslates::settingsPinAction, "settingsPinAction", "Принять"},
@@ -58,8 +62,10 @@ constexpr std::array<Entry, kAppTranslatesCount> kEntries{{
     {AppTranslates::dialogPaymentTitle, "dialogPaymentTitle", "Оплата заказа"},
     {AppTranslates::dialogPaymentMessage, "dialogPaymentMessage", "Пожалуйста, оплатите заказ"},
     {AppTranslates::dialogPaymentSuccessTitle, "dialogPaymentSuccessTitle", "Заказ оплачен"},
-    {AppTranslates::dialogPaymentSuccessMessageAnonym, "dialogPaymentSuccessMessageAnonym", "Спасибо за заказ!"},
-    {AppTranslates::dialogPaymentSuccessMessageClientName, "dialogPaymentSuccessMessageClientName", "%s, вам начислено"},
+    {AppTranslates::dialogPaymentSuccessMessageAnonym, "dialogPaymentSuccessMessageAnonym",
+     "Спасибо за заказ!"},
+    {AppTranslates::dialogPaymentSuccessMessageClientName, "dialogPaymentSuccessMessageClientName",
+     "%s, вам начислено"},
 }};
 
 constexpr bool entriesInOrder() {
@@ -69,7 +75,9 @@ constexpr bool entriesInOrder() {
 }
 static_assert(entriesInOrder(), "every key needs its entry, in declaration order");
 
-const Entry& entryOf(AppTranslates key) { return kEntries[static_cast<std::size_t>(key)]; }
+const Entry& entryOf(AppTranslates key) {
+    return kEntries[static_cast<std::size_t>(key)];
+}
 
 }  // namespace
 
@@ -82,9 +90,13 @@ const std::array<AppTranslates, kAppTranslatesCount>& allAppTranslates() {
     return all;
 }
 
-std::string_view keyName(AppTranslates key) { return entryOf(key).name; }
+std::string_view keyName(AppTranslates key) {
+    return entryOf(key).name;
+}
 
-std::string_view defaultText(AppTranslates key) { return entryOf(key).text; }
+std::string_view defaultText(AppTranslates key) {
+    return entryOf(key).text;
+}
 
 std::optional<AppTranslates> appTranslatesFromName(std::string_view name) {
     for (const Entry& e : kEntries)

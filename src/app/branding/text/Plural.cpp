@@ -44,8 +44,7 @@ std::string plural(double count, const std::string& zero, const std::string& one
 std::string pluralBonus(double count) {
     return plural(count, toString(AppTranslates::pluralBonusZero),
                   toString(AppTranslates::pluralBonusOne), toString(AppTranslates::pluralBonusTwo),
-                  toString(AppTranslates::pluralBonusFew),
-                  toString(AppTranslates::pluralBonusMany),
+                  toString(AppTranslates::pluralBonusFew), toString(AppTranslates::pluralBonusMany),
                   toString(AppTranslates::pluralBonusOther));
 }
 

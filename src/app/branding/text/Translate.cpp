@@ -14,15 +14,21 @@ constexpr std::size_t kMaxLoggedErrorBytes = 2000;
 
 }  // namespace
 
-Translate::Translate(QString assetsFolder) : m_assetsFolder(std::move(assetsFolder)) {}
+Translate::Translate(std::filesystem::path assetsFolder)
+    : m_assetsFolder(std::move(assetsFolder)) {}
 
 QCoro::Task<> Translate::init() {
     const TranslatorService reader(m_assetsFolder);
     const ReadTranslateFileResult result = co_await reader.readTranslate();
     fill(result);
     if (!result.error.empty()) {
-        std::string shown = result.error.substr(0, kMaxLoggedErrorBytes);
-        if (shown.size() < result.error.size()) shown += "…";
+        std::string shown = result.error;
+        if (shown.size() > kMaxLoggedErrorBytes) {
+            std::size_t cut = kMaxLoggedErrorBytes;
+            while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+            shown.resize(cut);
+            shown += "…";
+        }
         support::logging::logE("строки таблицы переводов пропущены", shown);
     }
     support::logging::logI("переводов [" + std::to_string(m_table.size()) + "]");

@@ -2,7 +2,7 @@
 // Holder of the translation table: the texts of the display's language ("ru") by key, filled
 // from the translation table file at start-up.
 
-#include <QString>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,7 +19,7 @@ public:
     static constexpr const char* kLanguage = "ru";
 
     /// `assetsFolder` holds "translate.txt" (see TranslatorService).
-    explicit Translate(QString assetsFolder);
+    explicit Translate(std::filesystem::path assetsFolder);
 
     const std::string& language() const { return m_language; }
 
@@ -37,7 +37,7 @@ public:
     std::size_t size() const { return m_table.size(); }
 
 private:
-    QString m_assetsFolder;
+    std::filesystem::path m_assetsFolder;
     std::string m_language = kLanguage;
     std::map<std::string, std::string> m_table;
 };

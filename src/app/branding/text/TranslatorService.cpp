@@ -94,17 +94,15 @@ TranslateRow readDataLine(std::string_view line, const std::vector<std::string>&
 
 }  // namespace
 
-TranslatorService::TranslatorService(QString assetsFolder)
+TranslatorService::TranslatorService(std::filesystem::path assetsFolder)
     : m_assetsFolder(std::move(assetsFolder)) {}
 
-void TranslatorService::setAssetsFolder(QString assetsFolder) {
+void TranslatorService::setAssetsFolder(std::filesystem::path assetsFolder) {
     m_assetsFolder = std::move(assetsFolder);
 }
 
 QString TranslatorService::filePath() const {
-    QString folder = m_assetsFolder;
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    return folder + QStringLiteral("translate.txt");
+    return QString::fromStdString((m_assetsFolder / "translate.txt").string());
 }
 
 QCoro::Task<ReadTranslateFileResult> TranslatorService::readTranslate() const {
@@ -114,8 +112,8 @@ QCoro::Task<ReadTranslateFileResult> TranslatorService::readTranslate() const {
         throw TranslateFileError("cannot read the translation table [" + path.toStdString() +
                                  "]: " + file.errorString().toStdString());
     if (file.size() > static_cast<qint64>(kMaxFileBytes))
-        throw TranslateFileError("translation table too large [" + path.toStdString() + "]: " +
-                                 std::to_string(file.size()) + " bytes");
+        throw TranslateFileError("translation table too large [" + path.toStdString() +
+                                 "]: " + std::to_string(file.size()) + " bytes");
     const QByteArray bytes = file.read(static_cast<qint64>(kMaxFileBytes) + 1);
     if (bytes.size() > static_cast<qsizetype>(kMaxFileBytes))
         throw TranslateFileError("translation table too large [" + path.toStdString() + "]");

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <filesystem>
 #include <stdexcept>
 #include <string_view>
 
@@ -27,10 +28,10 @@ public:
 
     /// `assetsFolder` is the folder that holds the brand's assets: a file system path or a Qt
     /// resource path such as ":/assets".
-    explicit TranslatorService(QString assetsFolder);
+    explicit TranslatorService(std::filesystem::path assetsFolder);
 
-    void setAssetsFolder(QString assetsFolder);
-    const QString& assetsFolder() const { return m_assetsFolder; }
+    void setAssetsFolder(std::filesystem::path assetsFolder);
+    const std::filesystem::path& assetsFolder() const { return m_assetsFolder; }
 
     /// The full path of "translate.txt" in the assets folder.
     QString filePath() const;
@@ -43,7 +44,7 @@ public:
     static ReadTranslateFileResult parse(std::string_view contents);
 
 private:
-    QString m_assetsFolder;
+    std::filesystem::path m_assetsFolder;
 };
 
 }  // namespace vitrel::app::branding

@@ -1,0 +1,42 @@
+#pragma once
+// The process's start-up: registry set-up and the fixed order in which services are initialised
+// before the first frame.
+
+#include <QCoro/QCoroTask>
+#include <cstdint>
+#include <memory>
+
+namespace vitrel::app {
+
+namespace config {
+class Config;
+}
+
+/// Support-library colours and the opening of the preferences store.
+struct AppSupport {
+    /// Background of information toasts (ARGB); start-up sets it to the brand green.
+    static inline std::uint32_t color_flushbar_message = 0xFF3CB670;
+    /// Background of error toasts (ARGB).
+    static inline std::uint32_t color_flushbar_error = 0xFFE74C3C;
+
+    /// Opens the preferences store.
+    static QCoro::Task<> init();
+};
+
+class App {
+public:
+    /// The whole start-up: init, then the error-reporting client and the UI.
+    static QCoro::Task<> start(std::shared_ptr<config::Config> config);
+    /// Everything before the error-reporting client and the UI, in its fixed order.
+    static QCoro::Task<> init(std::shared_ptr<config::Config> config);
+};
+
+/// Registers the support library's tools and the logger (file output off).
+QCoro::Task<> setupSupportDI(const config::Config& config);
+/// setupSupportDI, then the application's services, all lazily created.
+QCoro::Task<> setupDI(const config::Config& config);
+
+/// Runs a task without waiting for it; an escaping exception is logged as an unhandled error.
+void startDetached(QCoro::Task<> task, const char* what);
+
+}  // namespace vitrel::app

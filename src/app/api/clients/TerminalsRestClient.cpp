@@ -1,0 +1,53 @@
+#include "app/api/clients/TerminalsRestClient.h"
+
+#include "app/api/clients/PathSegment.h"
+#include "app/api/clients/ResponseBody.h"
+#include "support/rest/HttpClientBuilder.h"
+#include "support/rest/RefreshTokenInterceptor.h"
+#include "support/rest/RequestConfigureInterceptor.h"
+#include "support/rest/TokenSession.h"
+
+namespace vitrel::app::api {
+
+using namespace support::rest;
+
+namespace {
+std::string componentPath(const std::string& terminalId, const std::string& component) {
+    return "/api/v1/terminals/" + pathSegment(terminalId) + "/components/" + pathSegment(component);
+}
+}  // namespace
+
+TerminalsRestClient::TerminalsRestClient(HttpClientOptions options,
+                                         std::shared_ptr<TokenSession> session) {
+    auto bearer = RequestConfigureInterceptor::bearerToken(
+        [session] { return session->accessToken(); });
+    auto retry = HttpClientBuilder::instanceClient({}, bearer, HttpClientBuilder::kLogCompact, options);
+    m_client = HttpClientBuilder::instanceClient(
+        [retry, session](HttpClient& client) {
+            client.addInterceptor(std::make_shared<RefreshTokenInterceptor>(retry, session));
+        },
+        bearer, HttpClientBuilder::kLogCompact, std::move(options));
+}
+
+QCoro::Task<models::ConnectResponse> TerminalsRestClient::sendConnect(std::string terminalId,
+                                                                      std::string component,
+                                                                      models::ConnectData data) {
+    auto client = m_client;
+    auto request = client->newRequest("PUT", componentPath(terminalId, component) + "/connect");
+    request.body = RequestBody::json(data.toJson());
+    const HttpResponse response = co_await client->fetch(std::move(request));
+    co_return decodeResponse<models::ConnectResponse>(response);
+}
+
+QCoro::Task<models::TaskResponse> TerminalsRestClient::sendTask(std::string terminalId,
+                                                                std::string component,
+                                                                models::TaskData task, bool sync) {
+    auto client = m_client;
+    auto request = client->newRequest("POST", componentPath(terminalId, component) + "/tasks");
+    request.query = {{"sync", sync ? "true" : "false"}};
+    request.body = RequestBody::json(task.toJson());
+    const HttpResponse response = co_await client->fetch(std::move(request));
+    co_return decodeResponse<models::TaskResponse>(response);
+}
+
+}  // namespace vitrel::app::api

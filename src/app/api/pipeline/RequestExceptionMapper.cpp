@@ -1,0 +1,61 @@
+#include "app/api/pipeline/RequestExceptionMapper.h"
+
+#include <QString>
+
+#include "app/api/pipeline/RequestSupport.h"
+#include "support/rest/Masking.h"
+#include "support/rest/SafeJson.h"
+
+namespace vitrel::app::api {
+
+using support::format::Json;
+using support::format::JsonFormatError;
+using support::rest::Masking;
+using support::rest::SafeJson;
+
+namespace {
+
+// A text body is read as JSON when it is JSON; otherwise it stays text.
+Json decoded(const Json& body) {
+    if (body.is_string()) {
+        if (auto parsed = SafeJson::parse(body.get<std::string>())) return *parsed;
+    }
+    return body;
+}
+
+bool isBlank(const std::string& text) { return QString::fromStdString(text).trimmed().isEmpty(); }
+
+}  // namespace
+
+std::optional<std::string> RequestExceptionMapper::errorKey(const Json& raw) {
+    if (raw.is_null()) return std::nullopt;
+    const Json body = decoded(raw);
+    if (body.is_object() && body.contains("error_code")) {
+        const Json& code = body.at("error_code");
+        if (code.is_null()) return std::nullopt;
+        if (!code.is_string()) throw JsonFormatError("\"error_code\" of an error answer is not text");
+        return code.get<std::string>();
+    }
+    if (body.is_string()) return Masking::text(body.get<std::string>());
+    return Masking::dump(Masking::json(body));
+}
+
+std::optional<std::string> RequestExceptionMapper::errorText(const Json& raw) {
+    const Json body = decoded(raw);
+    if (!body.is_object()) return std::nullopt;
+    for (const char* key : {"error", "detail"}) {
+        if (!body.contains(key)) continue;
+        const Json& value = body.at(key);
+        if (value.is_string() && !isBlank(value.get<std::string>())) return value.get<std::string>();
+    }
+    return std::nullopt;
+}
+
+support::rest::RequestException RequestExceptionMapper::instanceException(
+    const support::rest::HttpResponse& response) const {
+    std::optional<std::string> key = errorKey(response.data);
+    std::string displayText = errorText(response.data).value_or(RequestSupport::generalErrorText());
+    return support::rest::RequestException(response, std::move(displayText), std::move(key));
+}
+
+}  // namespace vitrel::app::api

@@ -1,0 +1,50 @@
+#include "app/branding/design/BuildConfig.h"
+
+#include "app/branding/design/DesignJson.h"
+
+namespace vitrel::app::branding {
+
+using support::format::Json;
+namespace dj = designjson;
+
+BuildConfig BuildConfig::fromJson(const Json& json) {
+    dj::requireObject(json, "build configuration");
+    BuildConfig b;
+    if (const Json* general = dj::find(json, "general_config"))
+        b.generalConfig = dj::nested("general_config", [&] { return GeneralConfig::fromJson(*general); });
+    if (const Json* list = dj::find(json, "localizations")) {
+        if (!list->is_array()) dj::fail("localizations", "a list");
+        for (const auto& item : *list)
+            b.localizations.push_back(
+                dj::nested("localizations", [&] { return Localization::fromJson(item); }));
+    }
+    if (const Json* texts = dj::find(json, "texts_model")) {
+        dj::requireObject(*texts, "texts_model");
+        b.textsModel = *texts;
+    }
+    return b;
+}
+
+Json BuildConfig::toJson() const {
+    Json json = Json::object();
+    json["general_config"] = generalConfig.toJson();
+    Json list = Json::array();
+    for (const auto& l : localizations) list.push_back(l.toJson());
+    json["localizations"] = std::move(list);
+    json["texts_model"] = textsModel;
+    return json;
+}
+
+std::optional<std::string> BuildConfig::getTranslate(std::string_view key) const {
+    if (!textsModel.is_object()) return std::nullopt;
+    auto it = textsModel.find(key);
+    if (it == textsModel.end()) return std::nullopt;
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_object()) {
+        auto ru = it->find("ru");
+        if (ru != it->end() && ru->is_string()) return ru->get<std::string>();
+    }
+    return std::nullopt;
+}
+
+}  // namespace vitrel::app::branding

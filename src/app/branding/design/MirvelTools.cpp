@@ -1,0 +1,109 @@
+#include "app/branding/design/MirvelTools.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+
+#include "app/branding/design/AppBuilderException.h"
+
+namespace vitrel::app::branding {
+
+namespace mirvel {
+
+void log(std::string_view message) {
+    std::fprintf(stdout, "[MIRVEL SDK] %.*s\n", int(message.size()), message.data());
+    std::fflush(stdout);
+}
+
+std::string stackTrace(std::source_location where) {
+    return std::string(where.function_name()) + " (" + where.file_name() + ":" +
+           std::to_string(where.line()) + ")";
+}
+
+void throwError(const std::string& message, std::exception_ptr error, const std::string& trace) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const AppBuilderException& wrapped) {
+        throw AppBuilderException(message, wrapped.error(), wrapped.stackTrace());
+    } catch (const std::exception& e) {
+        throw AppBuilderException(message, e.what(), trace);
+    } catch (...) {
+        throw AppBuilderException(message, "unknown error", trace);
+    }
+    throw AppBuilderException(message, "", trace);
+}
+
+void throwError(const std::string& message, const std::string& error, const std::string& trace) {
+    throw AppBuilderException(message, error, trace);
+}
+
+std::string useGlobalLinkIfNeed(const std::string& link, const std::string& base) {
+    std::string lower = link.substr(0, 4);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    std::string result = (!link.empty() && lower != "http") ? base + link : link;
+    // One left-to-right pass, as a plain replace-all: "////" becomes "///".
+    for (auto pos = result.find("///"); pos != std::string::npos;
+         pos = result.find("///", pos + 2))
+        result.replace(pos, 3, "//");
+    return result;
+}
+
+QCoro::Task<QByteArray> loadFile(std::string baseUrl, std::string link) {
+    const std::string url = useGlobalLinkIfNeed(link, baseUrl);
+    const std::string failure = "CAN NOT LOAD FILE WITH URL[" + url + "]. PLEASE CHECK URL GETTING";
+    log("loading file from url: [" + url + "]");
+    QByteArray body;
+    try {
+        QNetworkAccessManager manager;
+        QNetworkRequest request(QUrl(QString::fromStdString(url)));
+        request.setTransferTimeout(30000);
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+            manager.get(request), [](QNetworkReply* r) { r->deleteLater(); });
+        co_await reply.get();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status > 399) {
+            const std::string reason =
+                reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString();
+            throwError(failure, url + " - " + std::to_string(status) + " " + reason, stackTrace());
+        }
+        if (reply->error() != QNetworkReply::NoError)
+            throw std::runtime_error(reply->errorString().toStdString());
+        body = reply->readAll();
+    } catch (...) {
+        throwError(failure, std::current_exception(), stackTrace());
+    }
+    const QString text = QString::fromUtf8(body);
+    if (text.size() < 100)
+        log("loaded response[" + url + "] length " + std::to_string(body.size()));
+    else
+        log("loaded response[" + url + "]: " + text.left(100).toStdString());
+    co_return body;
+}
+
+std::filesystem::path saveFile(const QByteArray& bytes, const std::filesystem::path& path) {
+    const std::string line = "saving file with path [" + path.string() + "]";
+    std::fprintf(stdout, "%s\n", line.c_str());
+    log(line);
+    QFile file(QString::fromStdString(path.string()));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write file [" + path.string() + "]");
+    return path;
+}
+
+}  // namespace mirvel
+
+std::string useGlobalLinkIfNeed(const std::string& link, const std::string& base) {
+    if (base.ends_with('/') && link.starts_with('/'))
+        return mirvel::useGlobalLinkIfNeed(link.substr(1), base);
+    return mirvel::useGlobalLinkIfNeed(link, base);
+}
+
+}  // namespace vitrel::app::branding

@@ -1,0 +1,239 @@
+#include "app/branding/design/ServiceMirvelBuildConfig.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "app/branding/design/AppBuilderException.h"
+#include "app/branding/design/MirvelTools.h"
+#include "app/branding/design/ServiceMirvelDesign.h"
+#include "support/logging/Log.h"
+#include "support/registry/ServiceRegistry.h"
+
+namespace vitrel::app::branding {
+
+using support::format::Json;
+using support::format::JsonFormatError;
+using support::logging::Level;
+
+namespace {
+
+struct DebugSource {
+    bool useDebugUrl = false;
+    std::string builtInUrl;
+    std::string builtInSecret;
+    std::string devServerUrl = "/";
+    std::string url;
+    std::string secret;
+};
+
+DebugSource& debugSource() {
+    static DebugSource source;
+    return source;
+}
+
+void info(const std::string& message, std::optional<std::string> error = std::nullopt) {
+    support::logging::log(Level::Info, message, std::move(error));
+}
+
+std::string errorText(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppBuilderException& e) {
+        return e.message() + ": " + e.error();
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+std::string firstStackLine(std::exception_ptr error, const std::string& fallback) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppBuilderException& e) {
+        if (!e.stackTrace().empty()) return e.stackTrace().substr(0, e.stackTrace().find('\n'));
+    } catch (...) {
+    }
+    return fallback;
+}
+
+// One authorised GET of the configuration document; "http://" is always upgraded. Redirects
+// are not followed, so the key never travels to another address.
+QCoro::Task<QByteArray> getDocument(std::string secret, std::string url) {
+    std::string secure = url;
+    for (auto pos = secure.find("http://"); pos != std::string::npos;
+         pos = secure.find("http://", pos + 8))
+        secure.replace(pos, 7, "https://");
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(QString::fromStdString(secure)));
+    request.setRawHeader("Authorization", QByteArray::fromStdString(secret));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(30000);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        manager.get(request), [](QNetworkReply* r) { r->deleteLater(); });
+    co_await reply.get();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError && status == 0)
+        throw std::runtime_error("request failed: " + reply->errorString().toStdString());
+    if (status < 200 || status > 299)
+        throw std::runtime_error("request failed with status " + std::to_string(status));
+    co_return reply->readAll();
+}
+
+}  // namespace
+
+ServiceMirvelBuildConfig::ServiceMirvelBuildConfig(std::filesystem::path assetsFolder)
+    : m_assetsFolder(std::move(assetsFolder)) {}
+
+const BuildConfig& ServiceMirvelBuildConfig::getBuildConfig() const {
+    static const BuildConfig unset;
+    return m_buildConfig ? *m_buildConfig : unset;
+}
+
+void ServiceMirvelBuildConfig::setBuildConfig(BuildConfig config) {
+    std::optional<BuildConfig> previous = std::move(m_buildConfig);
+    m_buildConfig = std::move(config);
+    try {
+        auto& registry = support::registry::ServiceRegistry::instance();
+        if (registry.isRegistered<ServiceMirvelDesign>())
+            registry.get<ServiceMirvelDesign>()->onBuildConfigUpdate();
+    } catch (...) {
+        m_buildConfig = std::move(previous);
+        throw;
+    }
+}
+
+QCoro::Task<> ServiceMirvelBuildConfig::init() {
+    info("[ServiceMirvelBuildConfig.init] вызван");
+    if (useDebugUrl()) {
+        co_await initDev();
+        co_return;
+    }
+    info("[ServiceMirvelBuildConfig.init] релизный режим");
+    co_await initFromFile();
+}
+
+QCoro::Task<bool> ServiceMirvelBuildConfig::initFromFile() {
+    info("[ServiceMirvelBuildConfig.initFromFile] вызван");
+    try {
+        const auto path = m_assetsFolder / assetFileName;
+        std::ifstream file(path, std::ios::binary);
+        if (!file) throw std::runtime_error("cannot read asset " + path.string());
+        std::ostringstream text;
+        text << file.rdbuf();
+        info("[ServiceMirvelBuildConfig.initFromFile] текст файла[" + text.str() + "]");
+        Json json;
+        try {
+            json = Json::parse(text.str());
+        } catch (const Json::exception& e) {
+            throw JsonFormatError(std::string("build configuration is not JSON: ") + e.what());
+        }
+        setBuildConfig(BuildConfig::fromJson(json));
+        info("[ServiceMirvelBuildConfig.initFromFile] завершен");
+        co_return true;
+    } catch (...) {
+        info("[ServiceMirvelBuildConfig.initFromFile] Ошибка", errorText(std::current_exception()));
+    }
+    co_return false;
+}
+
+QCoro::Task<> ServiceMirvelBuildConfig::initDev() {
+    info("[ServiceMirvelBuildConfig.initDev] вызван");
+    std::exception_ptr failure;
+    try {
+        co_await _initFromBackEnd();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return;
+    info("[ServiceMirvelBuildConfig.initDev] Ошибка загрузки, подстановка тестового конфига (in " +
+             firstStackLine(failure, mirvel::stackTrace()) + ")",
+         errorText(failure));
+    try {
+        setBuildConfig(debugConfig());
+    } catch (...) {
+        info("[ServiceMirvelBuildConfig.initDev] Ошибка", errorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<> ServiceMirvelBuildConfig::_initFromBackEnd() {
+    info("[ServiceMirvelBuildConfig._initFromBackEnd] вызван");
+    setBuildConfig(co_await fetchFromBackEnd(debugSecret(), debugUrl()));
+    info("[ServiceMirvelBuildConfig._initFromBackEnd] Загрузка шрифтов");
+    co_await setupFonts(debugSecret(), debugUrl());
+    info("[ServiceMirvelBuildConfig._initFromBackEnd] завершен");
+}
+
+QCoro::Task<BuildConfig> ServiceMirvelBuildConfig::fetchFromBackEnd(std::string secret,
+                                                                    std::string url) {
+    info("[ServiceMirvelBuildConfig.fetchFromBackEnd] вызван");
+    const QByteArray body = co_await getDocument(std::move(secret), std::move(url));
+    const std::string text = QString::fromUtf8(body).toStdString();
+    info("[ServiceMirvelBuildConfig.fetchFromBackEnd] ответ[" + text + "]");
+    Json json;
+    try {
+        json = Json::parse(text);
+    } catch (const Json::exception& e) {
+        throw JsonFormatError(std::string("build configuration is not JSON: ") + e.what());
+    }
+    co_return BuildConfig::fromJson(json);
+}
+
+QCoro::Task<> ServiceMirvelBuildConfig::setupFonts(std::string secret, std::string url) {
+    // The font loader installs the downloader; without it there is nothing to register.
+    if (!m_fontsDownloader) co_return;
+    auto downloader = m_fontsDownloader;
+    const QByteArray document = co_await getDocument(std::move(secret), std::move(url));
+    const std::string host = QUrl(QString::fromStdString(debugUrl())).host().toStdString();
+    co_await downloader(document, host);
+}
+
+BuildConfig ServiceMirvelBuildConfig::debugConfig() {
+    BuildConfig config;
+    config.generalConfig.deepLinkSchema = "mirvel://";
+    config.generalConfig.designConfig = DesignConfig::fromJson(Json{{"code_type", "qr"}});
+    Localization localization;
+    localization.serverUrl = devServerUrl();
+    Brand alpha;
+    alpha.name = "alpha";
+    localization.brands.push_back(std::move(alpha));
+    config.localizations.push_back(std::move(localization));
+    return config;
+}
+
+bool ServiceMirvelBuildConfig::useDebugUrl() { return debugSource().useDebugUrl; }
+void ServiceMirvelBuildConfig::setUseDebugUrl(bool on) { debugSource().useDebugUrl = on; }
+const std::string& ServiceMirvelBuildConfig::debugUrl() { return debugSource().url; }
+void ServiceMirvelBuildConfig::setDebugUrl(std::string url) { debugSource().url = std::move(url); }
+const std::string& ServiceMirvelBuildConfig::debugSecret() { return debugSource().secret; }
+void ServiceMirvelBuildConfig::setDebugSecret(std::string secret) {
+    debugSource().secret = std::move(secret);
+}
+const std::string& ServiceMirvelBuildConfig::devServerUrl() { return debugSource().devServerUrl; }
+
+void ServiceMirvelBuildConfig::setBuiltInDebugSource(std::string url, std::string secret,
+                                                     std::string devServerUrl) {
+    auto& source = debugSource();
+    source.builtInUrl = std::move(url);
+    source.builtInSecret = std::move(secret);
+    if (!devServerUrl.ends_with('/')) devServerUrl += '/';
+    source.devServerUrl = std::move(devServerUrl);
+    source.url = source.builtInUrl;
+    source.secret = source.builtInSecret;
+}
+
+void ServiceMirvelBuildConfig::restoreBuiltInDebugSource() {
+    auto& source = debugSource();
+    source.url = source.builtInUrl;
+    source.secret = source.builtInSecret;
+    source.useDebugUrl = false;
+}
+
+}  // namespace vitrel::app::branding

@@ -1,0 +1,41 @@
+#include "app/models/AppContext.h"
+
+#include "support/format/JsonParser.h"
+#include "support/format/JsonRead.h"
+
+namespace vitrel::app::models {
+
+using namespace support::format;
+
+AppContext AppContext::fromJson(const Json& json) {
+    requireObject(json, "");
+    AppContext context;
+    context.m_terminalId = readOptionalText(json, "terminalId");
+    context.m_greetingText = readOptionalText(json, "greetingText");
+    context.m_greetingLogoImage = readOptionalText(json, "greetingLogoImage");
+    context.m_greetingPromoImages = readTextList(json, "greetingPromoImages");
+    context.m_currentIikoScreen = readOptionalText(json, "currentIikoScreen");
+    context.m_orderOpened = readOptionalBool(json, "orderOpened");
+    context.m_order = readOptionalObject(json, "order", &Order::fromJson);
+    return context;
+}
+
+AppContext AppContext::fromJsonText(std::string_view text) {
+    JsonParser::Options options;
+    options.exactNumbers = true;
+    return fromJson(JsonParser::parse(text, options));
+}
+
+Json AppContext::toJson() const {
+    Json json = Json::object();
+    if (m_terminalId) json["terminalId"] = *m_terminalId;
+    if (m_greetingText) json["greetingText"] = *m_greetingText;
+    if (m_greetingLogoImage) json["greetingLogoImage"] = *m_greetingLogoImage;
+    json["greetingPromoImages"] = m_greetingPromoImages;
+    if (m_currentIikoScreen) json["currentIikoScreen"] = *m_currentIikoScreen;
+    if (m_orderOpened) json["orderOpened"] = *m_orderOpened;
+    if (m_order) json["order"] = m_order->toJson();
+    return json;
+}
+
+}  // namespace vitrel::app::models

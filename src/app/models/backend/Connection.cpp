@@ -1,0 +1,26 @@
+#include "app/models/backend/Connection.h"
+
+#include "app/models/backend/BackendJson.h"
+
+namespace vitrel::app::models {
+
+using support::format::Json;
+using namespace backendjson;
+
+Connection::Connection(std::string terminalId, std::string componentName)
+    : m_terminalId(std::move(terminalId)), m_componentName(std::move(componentName)) {}
+
+Connection Connection::fromJson(const Json& json) {
+    constexpr const char* r = "Connection";
+    const Json& o = object(json, r);
+    return Connection(requiredText(o, "terminal_id", r), requiredText(o, "component_name", r));
+}
+
+Json Connection::toJson() const {
+    Json j = Json::object();
+    j["terminal_id"] = m_terminalId;
+    j["component_name"] = m_componentName;
+    return j;
+}
+
+}  // namespace vitrel::app::models

@@ -1,0 +1,26 @@
+#include "app/models/backend/IikoTerminal.h"
+
+#include "app/models/backend/BackendJson.h"
+
+namespace vitrel::app::models {
+
+using support::format::Json;
+using namespace backendjson;
+
+IikoTerminal::IikoTerminal(std::string id, std::string name)
+    : m_id(std::move(id)), m_name(std::move(name)) {}
+
+IikoTerminal IikoTerminal::fromJson(const Json& json) {
+    constexpr const char* r = "IikoTerminal";
+    const Json& o = object(json, r);
+    return IikoTerminal(requiredText(o, "id", r), requiredText(o, "name", r));
+}
+
+Json IikoTerminal::toJson() const {
+    Json j = Json::object();
+    j["id"] = m_id;
+    j["name"] = m_name;
+    return j;
+}
+
+}  // namespace vitrel::app::models

@@ -1,0 +1,26 @@
+#include "app/models/backend/IikoTerminalGroup.h"
+
+#include "app/models/backend/BackendJson.h"
+
+namespace vitrel::app::models {
+
+using support::format::Json;
+using namespace backendjson;
+
+IikoTerminalGroup::IikoTerminalGroup(std::string id, std::string name)
+    : m_id(std::move(id)), m_name(std::move(name)) {}
+
+IikoTerminalGroup IikoTerminalGroup::fromJson(const Json& json) {
+    constexpr const char* r = "IikoTerminalGroup";
+    const Json& o = object(json, r);
+    return IikoTerminalGroup(requiredText(o, "id", r), requiredText(o, "name", r));
+}
+
+Json IikoTerminalGroup::toJson() const {
+    Json j = Json::object();
+    j["id"] = m_id;
+    j["name"] = m_name;
+    return j;
+}
+
+}  // namespace vitrel::app::models

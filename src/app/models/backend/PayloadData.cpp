@@ -1,0 +1,27 @@
+#include "app/models/backend/PayloadData.h"
+
+#include "app/models/backend/BackendJson.h"
+
+namespace vitrel::app::models {
+
+using support::format::Json;
+using namespace backendjson;
+
+PayloadData::PayloadData(Connection connection, TerminalInfo terminalInfo)
+    : m_connection(std::move(connection)), m_terminalInfo(std::move(terminalInfo)) {}
+
+PayloadData PayloadData::fromJson(const Json& json) {
+    constexpr const char* r = "PayloadData";
+    const Json& o = object(json, r);
+    return PayloadData(Connection::fromJson(requiredObject(o, "connection", r)),
+                       TerminalInfo::fromJson(requiredObject(o, "terminal_info", r)));
+}
+
+Json PayloadData::toJson() const {
+    Json j = Json::object();
+    j["connection"] = m_connection.toJson();
+    j["terminal_info"] = m_terminalInfo.toJson();
+    return j;
+}
+
+}  // namespace vitrel::app::models

@@ -1,0 +1,36 @@
+#include "app/models/backend/RabbitMQConfig.h"
+
+#include "app/models/backend/BackendJson.h"
+
+namespace vitrel::app::models {
+
+using support::format::Json;
+using namespace backendjson;
+
+RabbitMQConfig::RabbitMQConfig(std::string user, std::string password, std::string vhost,
+                               std::string host, std::string port)
+    : m_user(std::move(user)),
+      m_password(std::move(password)),
+      m_vhost(std::move(vhost)),
+      m_host(std::move(host)),
+      m_port(std::move(port)) {}
+
+RabbitMQConfig RabbitMQConfig::fromJson(const Json& json) {
+    constexpr const char* r = "RabbitMQConfig";
+    const Json& o = object(json, r);
+    return RabbitMQConfig(requiredText(o, "user", r), requiredText(o, "password", r),
+                          requiredText(o, "vhost", r), requiredText(o, "host", r),
+                          requiredText(o, "port", r));
+}
+
+Json RabbitMQConfig::toJson() const {
+    Json j = Json::object();
+    j["user"] = m_user;
+    j["password"] = m_password;
+    j["vhost"] = m_vhost;
+    j["host"] = m_host;
+    j["port"] = m_port;
+    return j;
+}
+
+}  // namespace vitrel::app::models

@@ -1,0 +1,28 @@
+#include "app/models/backend/TerminalConfigData.h"
+
+#include "app/models/backend/BackendJson.h"
+
+namespace vitrel::app::models {
+
+using support::format::Json;
+using namespace backendjson;
+
+TerminalConfigData::TerminalConfigData(std::optional<std::int64_t> sessionTimeoutMinutes,
+                                       std::optional<std::string> settingsPin)
+    : m_sessionTimeoutMinutes(sessionTimeoutMinutes), m_settingsPin(std::move(settingsPin)) {}
+
+TerminalConfigData TerminalConfigData::fromJson(const Json& json) {
+    constexpr const char* r = "TerminalConfigData";
+    const Json& o = object(json, r);
+    return TerminalConfigData(optionalInteger(o, "session_timeout_minutes", r),
+                              optionalText(o, "settings_pin", r));
+}
+
+Json TerminalConfigData::toJson() const {
+    Json j = Json::object();
+    if (m_sessionTimeoutMinutes) j["session_timeout_minutes"] = *m_sessionTimeoutMinutes;
+    if (m_settingsPin) j["settings_pin"] = *m_settingsPin;
+    return j;
+}
+
+}  // namespace vitrel::app::models

@@ -1,0 +1,85 @@
+#include "app/services/link/ServiceAuth.h"
+
+#include <exception>
+
+#include "app/api/clients/AuthRestClient.h"
+#include "app/config/Config.h"
+#include "app/models/backend/BackendJson.h"
+#include "app/services/link/LinkRequest.h"
+#include "app/services/link/SecretPreferences.h"
+#include "app/services/link/ServicePayloads.h"
+#include "app/services/link/StoredRecord.h"
+#include "support/logging/Log.h"
+#include "support/registry/ServiceRegistry.h"
+
+namespace vitrel::app::services {
+
+using namespace support::logging;
+using models::AuthData;
+using support::registry::locate;
+
+void ServiceAuth::init() {
+    const SecretPreferences store;
+    m_authData = decodeStored<AuthData>(store->getStringNullable(kKeyAuthData), kKeyAuthData,
+                                        [&] { store->remove(kKeyAuthData); });
+}
+
+bool ServiceAuth::isContainsToken() const {
+    return m_authData && (!m_authData->accessToken().empty() || !m_authData->refreshToken().empty());
+}
+
+QCoro::Task<AuthData> ServiceAuth::getNewToken(bool withProgressDialog) {
+    auto config = locate<config::Config>();
+    auto client = locate<api::AuthRestClient>();
+    auto request = std::make_shared<api::Request<AuthData>>(
+        client->getToken(kRealm, config->serviceAccountUsername, config->serviceAccountPassword),
+        api::RequestFlags{.isAutoCatchTokenError = false, .isShowDefaultErrors = false});
+    if (withProgressDialog) request->withProgressDialog();
+    AuthData data = co_await sendForValue(request, "auth.getToken", "Failed auth.getToken");
+    setAuthData(data);
+    co_return data;
+}
+
+void ServiceAuth::setAuthData(std::optional<AuthData> data) {
+    std::string shown = "null";
+    if (data) {
+        auto json = data->toJson();
+        json.erase("access_token");
+        json.erase("refresh_token");
+        shown = models::backendjson::jsonText(json);
+    }
+    logI("Вызван " + shown);
+
+    m_authData = std::move(data);
+    const SecretPreferences store;
+    if (!m_authData) {
+        store->remove(kKeyAuthData);
+        return;
+    }
+    try {
+        store->putString(kKeyAuthData, models::backendjson::jsonText(m_authData->toJson()));
+    } catch (const std::exception& e) {
+        // The token stays usable in memory; an older stored token must not outlive it.
+        logE("Auth data could not be stored protected", std::string(e.what()));
+        store->remove(kKeyAuthData);
+    }
+}
+
+void ServiceAuth::clear() { setAuthData(std::nullopt); }
+
+void ServiceAuth::clearApp() {
+    clear();
+    locate<ServicePayloads>()->clear();
+}
+
+std::optional<std::string> ServiceAuth::accessToken() const {
+    if (!m_authData) return std::nullopt;
+    return m_authData->accessToken();
+}
+
+QCoro::Task<std::string> ServiceAuth::renewAccessToken() {
+    const AuthData data = co_await getNewToken(false);
+    co_return data.accessToken();
+}
+
+}  // namespace vitrel::app::services

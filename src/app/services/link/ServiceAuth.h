@@ -1,0 +1,55 @@
+#pragma once
+// Owns the display's access token: the last token reply, kept in memory and protected in the
+// preferences. Tokens come from the token endpoint with the service account of the build; there
+// is no interactive login. The token is never checked for expiry here: an expired one shows up
+// as a 401, which the token-renewal interceptor answers with getNewToken.
+
+#include <optional>
+#include <string>
+
+#include <QCoro/QCoroTask>
+
+#include "app/api/pipeline/SessionSink.h"
+#include "app/models/backend/AuthData.h"
+#include "support/rest/TokenSession.h"
+
+namespace vitrel::app::services {
+
+class ServiceAuth : public support::rest::TokenSession, public api::SessionSink {
+public:
+    static constexpr const char* kKeyAuthData = "ServiceAuth.keyStorageAuthData";
+    static constexpr const char* kRealm = "master";
+
+    /// Reads the stored auth data; a value that cannot be read or decoded is logged, removed and
+    /// treated as absent.
+    void init();
+
+    /// An access token, or else a refresh token, is held and not empty.
+    bool isContainsToken() const override;
+
+    /// Password grant of the service account through the request pipeline, without the 401
+    /// reaction and without default error alerts. On success the reply is kept and stored. On
+    /// failure the pipeline's error is thrown (RequestException, the network error, the internal
+    /// error, or ApiUnknownError "Failed auth.getToken") and nothing changes; a cancelled
+    /// overlay throws RequestCancelledError.
+    QCoro::Task<models::AuthData> getNewToken(bool withProgressDialog);
+
+    /// Keeps `data` and stores it protected, or removes the stored value when absent. The log
+    /// line leaves the two tokens out.
+    void setAuthData(std::optional<models::AuthData> data);
+    void clear();
+    /// Sign-out after an authorisation failure or a debug reset: the token, then the pairing
+    /// payload. The terminal registration, the queue and the current context stay.
+    void clearApp() override;
+
+    const std::optional<models::AuthData>& authData() const { return m_authData; }
+
+    // TokenSession
+    std::optional<std::string> accessToken() const override;
+    QCoro::Task<std::string> renewAccessToken() override;
+
+private:
+    std::optional<models::AuthData> m_authData;
+};
+
+}  // namespace vitrel::app::services

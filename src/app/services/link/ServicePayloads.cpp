@@ -1,0 +1,33 @@
+#include "app/services/link/ServicePayloads.h"
+
+#include "app/models/backend/BackendJson.h"
+#include "app/services/link/StoredRecord.h"
+#include "support/logging/Log.h"
+#include "support/registry/ServiceRegistry.h"
+#include "support/storage/ToolsStorage.h"
+
+namespace vitrel::app::services {
+
+using namespace support::logging;
+using models::RootPayload;
+
+void ServicePayloads::init() {
+    auto storage = support::registry::locate<support::storage::ToolsStorage>();
+    m_data = decodeStored<RootPayload>(storage->getStringNullable(kKeyPayload), kKeyPayload,
+                                       [&] { storage->remove(kKeyPayload); });
+}
+
+void ServicePayloads::setData(std::optional<RootPayload> payload) {
+    logI("Вызван " + (payload ? models::backendjson::jsonText(payload->toJson()) : "null"));
+    m_data = std::move(payload);
+    auto storage = support::registry::locate<support::storage::ToolsStorage>();
+    if (m_data) {
+        storage->putString(kKeyPayload, models::backendjson::jsonText(m_data->toJson()));
+    } else {
+        storage->remove(kKeyPayload);
+    }
+}
+
+void ServicePayloads::clear() { setData(std::nullopt); }
+
+}  // namespace vitrel::app::services

@@ -1,0 +1,222 @@
+#include "app/services/link/ServiceTerminals.h"
+
+#include <QUuid>
+#include <algorithm>
+#include <exception>
+
+#include "app/api/clients/TerminalsRestClient.h"
+#include "app/config/Config.h"
+#include "app/models/backend/BackendJson.h"
+#include "app/models/backend/FailedSubscribeError.h"
+#include "app/services/link/AppContextReceiver.h"
+#include "app/services/link/LinkRequest.h"
+#include "app/services/link/SecretPreferences.h"
+#include "app/services/link/ServiceDevice.h"
+#include "app/services/link/ServicePayloads.h"
+#include "app/services/link/StoredRecord.h"
+#include "support/logging/Log.h"
+#include "support/registry/ServiceRegistry.h"
+#include "support/storage/ToolsStorage.h"
+
+namespace vitrel::app::services {
+
+using namespace support::logging;
+using namespace models;
+using support::format::Json;
+using support::registry::locate;
+using support::registry::ServiceRegistry;
+
+namespace {
+
+constexpr const char* kUnknownFailure = "Failed terminals connect";
+
+// Keeps minute arithmetic and time points far from overflow whatever the POS side sends.
+constexpr std::int64_t kMaxTimeoutMinutes = 50'000'000;
+
+Json withoutPin(Json configData) {
+    if (configData.is_object()) configData.erase("settings_pin");
+    return configData;
+}
+
+// The reason a failed task gives: its "result" when that is text, the text form of the
+// "message" entry of an object; other values carry no message.
+std::optional<std::string> failureMessage(const std::optional<Json>& result) {
+    if (!result) return std::nullopt;
+    if (result->is_string()) return result->get<std::string>();
+    if (result->is_object()) {
+        auto it = result->find("message");
+        if (it == result->end()) return std::nullopt;
+        if (it->is_string()) return it->get<std::string>();
+        return backendjson::jsonText(*it);
+    }
+    return std::nullopt;
+}
+
+void publishContext(const Json& context) {
+    auto& registry = ServiceRegistry::instance();
+    if (!registry.isRegistered<AppContextReceiver>()) {
+        logD("No receiver for the subscription's context");
+        return;
+    }
+    if (!context.is_object()) {
+        logE("Context of the subscription reply is not an object; ignored");
+        return;
+    }
+    try {
+        registry.get<AppContextReceiver>()->setContextJson(context);
+    } catch (const std::exception& e) {
+        // The subscription itself succeeded; only the context is dropped.
+        logE("Context of the subscription reply is not readable; ignored", std::string(e.what()));
+    }
+}
+
+}  // namespace
+
+ServiceTerminals::ServiceTerminals(Now now, std::chrono::milliseconds checkPeriod)
+    : m_now(now ? std::move(now) : Now([] { return Clock::now(); })),
+      m_checkPeriod(checkPeriod),
+      m_timer(std::make_unique<QTimer>()) {
+    m_timer->setSingleShot(true);
+    QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] { runCheck(); });
+}
+
+ServiceTerminals::~ServiceTerminals() = default;
+
+void ServiceTerminals::init() {
+    {
+        const SecretPreferences store;
+        m_data = decodeStored<ConnectResponse>(store->getStringNullable(kKeyStorage), kKeyStorage,
+                                               [&] { store->remove(kKeyStorage); });
+    }
+    auto storage = locate<support::storage::ToolsStorage>();
+    m_terminalId = storage->getString(kKeyTerminalId);
+    if (m_terminalId.empty()) {
+        m_terminalId = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+        storage->putString(kKeyTerminalId, m_terminalId);
+    }
+}
+
+QCoro::Task<ConnectResponse> ServiceTerminals::sendConnect(bool isShowDefaultErrors) {
+    const std::string deviceName = co_await locate<ServiceDevice>()->getDeviceName();
+    std::vector<Attribute> attributes{Attribute("Device.os", kOsName)};
+    if (!deviceName.empty()) attributes.emplace_back("Device.name", deviceName);
+
+    auto config = locate<config::Config>();
+    auto client = locate<api::TerminalsRestClient>();
+    auto request = std::make_shared<api::Request<ConnectResponse>>(
+        client->sendConnect(m_terminalId, config->componentName, ConnectData(std::move(attributes))),
+        api::RequestFlags{.isAutoCatchTokenError = true, .isShowDefaultErrors = isShowDefaultErrors});
+    request->withProgressDialog();
+    ConnectResponse reply = co_await sendForValue(request, "terminals.connect", kUnknownFailure);
+    setData(reply);
+    co_return reply;
+}
+
+QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(bool withProgressDialog,
+                                                                         bool isShowDefaultErrors) {
+    const std::string deviceName = co_await locate<ServiceDevice>()->getDeviceName();
+    const auto payload = locate<ServicePayloads>()->data();
+    if (!payload) co_return std::nullopt;
+
+    auto config = locate<config::Config>();
+    auto client = locate<api::TerminalsRestClient>();
+    TaskData task(kTaskMethod, kTaskExpirySeconds,
+                  TaskPayload(m_terminalId, deviceName, config->componentName));
+    auto request = std::make_shared<api::Request<TaskResponse>>(
+        client->sendTask(payload->terminalId(), payload->componentName(), std::move(task), true),
+        api::RequestFlags{.isAutoCatchTokenError = true, .isShowDefaultErrors = isShowDefaultErrors});
+    if (withProgressDialog) request->withProgressDialog();
+    TaskResponse reply = co_await sendForValue(request, "terminals.subscribe", kUnknownFailure);
+
+    if (!reply.isSuccess()) throw FailedSubscribeError(failureMessage(reply.result()));
+    updateSubscribedAt();
+    startSubscriptionTimer();
+    if (reply.result()) publishContext(*reply.result());
+    co_return reply;
+}
+
+void ServiceTerminals::updateSubscribedAt() { m_subscribedAt = m_now(); }
+
+void ServiceTerminals::startSubscriptionTimer() {
+    m_timer->stop();
+    m_timer->start(m_checkPeriod);
+}
+
+bool ServiceTerminals::isSubscriptionTimerActive() const { return m_timer->isActive(); }
+
+std::chrono::minutes ServiceTerminals::renewalAge(std::int64_t sessionTimeoutMinutes) {
+    const std::int64_t t = std::clamp(sessionTimeoutMinutes, -kMaxTimeoutMinutes, kMaxTimeoutMinutes);
+    // 0.75 × t with halves rounded away from zero, in integers: (3|t| + 2) / 4.
+    const std::int64_t magnitude = (3 * (t < 0 ? -t : t) + 2) / 4;
+    return std::chrono::minutes(t < 0 ? -magnitude : magnitude);
+}
+
+QCoro::Task<> ServiceTerminals::checkSubscription() {
+    if (!m_data) co_return;
+    std::int64_t timeout = kDefaultSessionTimeoutMinutes;
+    if (const auto& data = m_data->config().data(); data && data->sessionTimeoutMinutes())
+        timeout = *data->sessionTimeoutMinutes();
+    const auto threshold = m_now() - renewalAge(timeout);
+    if (m_subscribedAt && *m_subscribedAt >= threshold) {
+        startSubscriptionTimer();
+        co_return;
+    }
+    // A success restarts the timer; after a failure it stays stopped until the next success.
+    co_await sendSubscribe();
+}
+
+QCoro::Task<> ServiceTerminals::runCheck() {
+    try {
+        co_await checkSubscription();
+    } catch (const std::exception& e) {
+        logE("Subscription renewal failed", std::string(e.what()));
+    }
+}
+
+void ServiceTerminals::updateConfig(TerminalConfigData data) {
+    logI("data [" + backendjson::jsonText(withoutPin(data.toJson())) + "]");
+    if (!m_data) return;
+    m_data = m_data->copyWith(m_data->config().copyWith(std::move(data)));
+}
+
+void ServiceTerminals::setData(std::optional<ConnectResponse> reply) {
+    std::string shown = "null";
+    if (reply) {
+        Json json = reply->toJson();
+        json["rabbit_mq_config"].erase("password");
+        if (json["config"].contains("data")) json["config"]["data"] = withoutPin(json["config"]["data"]);
+        shown = backendjson::jsonText(json);
+    }
+    logI("Вызван " + shown);
+
+    m_data = std::move(reply);
+    const SecretPreferences store;
+    if (!m_data) {
+        store->remove(kKeyStorage);
+        return;
+    }
+    try {
+        store->putString(kKeyStorage, backendjson::jsonText(m_data->toJson()));
+    } catch (const std::exception& e) {
+        // The reply stays usable in memory; an older stored reply must not outlive it.
+        logE("Connect reply could not be stored protected", std::string(e.what()));
+        store->remove(kKeyStorage);
+    }
+}
+
+std::string ServiceTerminals::getSettingsPin() const {
+    if (m_data) {
+        if (const auto& data = m_data->config().data(); data && data->settingsPin())
+            return *data->settingsPin();
+    }
+    return locate<config::Config>()->defaultSettingsPin;
+}
+
+void ServiceTerminals::clear() {
+    setData(std::nullopt);
+    m_timer->stop();
+}
+
+void ServiceTerminals::onDispose() { m_timer->stop(); }
+
+}  // namespace vitrel::app::services

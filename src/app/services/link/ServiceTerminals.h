@@ -1,0 +1,96 @@
+#pragma once
+// Registers the display with the terminals service (connect) and subscribes it to the paired POS
+// terminal's context, renewing the subscription before the POS session times out. Owns the
+// display's own terminal id and the connect reply, and answers the settings PIN.
+
+#include <QTimer>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QCoro/QCoroTask>
+
+#include "app/models/backend/ConnectResponse.h"
+#include "app/models/backend/TaskResponse.h"
+
+namespace vitrel::app::services {
+
+class ServiceTerminals {
+public:
+    using Clock = std::chrono::system_clock;
+    using Now = std::function<Clock::time_point()>;
+
+    static constexpr const char* kKeyStorage = "ServiceTerminals.keyStorage";
+    static constexpr const char* kKeyTerminalId = "ServiceTerminals.keyTerminalId";
+    static constexpr const char* kTaskMethod = "vitrel_subscribe";
+    static constexpr std::int64_t kTaskExpirySeconds = 60;
+    static constexpr std::chrono::milliseconds kCheckPeriod = std::chrono::seconds(60);
+    static constexpr std::int64_t kDefaultSessionTimeoutMinutes = 240;
+    static constexpr const char* kOsName = "windows";
+
+    /// `now` gives the current time (the system clock when empty); `checkPeriod` is the delay of
+    /// the subscription check.
+    explicit ServiceTerminals(Now now = {}, std::chrono::milliseconds checkPeriod = kCheckPeriod);
+    ~ServiceTerminals();
+    ServiceTerminals(const ServiceTerminals&) = delete;
+    ServiceTerminals& operator=(const ServiceTerminals&) = delete;
+
+    /// Reads the stored connect reply (logged, removed and absent when it cannot be read) and
+    /// the own terminal id, creating and storing a new random one on the first start.
+    void init();
+
+    /// Connect with the attributes "Device.os" and, when known, "Device.name", with the progress
+    /// overlay. Stores and gives the reply. Throws the pipeline's error, ApiUnknownError "Failed
+    /// terminals connect", or RequestCancelledError.
+    QCoro::Task<models::ConnectResponse> sendConnect(bool isShowDefaultErrors = true);
+
+    /// The subscription task to the paired POS terminal. Nothing, without a request, when no
+    /// pairing payload is held. Status 3: renews the subscription time and timer and publishes a
+    /// context the reply carries. Another status throws FailedSubscribeError; failed requests
+    /// throw as sendConnect does.
+    QCoro::Task<std::optional<models::TaskResponse>> sendSubscribe(bool withProgressDialog = false,
+                                                                   bool isShowDefaultErrors = true);
+
+    void updateSubscribedAt();
+    /// Cancels a pending check, then schedules one after the check period.
+    void startSubscriptionTimer();
+    bool isSubscriptionTimerActive() const;
+    /// The subscription check the timer runs: without a connect reply nothing happens; a
+    /// subscription younger than the renewal age reschedules the check; otherwise sendSubscribe.
+    QCoro::Task<> checkSubscription();
+
+    /// New terminal configuration from the POS side: replaces the held reply's configuration
+    /// data in memory only (after a restart the last connect's configuration applies again).
+    void updateConfig(models::TerminalConfigData data);
+    /// Keeps the reply and stores it protected, or removes the stored one when absent. The log
+    /// line leaves the broker password and the settings PIN out.
+    void setData(std::optional<models::ConnectResponse> reply);
+    /// The configured settings PIN, or the build's default PIN.
+    std::string getSettingsPin() const;
+    /// Forgets the reply and cancels a pending check; the terminal id and the subscription time
+    /// stay.
+    void clear();
+    void onDispose();
+
+    const std::string& terminalId() const { return m_terminalId; }
+    const std::optional<models::ConnectResponse>& data() const { return m_data; }
+    std::optional<Clock::time_point> subscribedAt() const { return m_subscribedAt; }
+
+    /// Session timeout × 0.75, rounded to whole minutes with halves away from zero.
+    static std::chrono::minutes renewalAge(std::int64_t sessionTimeoutMinutes);
+
+private:
+    QCoro::Task<> runCheck();
+
+    Now m_now;
+    std::chrono::milliseconds m_checkPeriod;
+    std::string m_terminalId;
+    std::optional<models::ConnectResponse> m_data;
+    std::optional<Clock::time_point> m_subscribedAt;
+    std::unique_ptr<QTimer> m_timer;
+};
+
+}  // namespace vitrel::app::services

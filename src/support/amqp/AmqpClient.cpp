@@ -1,0 +1,162 @@
+#include "support/amqp/AmqpClient.h"
+
+#include <QTimer>
+#include <optional>
+#include <utility>
+
+#include "support/amqp/AmqpWorker.h"
+
+namespace vitrel::support::amqp {
+
+struct AmqpClient::Pending {
+    std::coroutine_handle<> waiter;
+    std::optional<AmqpOutcome> outcome;
+};
+
+/// Suspends until the worker's outcome for one operation has arrived.
+class AmqpClient::ResultAwaiter {
+public:
+    explicit ResultAwaiter(std::shared_ptr<Pending> pending) : m_pending(std::move(pending)) {}
+    bool await_ready() const noexcept { return m_pending->outcome.has_value(); }
+    void await_suspend(std::coroutine_handle<> waiter) noexcept { m_pending->waiter = waiter; }
+    AmqpOutcome await_resume() { return std::move(*m_pending->outcome); }
+
+private:
+    std::shared_ptr<Pending> m_pending;
+};
+
+namespace {
+
+AmqpCommand command(AmqpCommand::Type type, int channel = 0) {
+    AmqpCommand c;
+    c.type = type;
+    c.channel = channel;
+    return c;
+}
+
+void throwOnFailure(const AmqpOutcome& outcome) {
+    if (!outcome.ok) throw AmqpException(outcome.error);
+}
+
+}  // namespace
+
+AmqpClient::AmqpClient(AmqpSettings settings, QObject* parent) : QObject(parent), m_settings(std::move(settings)) {
+    qRegisterMetaType<AmqpError>();
+    qRegisterMetaType<AmqpOutcome>();
+    m_worker = new AmqpWorker(m_settings);
+    m_worker->moveToThread(&m_thread);
+    QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    QObject::connect(m_worker, &AmqpWorker::finished, this, &AmqpClient::onFinished, Qt::QueuedConnection);
+    QObject::connect(m_worker, &AmqpWorker::connectionAttempt, this, &AmqpClient::connectionAttempt,
+                     Qt::QueuedConnection);
+    QObject::connect(m_worker, &AmqpWorker::connectionOpened, this, &AmqpClient::onConnectionOpened,
+                     Qt::QueuedConnection);
+    QObject::connect(m_worker, &AmqpWorker::connectionEnded, this, &AmqpClient::onConnectionEnded,
+                     Qt::QueuedConnection);
+    QObject::connect(m_worker, &AmqpWorker::message, this, &AmqpClient::message, Qt::QueuedConnection);
+    QObject::connect(m_worker, &AmqpWorker::asyncError, this, &AmqpClient::error, Qt::QueuedConnection);
+    m_thread.setObjectName(QStringLiteral("amqp"));
+    m_thread.start();
+}
+
+AmqpClient::~AmqpClient() {
+    QMetaObject::invokeMethod(m_worker, &AmqpWorker::shutdown, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+    // Results still on their way were dropped with this object: fail those operations, later,
+    // so that no caller runs inside this destructor.
+    for (auto& [id, pending] : std::exchange(m_pending, {})) {
+        pending->outcome = AmqpOutcome::failure(AmqpError{AmqpErrorKind::Closed, "The client was destroyed", 0});
+        if (pending->waiter) {
+            QTimer::singleShot(0, [pending] { pending->waiter.resume(); });
+        }
+    }
+}
+
+QCoro::Task<AmqpOutcome> AmqpClient::submit(AmqpCommand cmd) {
+    auto pending = std::make_shared<Pending>();
+    const quint64 id = ++m_nextId;
+    m_pending.emplace(id, pending);
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, id, cmd = std::move(cmd)]() mutable { worker->execute(id, std::move(cmd)); },
+        Qt::QueuedConnection);
+    // `this` may be gone after this point.
+    co_return co_await ResultAwaiter(pending);
+}
+
+void AmqpClient::onFinished(quint64 id, const AmqpOutcome& outcome) {
+    const auto it = m_pending.find(id);
+    if (it == m_pending.end()) return;
+    const std::shared_ptr<Pending> pending = it->second;
+    m_pending.erase(it);
+    pending->outcome = outcome;
+    // Last statement: the resumed caller may destroy this client.
+    if (pending->waiter) pending->waiter.resume();
+}
+
+void AmqpClient::onConnectionOpened(int heartbeat, int frameMax) {
+    m_connected = true;
+    m_heartbeat = heartbeat;
+    m_frameMax = frameMax;
+    Q_EMIT connected();
+}
+
+void AmqpClient::onConnectionEnded() {
+    m_connected = false;
+    Q_EMIT closed();
+}
+
+QCoro::Task<int> AmqpClient::connect() {
+    const AmqpOutcome outcome = co_await submit(command(AmqpCommand::Type::Connect));
+    throwOnFailure(outcome);
+    co_return outcome.number;
+}
+
+QCoro::Task<> AmqpClient::closeChannel(int channel) {
+    throwOnFailure(co_await submit(command(AmqpCommand::Type::CloseChannel, channel)));
+}
+
+QCoro::Task<> AmqpClient::declareExchange(int channel, ExchangeDeclaration declaration) {
+    AmqpCommand c = command(AmqpCommand::Type::DeclareExchange, channel);
+    c.exchange = std::move(declaration);
+    throwOnFailure(co_await submit(std::move(c)));
+}
+
+QCoro::Task<std::string> AmqpClient::declareQueue(int channel, QueueDeclaration declaration) {
+    AmqpCommand c = command(AmqpCommand::Type::DeclareQueue, channel);
+    c.queue = std::move(declaration);
+    const AmqpOutcome outcome = co_await submit(std::move(c));
+    throwOnFailure(outcome);
+    co_return outcome.text;
+}
+
+QCoro::Task<> AmqpClient::bind(int channel, std::string queue, std::string exchange, std::string routingKey) {
+    AmqpCommand c = command(AmqpCommand::Type::Bind, channel);
+    c.queueName = std::move(queue);
+    c.exchangeName = std::move(exchange);
+    c.routingKey = std::move(routingKey);
+    throwOnFailure(co_await submit(std::move(c)));
+}
+
+QCoro::Task<std::string> AmqpClient::consume(int channel, std::string queue, ConsumeOptions options) {
+    AmqpCommand c = command(AmqpCommand::Type::Consume, channel);
+    c.queueName = std::move(queue);
+    c.consume = std::move(options);
+    const AmqpOutcome outcome = co_await submit(std::move(c));
+    throwOnFailure(outcome);
+    co_return outcome.text;
+}
+
+QCoro::Task<> AmqpClient::publish(int channel, std::string exchange, std::string routingKey, QByteArray body) {
+    AmqpCommand c = command(AmqpCommand::Type::Publish, channel);
+    c.exchangeName = std::move(exchange);
+    c.routingKey = std::move(routingKey);
+    c.body = std::move(body);
+    throwOnFailure(co_await submit(std::move(c)));
+}
+
+QCoro::Task<> AmqpClient::close() {
+    throwOnFailure(co_await submit(command(AmqpCommand::Type::Close)));
+}
+
+}  // namespace vitrel::support::amqp

@@ -1,0 +1,104 @@
+#pragma once
+// An AMQP 0-9-1 client on rabbitmq-c. The socket, the heartbeats and every blocking library call
+// live in one worker thread owned by the client; the object itself belongs to the thread that
+// created it (the UI thread), and all its signals and operation results arrive there, queued,
+// in the order the worker produced them: messages in delivery order.
+//
+// Operations are coroutines that throw AmqpException. Errors of an operation go to its caller;
+// the `error` signal carries the failures nobody awaits (lost socket, connection or channel
+// closed by the broker, heartbeat time-out) and, when an awaited operation fails because the
+// connection or its channel went down, that loss as well, once. Failures of connect() are only
+// thrown. After a loss the client is disconnected and can be connected again by connect().
+//
+// Destroying the client closes the connection. Operations still pending then fail with kind
+// Closed; a caller that may outlive the client checks a QPointer after each co_await.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <coroutine>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <QCoro/QCoroTask>
+
+#include "support/amqp/AmqpDeclarations.h"
+#include "support/amqp/AmqpError.h"
+#include "support/amqp/AmqpSettings.h"
+
+namespace vitrel::support::amqp {
+
+class AmqpWorker;
+struct AmqpCommand;
+struct AmqpOutcome;
+
+/// AMQP connection with its channels, driven from a worker thread.
+class AmqpClient : public QObject {
+    Q_OBJECT
+public:
+    /// Creates the client; nothing touches the network before connect().
+    explicit AmqpClient(AmqpSettings settings, QObject* parent = nullptr);
+    ~AmqpClient() override;
+
+    const AmqpSettings& settings() const { return m_settings; }
+    /// True between a successful connect() and the loss or close of the connection.
+    bool isConnected() const { return m_connected; }
+    /// Values agreed with the broker at the last login (0 before).
+    int heartbeatSeconds() const { return m_heartbeat; }
+    int frameMax() const { return m_frameMax; }
+
+    /// Connects when not connected (TCP, handshake, tuning, connection open; up to
+    /// settings().connectionAttempts TCP attempts, attemptInterval apart), then opens a new
+    /// channel and yields its number.
+    QCoro::Task<int> connect();
+    QCoro::Task<> closeChannel(int channel);
+    QCoro::Task<> declareExchange(int channel, ExchangeDeclaration declaration);
+    /// Yields the queue name, the broker's when the declaration had none.
+    QCoro::Task<std::string> declareQueue(int channel, QueueDeclaration declaration);
+    QCoro::Task<> bind(int channel, std::string queue, std::string exchange,
+                       std::string routingKey);
+    /// Starts a consumer; every delivery is emitted as `message`. Yields the consumer tag.
+    QCoro::Task<std::string> consume(int channel, std::string queue, ConsumeOptions options = {});
+    /// Publishes one message (content type "application/json"); completes when it is written
+    /// to the socket. A refusal by the broker comes later, through `error`.
+    QCoro::Task<> publish(int channel, std::string exchange, std::string routingKey,
+                          QByteArray body);
+    /// Closes all channels and the connection; completes when done (at once when not
+    /// connected; an unfinished connect() fails with kind Closed).
+    QCoro::Task<> close();
+
+Q_SIGNALS:
+    /// A TCP attempt of connect() starts (1-based).
+    void connectionAttempt(int attempt);
+    /// The connection is open (emitted before connect() yields its first channel).
+    void connected();
+    /// One delivery, in delivery order.
+    void message(const QByteArray& body, const QString& routingKey, const QString& exchange);
+    /// A failure that nobody awaits, see the file comment.
+    void error(const vitrel::support::amqp::AmqpError& error);
+    /// The connection ended: closed, lost or refused after it was open.
+    void closed();
+
+private:
+    struct Pending;
+    class ResultAwaiter;
+
+    QCoro::Task<AmqpOutcome> submit(AmqpCommand command);
+    void onFinished(quint64 id, const vitrel::support::amqp::AmqpOutcome& outcome);
+    void onConnectionOpened(int heartbeat, int frameMax);
+    void onConnectionEnded();
+
+    AmqpSettings m_settings;
+    QThread m_thread;
+    AmqpWorker* m_worker = nullptr;
+    std::map<quint64, std::shared_ptr<Pending>> m_pending;
+    quint64 m_nextId = 0;
+    bool m_connected = false;
+    int m_heartbeat = 0;
+    int m_frameMax = 0;
+};
+
+}  // namespace vitrel::support::amqp

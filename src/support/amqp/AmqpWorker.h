@@ -1,0 +1,99 @@
+#pragma once
+// The half of AmqpClient that lives in the worker thread: it owns the rabbitmq-c connection,
+// runs the operations one at a time and reads the socket between them. Private to this folder.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/amqp/AmqpDeclarations.h"
+#include "support/amqp/AmqpError.h"
+#include "support/amqp/AmqpSettings.h"
+
+class QSocketNotifier;
+struct amqp_connection_state_t_;
+struct amqp_rpc_reply_t_;
+
+namespace vitrel::support::amqp {
+
+/// One operation sent to the worker.
+struct AmqpCommand {
+    enum class Type { Connect, CloseChannel, DeclareExchange, DeclareQueue, Bind, Consume, Publish, Close };
+    Type type = Type::Connect;
+    int channel = 0;
+    ExchangeDeclaration exchange;
+    QueueDeclaration queue;
+    ConsumeOptions consume;
+    std::string queueName;
+    std::string exchangeName;
+    std::string routingKey;
+    QByteArray body;
+};
+
+/// The result of one operation: a number (channel) or a text (queue name, consumer tag).
+struct AmqpOutcome {
+    bool ok = true;
+    AmqpError error;
+    int number = 0;
+    std::string text;
+
+    static AmqpOutcome failure(AmqpError error);
+};
+
+/// Worker-thread side of AmqpClient.
+class AmqpWorker : public QObject {
+    Q_OBJECT
+public:
+    explicit AmqpWorker(AmqpSettings settings);
+    ~AmqpWorker() override;
+
+    /// Runs one operation; the result comes as `finished`.
+    void execute(quint64 id, AmqpCommand command);
+    /// Closes the connection and cancels a connect in progress.
+    void shutdown();
+
+Q_SIGNALS:
+    void finished(quint64 id, const vitrel::support::amqp::AmqpOutcome& outcome);
+    void connectionAttempt(int attempt);
+    void connectionOpened(int heartbeat, int frameMax);
+    void connectionEnded();
+    void message(const QByteArray& body, const QString& routingKey, const QString& exchange);
+    void asyncError(const vitrel::support::amqp::AmqpError& error);
+
+private:
+    void startAttempt();
+    void failPendingConnects(const AmqpError& error);
+    AmqpOutcome openChannel();
+    AmqpOutcome run(const AmqpCommand& command);
+    AmqpOutcome checkReply(const amqp_rpc_reply_t_& reply, int channel, bool duringLogin = false);
+    void handleConnectionClose(int code, std::string text);
+    void handleChannelClose(int channel, int code, std::string text);
+    void handleUnexpectedFrame();
+    void pump();
+    void schedulePump();
+    /// Ends the connection after a failure: drops it, reports the loss once.
+    void fail(const AmqpError& error);
+    void dropConnection();
+    bool isOpen() const { return m_open; }
+
+    AmqpSettings m_settings;
+    amqp_connection_state_t_* m_conn = nullptr;
+    bool m_open = false;
+    QSocketNotifier* m_notifier = nullptr;
+    QTimer m_pumpTimer;
+    QTimer m_attemptTimer;
+    bool m_pumpQueued = false;
+    std::vector<quint64> m_waitingConnects;
+    int m_attempt = 0;
+    std::string m_lastAttemptError;
+    std::set<int> m_channels;
+    int m_nextChannel = 1;
+};
+
+}  // namespace vitrel::support::amqp
+
+Q_DECLARE_METATYPE(vitrel::support::amqp::AmqpOutcome)

@@ -1,0 +1,109 @@
+#include "support/format/ToolsMapper.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "support/format/Decimal.h"
+#include "support/format/JsonRead.h"
+
+namespace vitrel::support::format {
+
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+/// A real from the whole text ("+" allowed in front), or absent.
+std::optional<double> parseReal(std::string_view text) {
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && (text.front() == '-' || text.front() == '+')) return std::nullopt;
+    }
+    if (text.empty()) return std::nullopt;
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ptr != text.data() + text.size()) return std::nullopt;
+    if (result.ec == std::errc::result_out_of_range) {
+        // Beyond the range of double: infinity or zero with the sign, as strtod would give.
+        const auto exact = Decimal::tryParse(text);
+        if (!exact) return std::nullopt;
+        return exact->toDouble();
+    }
+    if (result.ec != std::errc()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::string ToolsMapper::twoAfterDot(double number) {
+    double cut = std::trunc(number * 100) / 100;
+    if (!std::isfinite(cut) || cut == 0) cut = 0;  // also turns -0 into 0
+    char buffer[512];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, cut, std::chars_format::fixed);
+    std::string text(buffer, result.ptr);
+    const auto dot = text.find('.');
+    if (dot == std::string::npos) {
+        text += ".00";
+    } else if (text.size() - dot - 1 == 1) {
+        text += '0';
+    }
+    return text;
+}
+
+std::string ToolsMapper::roundPrice_twoAfterDot(double number) {
+    const std::string text = twoAfterDot(number);
+    const auto dot = text.find('.');
+    std::string_view whole = std::string_view(text).substr(0, dot);
+    std::string out;
+    if (!whole.empty() && whole.front() == '-') {
+        out.push_back('-');
+        whole.remove_prefix(1);
+    }
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) out.push_back(' ');
+        out.push_back(whole[i]);
+    }
+    out.append(text, dot, std::string::npos);
+    return out;
+}
+
+std::string ToolsMapper::roundPrice_optionalDot(double number) {
+    const std::string text = roundPrice_twoAfterDot(number);
+    const auto dot = text.find('.');
+    const std::string_view decimals = std::string_view(text).substr(dot + 1);
+    if (decimals == "00" || decimals == "0") return text.substr(0, dot);
+    return text;
+}
+
+std::string ToolsMapper::roundPrice_optionalDot(const Decimal& number) {
+    return roundPrice_optionalDot(number.toDouble());
+}
+
+std::uint32_t ToolsMapper::asColor(std::string_view text) {
+    std::string_view digits = text;
+    if (!digits.empty() && digits.front() == '#') digits.remove_prefix(1);
+    if (digits.size() != 6 && digits.size() != 8) {
+        throw JsonFormatError("not a colour: \"" + std::string(text.substr(0, 20)) + "\"");
+    }
+    std::uint32_t value = digits.size() == 6 ? 0xFFu : 0u;
+    for (char c : digits) {
+        const int d = hexDigit(c);
+        if (d < 0) throw JsonFormatError("not a colour: \"" + std::string(text) + "\"");
+        value = (value << 4) | static_cast<std::uint32_t>(d);
+    }
+    return value;
+}
+
+std::optional<double> ToolsMapper::asDoubleNullable(const Json& value) {
+    if (value.is_null()) return std::nullopt;
+    if (isJsonNumber(value)) return realValue(value);
+    std::string text = value.is_string() ? value.get_ref<const std::string&>() : dumpJson(value);
+    std::erase(text, ' ');
+    return parseReal(text);
+}
+
+}  // namespace vitrel::support::format

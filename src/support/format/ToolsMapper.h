@@ -1,0 +1,39 @@
+#pragma once
+// Price, quantity and colour formatting shared by the records and the screens. Stateless; held by
+// the service registry as a lazily created singleton so screens look it up like any other tool.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "support/format/Json.h"
+
+namespace vitrel::support::format {
+
+class Decimal;
+
+class ToolsMapper {
+public:
+    /// The number with its decimals cut (not rounded) to two, always written with two decimals:
+    /// 1234.5 → "1234.50", 0.29 → "0.28" (0.29 × 100 is slightly below 29 in double precision).
+    /// NaN and infinities give "0.00".
+    static std::string twoAfterDot(double number);
+    /// twoAfterDot with the digits before the point grouped in threes by a blank:
+    /// 1234567.891 → "1 234 567.89". A minus sign stays in front of the digits: "-1 234.00".
+    static std::string roundPrice_twoAfterDot(double number);
+    /// roundPrice_twoAfterDot without the decimals when they are zero: 1500 → "1 500",
+    /// 12.3 → "12.30". The format of every price, quantity and points figure on screen.
+    static std::string roundPrice_optionalDot(double number);
+    static std::string roundPrice_optionalDot(const Decimal& number);
+
+    /// A colour "RRGGBB" or "AARRGGBB", each with or without a leading "#", as a 32-bit ARGB
+    /// value (six digits are opaque). Anything else throws JsonFormatError.
+    static std::uint32_t asColor(std::string_view text);
+
+    /// integer or real → the number; null → absent; a string (or any other value, through its
+    /// JSON text) with every blank removed, parsed as a real; absent when that fails.
+    static std::optional<double> asDoubleNullable(const Json& value);
+};
+
+}  // namespace vitrel::support::format

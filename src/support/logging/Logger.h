@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "support/logging/Log.h"
+
+namespace vitrel::support::logging {
+
+class LogFilter;
+class LogPrinter;
+class LogOutput;
+
+/// The application's logger: every event the filter lets through is printed and handed to the
+/// output. The registry holds the one in force (see LoggerSetup.h).
+class Logger {
+public:
+    Logger(std::shared_ptr<LogFilter> filter, std::shared_ptr<LogPrinter> printer,
+           std::shared_ptr<LogOutput> output);
+
+    /// Never throws: a failing printer or output loses the event, not the caller's work.
+    void log(Level level, std::string_view message,
+             std::optional<std::string> error = std::nullopt);
+
+    void trace(std::string_view m, std::optional<std::string> e = {}) { log(Level::Trace, m, e); }
+    void debug(std::string_view m, std::optional<std::string> e = {}) { log(Level::Debug, m, e); }
+    void info(std::string_view m, std::optional<std::string> e = {}) { log(Level::Info, m, e); }
+    void warning(std::string_view m, std::optional<std::string> e = {}) {
+        log(Level::Warning, m, e);
+    }
+    void error(std::string_view m, std::optional<std::string> e = {}) { log(Level::Error, m, e); }
+    void fatal(std::string_view m, std::optional<std::string> e = {}) { log(Level::Fatal, m, e); }
+
+    const std::shared_ptr<LogOutput>& output() const { return m_output; }
+
+private:
+    std::shared_ptr<LogFilter> m_filter;
+    std::shared_ptr<LogPrinter> m_printer;
+    std::shared_ptr<LogOutput> m_output;
+};
+
+}  // namespace vitrel::support::logging

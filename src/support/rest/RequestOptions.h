@@ -1,0 +1,60 @@
+#pragma once
+// Everything one outgoing request is made of: method, address, headers, body, the per-request
+// extra values read by the interceptors, and the time limits.
+
+#include <QUrl>
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "support/format/Json.h"
+#include "support/rest/HttpHeaders.h"
+#include "support/rest/RequestBody.h"
+
+namespace vitrel::support::rest {
+
+/// A request whose address cannot be built safely; it is never sent.
+class InvalidRequestError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+/// Query parameters in order, not yet encoded.
+using QueryParams = std::vector<std::pair<std::string, std::string>>;
+
+struct RequestOptions {
+    /// Default limit of each phase of a call (connecting, sending, waiting for data).
+    static constexpr std::chrono::milliseconds kDefaultTimeout{30000};
+
+    std::string method = "GET";
+    /// "http(s)://host[:port][/prefix]"; empty means the client's own base URL.
+    std::string baseUrl;
+    /// Percent-encoded path appended to the base URL's path ("/api/v1/payload/abc").
+    std::string path;
+    QueryParams query;
+    HttpHeaders headers;
+    RequestBody body;
+    /// Per-request switches read by the interceptors ("not_auth", "public", "ignoreTokenError").
+    format::Json extra = format::Json::object();
+    /// Time limits; unset ones take the client's.
+    std::optional<std::chrono::milliseconds> connectTimeout;
+    std::optional<std::chrono::milliseconds> sendTimeout;
+    std::optional<std::chrono::milliseconds> receiveTimeout;
+
+    /// The full address. Throws InvalidRequestError when the base URL is not an absolute http or
+    /// https address, or when the path would leave the base URL's host or its path ("?", "#",
+    /// "." or ".." segments, also percent-encoded).
+    QUrl uri() const;
+    /// The full address as encoded text, or the raw parts when it cannot be built.
+    std::string uriText() const;
+
+    bool hasExtra(std::string_view key) const;
+    /// Whether the extra value of the key is the boolean true.
+    bool extraIsTrue(std::string_view key) const;
+};
+
+}  // namespace vitrel::support::rest

@@ -1,0 +1,34 @@
+#pragma once
+// Preference values that are secrets: written protected, read back through the protector.
+// A plain value left from before protection is read as it is and is written protected the
+// next time it is stored. A protected value that cannot be read is removed and treated as absent.
+
+#include <optional>
+#include <string>
+
+namespace vitrel::support::storage {
+class ToolsStorage;
+}
+
+namespace vitrel::support::secrets {
+
+class SecretProtector;
+
+class ProtectedStorage {
+public:
+    /// Both must outlive this object (typically it is made for one read or write).
+    ProtectedStorage(storage::ToolsStorage& storage, const SecretProtector& protector);
+
+    /// The stored text of `key`, absent when there is none or it cannot be read any more.
+    std::optional<std::string> getStringNullable(const std::string& key) const;
+    /// Stores `value` protected. Throws SecretError when it cannot be protected; then the
+    /// previous value stays.
+    void putString(const std::string& key, const std::string& value) const;
+    void remove(const std::string& key) const;
+
+private:
+    storage::ToolsStorage& m_storage;
+    const SecretProtector& m_protector;
+};
+
+}  // namespace vitrel::support::secrets
