@@ -22,6 +22,9 @@ function(vitrel_module name)
   target_link_libraries(${name} PUBLIC vitrel_base ${M_DEPS})
 endfunction()
 
+# Every unit test executable; the sanitizer run builds only these.
+add_custom_target(unit-tests)
+
 function(vitrel_test name)
   cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
@@ -35,6 +38,9 @@ function(vitrel_test name)
   target_compile_definitions(${name} PRIVATE VITREL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
                                              VITREL_ASSETS="${PROJECT_SOURCE_DIR}/assets")
   add_test(NAME ${name} COMMAND ${name})
+  if(T_LABEL STREQUAL "unit")
+    add_dependencies(unit-tests ${name})
+  endif()
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT}
                        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0")
 endfunction()

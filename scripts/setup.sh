@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the display needs (only those that are missing), then configures
-# and builds the given preset incrementally. Usage: scripts/setup.sh [release|debug]
+# and builds the given preset incrementally. Usage: scripts/setup.sh [release|debug] [target]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-release}"
@@ -30,4 +30,8 @@ fi
 if [ ! -f "build/$preset/build.ninja" ]; then
   cmake --preset "$preset" >/dev/null
 fi
-cmake --build --preset "$preset" -j "$(nproc)"
+if [ -n "${2:-}" ]; then
+  cmake --build --preset "$preset" -j "$(nproc)" --target "$2"
+else
+  cmake --build --preset "$preset" -j "$(nproc)"
+fi

@@ -4,5 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-release}"
-scripts/setup.sh "$preset"
+if [ "$preset" = debug ]; then
+  scripts/setup.sh debug unit-tests
+else
+  scripts/setup.sh "$preset"
+fi
 ctest --preset "$preset" -j 2

@@ -6,6 +6,7 @@
 
 #include "app/models/AppContext.h"
 #include "support/format/Json.h"
+#include "support/format/JsonParser.h"
 
 using vitrel::app::models::AppContext;
 using vitrel::support::format::Json;
@@ -90,7 +91,7 @@ std::string banquetContext() {
             {"imageUrl", "https://static.pelmennaya.example/guests/anna.jpg"}}},
           {"discountAmount", "150.50"},
           {"status", "New"}}}};
-    return context.dump(2);
+    return context.dump();
 }
 
 void BM_DecodeAppContext(benchmark::State& state) {
@@ -103,6 +104,38 @@ void BM_DecodeAppContext(benchmark::State& state) {
     state.counters["json_bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_DecodeAppContext);
+
+void BM_ParseOnly(benchmark::State& state) {
+    const std::string text = banquetContext();
+    vitrel::support::format::JsonParser::Options o; o.exactNumbers = true;
+    for (auto _ : state) {
+        auto j = vitrel::support::format::JsonParser::parse(text, o);
+        benchmark::DoNotOptimize(j);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseOnly);
+
+void BM_NlohmannParse(benchmark::State& state) {
+    const std::string text = banquetContext();
+    for (auto _ : state) {
+        auto j = Json::parse(text);
+        benchmark::DoNotOptimize(j);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_NlohmannParse);
+
+void BM_RecordsOnly(benchmark::State& state) {
+    const std::string text = banquetContext();
+    const Json j = Json::parse(text);
+    for (auto _ : state) {
+        auto c = AppContext::fromJson(j);
+        benchmark::DoNotOptimize(c);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_RecordsOnly);
 
 }  // namespace
 

@@ -1,13 +1,13 @@
 #include "app/models/AppContext.h"
 
-#include "support/format/JsonParser.h"
+#include "support/format/JsonTape.h"
 #include "support/format/JsonRead.h"
 
 namespace vitrel::app::models {
 
 using namespace support::format;
 
-AppContext AppContext::fromJson(const Json& json) {
+AppContext AppContext::fromValue(JsonValueRef json) {
     requireObject(json, "");
     AppContext context;
     context.m_terminalId = readOptionalText(json, "terminalId");
@@ -16,14 +16,19 @@ AppContext AppContext::fromJson(const Json& json) {
     context.m_greetingPromoImages = readTextList(json, "greetingPromoImages");
     context.m_currentIikoScreen = readOptionalText(json, "currentIikoScreen");
     context.m_orderOpened = readOptionalBool(json, "orderOpened");
-    context.m_order = readOptionalObject(json, "order", &Order::fromJson);
+    context.m_order = readOptionalObject(json, "order", &Order::fromValue);
     return context;
 }
 
 AppContext AppContext::fromJsonText(std::string_view text) {
-    JsonParser::Options options;
-    options.exactNumbers = true;
-    return fromJson(JsonParser::parse(text, options));
+    // Read straight from the text: no Json tree is built, and money keeps the digits it was
+    // written with. The tape's storage is reused from one message to the next.
+    thread_local JsonTape tape;
+    tape.parse(text);
+    struct Release {
+        ~Release() { tape.parse("null"); }
+    } release;
+    return fromValue(tape.root());
 }
 
 Json AppContext::toJson() const {

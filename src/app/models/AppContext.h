@@ -9,6 +9,7 @@
 
 #include "app/models/Order.h"
 #include "support/format/JsonSerializableModel.h"
+#include "support/format/JsonValueRef.h"
 
 namespace vitrel::app::models {
 
@@ -19,9 +20,12 @@ public:
 
     /// All or nothing: a value of the wrong type anywhere inside throws
     /// support::format::JsonFormatError naming its path; missing keys take their defaults.
-    static AppContext fromJson(const support::format::Json& json);
-    /// Parses the JSON text (keeping money exact even beyond what a double holds) and decodes
-    /// it. Throws support::format::JsonFormatError on malformed text as on a wrong type.
+    static AppContext fromJson(const support::format::Json& json) { return fromValue(json); }
+    /// The same from either a Json tree or a JsonTape.
+    static AppContext fromValue(support::format::JsonValueRef json);
+    /// Decodes the JSON text directly, several times faster than parsing into a Json first;
+    /// money keeps the digits it was written with, even beyond what a double holds. Throws
+    /// support::format::JsonFormatError on malformed text as on a wrong type.
     static AppContext fromJsonText(std::string_view text);
     support::format::Json toJson() const override;
     std::string typeName() const override { return "AppContext"; }

@@ -6,7 +6,7 @@ namespace vitrel::app::models {
 
 using namespace support::format;
 
-Client Client::fromJson(const Json& json) {
+Client Client::fromValue(JsonValueRef json) {
     requireObject(json, "");
     Client client;
     client.m_name = readText(json, "name");

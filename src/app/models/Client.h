@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/format/JsonSerializableModel.h"
+#include "support/format/JsonValueRef.h"
 
 namespace vitrel::app::models {
 
@@ -12,7 +13,9 @@ public:
     Client() = default;
 
     /// Throws support::format::JsonFormatError on a value of the wrong type.
-    static Client fromJson(const support::format::Json& json);
+    static Client fromJson(const support::format::Json& json) { return fromValue(json); }
+    /// The same from either a Json tree or a JsonTape.
+    static Client fromValue(support::format::JsonValueRef json);
     support::format::Json toJson() const override;
     std::string typeName() const override { return "Client"; }
 

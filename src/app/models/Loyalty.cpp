@@ -6,11 +6,11 @@ namespace vitrel::app::models {
 
 using namespace support::format;
 
-Loyalty Loyalty::fromJson(const Json& json) {
+Loyalty Loyalty::fromValue(JsonValueRef json) {
     requireObject(json, "");
     Loyalty l;
-    l.m_recommendations = readList(json, "recommendations", &Recommendation::fromJson);
-    l.m_promotions = readList(json, "promotions", &Promotion::fromJson);
+    l.m_recommendations = readList(json, "recommendations", &Recommendation::fromValue);
+    l.m_promotions = readList(json, "promotions", &Promotion::fromValue);
     l.m_anonymousGreetingText = readText(json, "anonymousGreetingText");
     l.m_anonymousLoyaltyText = readText(json, "anonymousLoyaltyText");
     l.m_anonymousQrData = readText(json, "anonymousQrData");

@@ -8,6 +8,7 @@
 #include "app/models/Promotion.h"
 #include "app/models/Recommendation.h"
 #include "support/format/JsonSerializableModel.h"
+#include "support/format/JsonValueRef.h"
 
 namespace vitrel::app::models {
 
@@ -17,7 +18,9 @@ public:
     Loyalty() = default;
 
     /// Throws support::format::JsonFormatError on a value of the wrong type.
-    static Loyalty fromJson(const support::format::Json& json);
+    static Loyalty fromJson(const support::format::Json& json) { return fromValue(json); }
+    /// The same from either a Json tree or a JsonTape.
+    static Loyalty fromValue(support::format::JsonValueRef json);
     support::format::Json toJson() const override;
     std::string typeName() const override { return "Loyalty"; }
 

@@ -7,7 +7,7 @@ namespace vitrel::app::models {
 
 using namespace support::format;
 
-ModifierItem ModifierItem::fromJson(const Json& json) {
+ModifierItem ModifierItem::fromValue(JsonValueRef json) {
     requireObject(json, "");
     ModifierItem item;
     item.m_name = readText(json, "name");

@@ -6,6 +6,7 @@
 
 #include "support/format/Decimal.h"
 #include "support/format/JsonSerializableModel.h"
+#include "support/format/JsonValueRef.h"
 
 namespace vitrel::app::models {
 
@@ -14,7 +15,9 @@ public:
     ModifierItem() = default;
 
     /// Throws support::format::JsonFormatError on a value of the wrong type.
-    static ModifierItem fromJson(const support::format::Json& json);
+    static ModifierItem fromJson(const support::format::Json& json) { return fromValue(json); }
+    /// The same from either a Json tree or a JsonTape.
+    static ModifierItem fromValue(support::format::JsonValueRef json);
     support::format::Json toJson() const override;
     std::string typeName() const override { return "ModifierItem"; }
 

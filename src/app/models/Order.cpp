@@ -7,14 +7,14 @@ namespace vitrel::app::models {
 
 using namespace support::format;
 
-Order Order::fromJson(const Json& json) {
+Order Order::fromValue(JsonValueRef json) {
     requireObject(json, "");
     Order order;
-    order.m_orderItems = readList(json, "orderItems", &OrderItem::fromJson);
+    order.m_orderItems = readList(json, "orderItems", &OrderItem::fromValue);
     order.m_id = readText(json, "id");
     order.m_number = readInteger(json, "number", -1);
-    order.m_loyalty = readOptionalObject(json, "loyalty", &Loyalty::fromJson).value_or(Loyalty());
-    order.m_client = readOptionalObject(json, "client", &Client::fromJson);
+    order.m_loyalty = readOptionalObject(json, "loyalty", &Loyalty::fromValue).value_or(Loyalty());
+    order.m_client = readOptionalObject(json, "client", &Client::fromValue);
     order.m_discountAmount = readDecimal(json, "discountAmount");
     order.m_status = readText(json, "status");
     return order;

@@ -11,6 +11,7 @@
 #include "app/models/OrderItem.h"
 #include "support/format/Decimal.h"
 #include "support/format/JsonSerializableModel.h"
+#include "support/format/JsonValueRef.h"
 
 namespace vitrel::app::models {
 
@@ -19,7 +20,9 @@ public:
     Order() = default;
 
     /// Throws support::format::JsonFormatError on a value of the wrong type.
-    static Order fromJson(const support::format::Json& json);
+    static Order fromJson(const support::format::Json& json) { return fromValue(json); }
+    /// The same from either a Json tree or a JsonTape.
+    static Order fromValue(support::format::JsonValueRef json);
     support::format::Json toJson() const override;
     std::string typeName() const override { return "Order"; }
 

@@ -6,14 +6,14 @@ namespace vitrel::app::models {
 
 using namespace support::format;
 
-OrderItem OrderItem::fromJson(const Json& json) {
+OrderItem OrderItem::fromValue(JsonValueRef json) {
     requireObject(json, "");
     OrderItem item;
     item.m_itemType = readInteger(json, "itemType", 0);
     item.m_primary =
-        readOptionalObject(json, "primary", &ProductItem::fromJson).value_or(ProductItem());
-    item.m_secondary = readOptionalObject(json, "secondary", &ProductItem::fromJson);
-    item.m_modifiers = readList(json, "modifiers", &ModifierItem::fromJson);
+        readOptionalObject(json, "primary", &ProductItem::fromValue).value_or(ProductItem());
+    item.m_secondary = readOptionalObject(json, "secondary", &ProductItem::fromValue);
+    item.m_modifiers = readList(json, "modifiers", &ModifierItem::fromValue);
     return item;
 }
 

@@ -9,6 +9,7 @@
 #include "app/models/ModifierItem.h"
 #include "app/models/ProductItem.h"
 #include "support/format/JsonSerializableModel.h"
+#include "support/format/JsonValueRef.h"
 
 namespace vitrel::app::models {
 
@@ -17,7 +18,9 @@ public:
     OrderItem() = default;
 
     /// Throws support::format::JsonFormatError on a value of the wrong type.
-    static OrderItem fromJson(const support::format::Json& json);
+    static OrderItem fromJson(const support::format::Json& json) { return fromValue(json); }
+    /// The same from either a Json tree or a JsonTape.
+    static OrderItem fromValue(support::format::JsonValueRef json);
     support::format::Json toJson() const override;
     std::string typeName() const override { return "OrderItem"; }
 

@@ -7,13 +7,13 @@ namespace vitrel::app::models {
 
 using namespace support::format;
 
-ProductItem ProductItem::fromJson(const Json& json) {
+ProductItem ProductItem::fromValue(JsonValueRef json) {
     requireObject(json, "");
     ProductItem item;
     item.m_name = readText(json, "name");
     item.m_quantity = readDecimal(json, "quantity");
     item.m_price = readDecimal(json, "price");
-    item.m_modifiers = readList(json, "modifiers", &ModifierItem::fromJson);
+    item.m_modifiers = readList(json, "modifiers", &ModifierItem::fromValue);
     return item;
 }
 

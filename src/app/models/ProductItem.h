@@ -7,6 +7,7 @@
 #include "app/models/ModifierItem.h"
 #include "support/format/Decimal.h"
 #include "support/format/JsonSerializableModel.h"
+#include "support/format/JsonValueRef.h"
 
 namespace vitrel::app::models {
 
@@ -16,7 +17,9 @@ public:
     ProductItem() = default;
 
     /// Throws support::format::JsonFormatError on a value of the wrong type.
-    static ProductItem fromJson(const support::format::Json& json);
+    static ProductItem fromJson(const support::format::Json& json) { return fromValue(json); }
+    /// The same from either a Json tree or a JsonTape.
+    static ProductItem fromValue(support::format::JsonValueRef json);
     support::format::Json toJson() const override;
     std::string typeName() const override { return "ProductItem"; }
 

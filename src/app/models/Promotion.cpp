@@ -7,7 +7,7 @@ namespace vitrel::app::models {
 
 using namespace support::format;
 
-Promotion Promotion::fromJson(const Json& json) {
+Promotion Promotion::fromValue(JsonValueRef json) {
     requireObject(json, "");
     Promotion promotion;
     promotion.m_name = readText(json, "name");

@@ -7,7 +7,7 @@ namespace vitrel::app::models {
 
 using namespace support::format;
 
-Recommendation Recommendation::fromJson(const Json& json) {
+Recommendation Recommendation::fromValue(JsonValueRef json) {
     requireObject(json, "");
     Recommendation r;
     r.m_name = readText(json, "name");

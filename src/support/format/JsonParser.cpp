@@ -1,31 +1,17 @@
 #include "support/format/JsonParser.h"
 
 #include <cmath>
-#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "support/format/Decimal.h"
 #include "support/format/ExactNumber.h"
+#include "support/format/JsonLexer.h"
 
 namespace vitrel::support::format {
 
 namespace {
-
-/// Keeps an error message short and ASCII: the lexer quotes the offending token, which may be
-/// megabytes long or hold broken UTF-8.
-std::string cleanMessage(std::string_view message) {
-    constexpr std::size_t kMax = 300;
-    std::string out;
-    out.reserve(std::min(message.size(), kMax) + 3);
-    for (char c : message.substr(0, kMax)) {
-        const auto u = static_cast<unsigned char>(c);
-        out.push_back(u >= 0x20 && u < 0x7F ? c : '?');
-    }
-    if (message.size() > kMax) out += "...";
-    return out;
-}
 
 /// True when the double is exactly the decimal value the text wrote.
 bool doubleHoldsText(double value, std::string_view text) {
@@ -44,126 +30,129 @@ bool doubleHoldsText(double value, std::string_view text) {
     const auto written = Decimal::tryParse(text);
     // Text too long or beyond the decimal limits: the double is all that can be kept.
     if (!written) return true;
-    if (!std::isfinite(value)) return false;
     return Decimal::fromDouble(value) == *written;
 }
 
-/// Builds the Json tree from the parser's events.
-class DomBuilder {
+/// Stacks of the tree builder, kept from one parse to the next so they do not regrow each time.
+struct Scratch {
+    std::vector<Json> values;
+    std::vector<std::string> keys;
+
+    void reset() {
+        values.clear();
+        keys.clear();
+        // Do not hold on to what one huge document needed.
+        constexpr std::size_t kKeep = 1 << 14;
+        if (values.capacity() > kKeep) std::vector<Json>().swap(values);
+        if (keys.capacity() > kKeep) std::vector<std::string>().swap(keys);
+    }
+};
+
+/// Builds the Json tree. Values of open containers wait on one stack; each container is built
+/// once, at its closing bracket, with its final size.
+class TreeBuilder {
 public:
-    DomBuilder(Json& root, const JsonParser::Options& options) : m_root(root), m_options(options) {}
+    TreeBuilder(const JsonParser::Options& options, Scratch& scratch)
+        : m_options(options), m_values(scratch.values), m_keys(scratch.keys) {}
 
-    bool null() { return put(Json(nullptr)); }
-    bool boolean(bool v) { return put(Json(v)); }
-    bool number_integer(Json::number_integer_t v) { return put(Json(v)); }
-    bool number_unsigned(Json::number_unsigned_t v) { return put(Json(v)); }
-    bool number_float(Json::number_float_t v, const std::string& text) {
-        if (m_options.exactNumbers && !doubleHoldsText(v, text)) {
-            return put(ExactNumber::make(v, text));
-        }
-        return put(Json(v));
-    }
-    bool string(std::string& v) { return put(Json(std::move(v))); }
-    bool binary(Json::binary_t& v) { return put(Json::binary(std::move(v))); }
+    Json take() { return std::move(m_values.back()); }
 
-    bool start_object(std::size_t) { return open(Json::value_t::object); }
-    bool start_array(std::size_t) { return open(Json::value_t::array); }
-    bool end_object() { return close(); }
-    bool end_array() { return close(); }
-
-    bool key(std::string& k) {
-        Frame& frame = m_stack.back();
-        auto& members = frame.value->get_ref<Json::object_t&>();
-        constexpr std::size_t kIndexFrom = 16;
-        // A repeated key keeps its first place and takes the last value, as ordered_json does.
-        if (members.size() < kIndexFrom) {
-            for (auto& member : members) {
-                if (member.first == k) {
-                    m_slot = &member.second;
-                    return true;
-                }
-            }
+    void null() { m_values.emplace_back(nullptr); }
+    void boolean(bool v) { m_values.emplace_back(v); }
+    void integer(std::int64_t v, std::string_view) { m_values.emplace_back(v); }
+    void unsignedInteger(std::uint64_t v, std::string_view) { m_values.emplace_back(v); }
+    void real(std::string_view text) {
+        const double value = jsonRealValue(text);
+        if (m_options.exactNumbers && !doubleHoldsText(value, text)) {
+            m_values.push_back(ExactNumber::make(value, text));
         } else {
-            if (!frame.index) {
-                frame.index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
-                for (std::size_t i = 0; i < members.size(); ++i) frame.index->emplace(members.begin()[static_cast<std::ptrdiff_t>(i)].first, i);
-            }
-            const auto [it, added] = frame.index->emplace(k, members.size());
-            if (!added) {
-                m_slot = &members.begin()[static_cast<std::ptrdiff_t>(it->second)].second;
-                return true;
+            m_values.emplace_back(value);
+        }
+    }
+    void string(std::string_view v, bool) { m_values.emplace_back(std::string(v)); }
+    void key(std::string_view k, bool) { m_keys.emplace_back(k); }
+    void openObject() { m_frames.push_back(Frame{true, m_values.size(), m_keys.size()}); }
+    void openArray() { m_frames.push_back(Frame{false, m_values.size(), m_keys.size()}); }
+
+    void close() {
+        const Frame frame = m_frames.back();
+        m_frames.pop_back();
+        const std::size_t count = m_values.size() - frame.firstValue;
+        Json container(frame.isObject ? Json::value_t::object : Json::value_t::array);
+        if (frame.isObject) {
+            buildObject(container.get_ref<Json::object_t&>(), frame, count);
+            m_keys.resize(frame.firstKey);
+        } else {
+            auto& items = container.get_ref<Json::array_t&>();
+            items.reserve(count);
+            for (std::size_t i = frame.firstValue; i < m_values.size(); ++i) {
+                items.push_back(std::move(m_values[i]));
             }
         }
-        members.emplace_back(std::move(k), nullptr);
-        m_slot = &members.back().second;
-        return true;
-    }
-
-    template <class Exception>
-    bool parse_error(std::size_t, const std::string&, const Exception& error) {
-        throw JsonFormatError(cleanMessage(error.what()));
+        m_values.resize(frame.firstValue);
+        m_values.push_back(std::move(container));
     }
 
 private:
     struct Frame {
-        Json* value;
-        std::unique_ptr<std::unordered_map<std::string, std::size_t>> index;
+        bool isObject;
+        std::size_t firstValue;
+        std::size_t firstKey;
     };
 
-    Json* place(Json&& v) {
-        if (m_stack.empty()) {
-            m_root = std::move(v);
-            return &m_root;
+    void buildObject(Json::object_t& members, const Frame& frame, std::size_t count) {
+        members.reserve(count);
+        // A repeated key keeps its first place and takes the last value, as ordered_json does.
+        // Small objects are checked by a walk, large ones through an index (plain ordered_json
+        // building is quadratic in the number of keys).
+        constexpr std::size_t kIndexFrom = 16;
+        if (count < kIndexFrom) {
+            for (std::size_t i = 0; i < count; ++i) {
+                std::string& key = m_keys[frame.firstKey + i];
+                Json& value = m_values[frame.firstValue + i];
+                bool repeated = false;
+                for (auto& member : members) {
+                    if (member.first == key) {
+                        member.second = std::move(value);
+                        repeated = true;
+                        break;
+                    }
+                }
+                if (!repeated) members.emplace_back(std::move(key), std::move(value));
+            }
+            return;
         }
-        Json& top = *m_stack.back().value;
-        if (top.is_array()) {
-            auto& items = top.get_ref<Json::array_t&>();
-            items.push_back(std::move(v));
-            return &items.back();
+        std::unordered_map<std::string_view, std::size_t> index;
+        index.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string& key = m_keys[frame.firstKey + i];
+            const auto [it, added] = index.emplace(key, members.size());
+            Json& value = m_values[frame.firstValue + i];
+            if (added) {
+                members.emplace_back(key, std::move(value));
+            } else {
+                members.begin()[static_cast<std::ptrdiff_t>(it->second)].second = std::move(value);
+            }
         }
-        *m_slot = std::move(v);
-        return m_slot;
     }
 
-    bool put(Json&& v) {
-        place(std::move(v));
-        return true;
-    }
-
-    bool open(Json::value_t type) {
-        if (m_stack.size() >= m_options.maxDepth) {
-            throw JsonFormatError("JSON nested deeper than " + std::to_string(m_options.maxDepth) +
-                                  " levels");
-        }
-        Json* value = place(Json(type));
-        m_stack.push_back(Frame{value, nullptr});
-        return true;
-    }
-
-    bool close() {
-        m_stack.pop_back();
-        return true;
-    }
-
-    Json& m_root;
     const JsonParser::Options& m_options;
-    std::vector<Frame> m_stack;
-    Json* m_slot = nullptr;
+    std::vector<Json>& m_values;
+    std::vector<std::string>& m_keys;
+    std::vector<Frame> m_frames;
 };
 
 }  // namespace
 
 Json JsonParser::parse(std::string_view text, const Options& options) {
-    Json root;
-    DomBuilder builder(root, options);
-    try {
-        Json::sax_parse(text.begin(), text.end(), &builder);
-    } catch (const JsonFormatError&) {
-        throw;
-    } catch (const Json::exception& e) {
-        throw JsonFormatError(cleanMessage(e.what()));
-    }
-    return root;
+    thread_local Scratch scratch;
+    // A parse that fails half-way leaves values behind; every parse starts clean either way.
+    scratch.reset();
+    TreeBuilder builder(options, scratch);
+    JsonLexer<TreeBuilder>(text, options.maxDepth, builder).run();
+    Json result = builder.take();
+    scratch.reset();
+    return result;
 }
 
 }  // namespace vitrel::support::format

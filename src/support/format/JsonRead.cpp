@@ -3,15 +3,14 @@
 #include <cmath>
 
 #include "support/format/DecimalConverter.h"
-#include "support/format/ExactNumber.h"
 
 namespace vitrel::support::format {
 
 namespace {
 
-[[noreturn]] void wrongType(std::string_view key, std::string_view expected, const Json& value) {
-    throw JsonFormatError(std::string(key),
-                          "expected " + std::string(expected) + ", got " + jsonTypeName(value));
+[[noreturn]] void wrongType(std::string_view path, std::string_view expected, JsonValueRef value) {
+    throw JsonFormatError(std::string(path),
+                          "expected " + std::string(expected) + ", got " + value.typeName());
 }
 
 /// Runs a value conversion, putting the key in front of the path of its error.
@@ -26,23 +25,13 @@ auto readWith(std::string_view key, Convert convert) {
 
 }  // namespace
 
-const Json* findField(const Json& object, std::string_view key) {
-    // Records have a handful of keys: a straight walk beats hashing.
-    for (const auto& member : object.get_ref<const Json::object_t&>()) {
-        if (member.first == key) return member.second.is_null() ? nullptr : &member.second;
-    }
-    return nullptr;
+std::optional<JsonValueRef> findField(JsonValueRef object, std::string_view key) {
+    return object.field(key);
 }
 
-void requireObject(const Json& value, std::string_view what) {
-    if (!value.is_object()) wrongType(what, "an object", value);
+void requireObject(JsonValueRef value, std::string_view path) {
+    if (!value.isObject()) wrongType(path, "an object", value);
 }
-
-const char* jsonTypeName(const Json& value) {
-    return ExactNumber::is(value) ? "number" : value.type_name();
-}
-
-bool isJsonNumber(const Json& value) { return value.is_number() || ExactNumber::is(value); }
 
 void rethrowInside(std::string_view path, const JsonFormatError& inner) {
     std::string full(path);
@@ -52,103 +41,97 @@ void rethrowInside(std::string_view path, const JsonFormatError& inner) {
     throw JsonFormatError(full, inner.reason());
 }
 
-std::string textValue(const Json& value) {
-    if (!value.is_string()) wrongType("", "text", value);
-    return value.get_ref<const std::string&>();
+bool isJsonNumber(JsonValueRef value) { return value.isNumber(); }
+
+std::string textValue(JsonValueRef value) {
+    if (!value.isString()) wrongType("", "text", value);
+    return std::string(value.string());
 }
 
-std::int64_t integerValue(const Json& value) {
-    if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();
-    if (value.is_number_unsigned()) {
-        const auto v = value.get<std::uint64_t>();
-        if (v > static_cast<std::uint64_t>(INT64_MAX)) {
-            throw JsonFormatError("integer out of range");
-        }
-        return static_cast<std::int64_t>(v);
+std::int64_t integerValue(JsonValueRef value) {
+    if (!value.isNumber()) wrongType("", "a number", value);
+    if (const auto v = value.signedInteger()) return *v;
+    if (value.isInteger()) throw JsonFormatError("integer out of range");
+    const double v = std::trunc(value.real());
+    // 2^63 is exactly representable; everything in [-2^63, 2^63) converts without overflow.
+    if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0)) {
+        throw JsonFormatError("integer out of range");
     }
-    if (value.is_number_float() || ExactNumber::is(value)) {
-        const double v = std::trunc(realValue(value));
-        // 2^63 is exactly representable; everything in [-2^63, 2^63) converts without overflow.
-        if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0)) {
-            throw JsonFormatError("integer out of range");
-        }
-        return static_cast<std::int64_t>(v);
-    }
-    wrongType("", "a number", value);
+    return static_cast<std::int64_t>(v);
 }
 
-double realValue(const Json& value) {
-    if (value.is_number()) return value.get<double>();
-    if (ExactNumber::is(value)) return ExactNumber::value(value);
-    wrongType("", "a number", value);
+double realValue(JsonValueRef value) {
+    if (!value.isNumber()) wrongType("", "a number", value);
+    return value.real();
 }
 
-std::optional<std::string> readOptionalText(const Json& object, std::string_view key) {
-    const Json* value = findField(object, key);
+std::optional<std::string> readOptionalText(JsonValueRef object, std::string_view key) {
+    const auto value = findField(object, key);
     if (!value) return std::nullopt;
-    if (!value->is_string()) wrongType(key, "text", *value);
-    return value->get_ref<const std::string&>();
+    if (!value->isString()) wrongType(key, "text", *value);
+    return std::string(value->string());
 }
 
-std::string readText(const Json& object, std::string_view key) {
-    const Json* value = findField(object, key);
+std::string readText(JsonValueRef object, std::string_view key) {
+    const auto value = findField(object, key);
     if (!value) return {};
-    if (!value->is_string()) wrongType(key, "text", *value);
-    return value->get_ref<const std::string&>();
+    if (!value->isString()) wrongType(key, "text", *value);
+    return std::string(value->string());
 }
 
-std::int64_t readInteger(const Json& object, std::string_view key, std::int64_t fallback) {
-    const Json* value = findField(object, key);
+std::int64_t readInteger(JsonValueRef object, std::string_view key, std::int64_t fallback) {
+    const auto value = findField(object, key);
     if (!value) return fallback;
     return readWith(key, [&] { return integerValue(*value); });
 }
 
-double readReal(const Json& object, std::string_view key, double fallback) {
-    const Json* value = findField(object, key);
+double readReal(JsonValueRef object, std::string_view key, double fallback) {
+    const auto value = findField(object, key);
     if (!value) return fallback;
     return readWith(key, [&] { return realValue(*value); });
 }
 
-std::optional<bool> readOptionalBool(const Json& object, std::string_view key) {
-    const Json* value = findField(object, key);
+std::optional<bool> readOptionalBool(JsonValueRef object, std::string_view key) {
+    const auto value = findField(object, key);
     if (!value) return std::nullopt;
-    if (!value->is_boolean()) wrongType(key, "a boolean", *value);
-    return value->get<bool>();
+    if (!value->isBoolean()) wrongType(key, "a boolean", *value);
+    return value->boolean();
 }
 
-bool readBool(const Json& object, std::string_view key, bool fallback) {
+bool readBool(JsonValueRef object, std::string_view key, bool fallback) {
     return readOptionalBool(object, key).value_or(fallback);
 }
 
-Decimal readDecimal(const Json& object, std::string_view key) {
-    const Json* value = findField(object, key);
+Decimal readDecimal(JsonValueRef object, std::string_view key) {
+    const auto value = findField(object, key);
     if (!value) return Decimal();
     return readWith(key, [&] { return DecimalConverter::fromJson(*value); });
 }
 
-std::vector<std::string> readTextList(const Json& object, std::string_view key) {
+std::vector<std::string> readTextList(JsonValueRef object, std::string_view key) {
     std::vector<std::string> out;
-    const Json* value = findField(object, key);
+    const auto value = findField(object, key);
     if (!value) return out;
-    if (!value->is_array()) wrongType(key, "a list", *value);
+    if (!value->isArray()) wrongType(key, "a list", *value);
     out.reserve(value->size());
     std::size_t i = 0;
-    for (const Json& element : *value) {
-        if (!element.is_string()) {
+    value->forEachElement([&](JsonValueRef element) {
+        if (!element.isString()) {
             wrongType(std::string(key) + "[" + std::to_string(i) + "]", "text", element);
         }
-        out.push_back(element.get_ref<const std::string&>());
+        out.emplace_back(element.string());
         ++i;
-    }
+    });
     return out;
 }
 
-std::optional<bool> asBool(const Json& value) {
-    if (value.is_null()) return std::nullopt;
-    if (value.is_boolean()) return value.get<bool>();
-    if (value.is_string()) {
-        if (value.get_ref<const std::string&>().size() > 5) return std::nullopt;
-        std::string text = value.get_ref<const std::string&>();
+std::optional<bool> asBool(JsonValueRef value) {
+    if (value.isNull()) return std::nullopt;
+    if (value.isBoolean()) return value.boolean();
+    if (value.isString()) {
+        const std::string_view raw = value.string();
+        if (raw.size() > 5) return std::nullopt;
+        std::string text(raw);
         for (char& c : text) {
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         }
@@ -156,8 +139,8 @@ std::optional<bool> asBool(const Json& value) {
         if (text == "false" || text == "0" || text == "no" || text == "off") return false;
         return std::nullopt;
     }
-    if (isJsonNumber(value)) {
-        const double v = realValue(value);
+    if (value.isNumber()) {
+        const double v = value.real();
         if (v == 1) return true;
         if (v == 0) return false;
     }

@@ -100,7 +100,7 @@ std::uint32_t ToolsMapper::asColor(std::string_view text) {
 
 std::optional<double> ToolsMapper::asDoubleNullable(const Json& value) {
     if (value.is_null()) return std::nullopt;
-    if (isJsonNumber(value)) return realValue(value);
+    if (isJsonNumber(value)) return realValue(value);  // ExactNumber values too
     std::string text = value.is_string() ? value.get_ref<const std::string&>() : dumpJson(value);
     std::erase(text, ' ');
     return parseReal(text);

@@ -1,6 +1,7 @@
 #include "support/rest/CompactLogInterceptor.h"
 
 #include <QString>
+#include <QTimer>
 #include <chrono>
 
 #include <QCoro/QCoroTimer>
@@ -122,7 +123,12 @@ QCoro::Task<ResponseStep> CompactLogInterceptor::onResponse(HttpResponse respons
     const SlowDown slow = slowDown();
     if (!slow.filter.empty() && slow.delayMs > 0 && matches(response.request.uriText(), slow.filter)) {
         logging::TaggedLogger::error(kTag, slowLine(response));
-        co_await QCoro::sleepFor(std::chrono::milliseconds(slow.delayMs));
+        // A precise timer: a coarse one may fire a few per cent early.
+        QTimer delay;
+        delay.setTimerType(Qt::PreciseTimer);
+        delay.setSingleShot(true);
+        delay.start(std::chrono::milliseconds(slow.delayMs));
+        co_await &delay;
     }
     logging::TaggedLogger::info(kTag, responseLine(response));
     co_return ResponseStep::next(std::move(response));

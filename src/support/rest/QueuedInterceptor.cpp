@@ -24,8 +24,9 @@ struct SerialQueueState {
 
 namespace {
 
+// Holds a plain pointer: g++ 12 may destroy an awaiter temporary twice, so it must own nothing.
 struct TurnAwaiter {
-    std::shared_ptr<SerialQueueState> state;
+    SerialQueueState* state;
     bool await_ready() {
         if (state->busy) return false;
         state->busy = true;
@@ -42,7 +43,7 @@ SerialQueue::~SerialQueue() = default;
 
 QCoro::Task<SerialQueue::Turn> SerialQueue::acquire() {
     auto state = m_state;
-    co_await TurnAwaiter{state};
+    co_await TurnAwaiter{state.get()};
     co_return Turn(std::move(state));
 }
 

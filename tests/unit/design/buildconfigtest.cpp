@@ -2,6 +2,7 @@
 // (AppBuilderException, link joiners, file download) and the brand bundle file.
 
 #include <QCoro/QCoroTask>
+#include <QEventLoop>
 #include <QFile>
 #include <QHttpServer>
 #include <QHttpServerRequest>
@@ -46,6 +47,36 @@ QByteArray fixtureBytes(const char* name) {
     QFile file(kFixtures + name);
     file.open(QIODevice::ReadOnly);
     return file.readAll();
+}
+
+// Runs a task to its end in a nested event loop. Unlike QCoro::waitFor, a task that throws
+// ends the loop too, and its exception reaches the caller.
+template <class T>
+T run(QCoro::Task<T> task) {
+    QEventLoop loop;
+    bool done = false;
+    std::optional<T> result;
+    std::exception_ptr error;
+    auto body = [&]() -> QCoro::Task<> {
+        try {
+            result.emplace(co_await std::move(task));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = body();
+    if (!done) loop.exec();
+    if (error) std::rethrow_exception(error);
+    return std::move(*result);
+}
+
+void run(QCoro::Task<> task) {
+    run([](QCoro::Task<> inner) -> QCoro::Task<bool> {
+        co_await std::move(inner);
+        co_return true;
+    }(std::move(task)));
 }
 
 QStringList logLines() {
@@ -264,7 +295,7 @@ private Q_SLOTS:
 
     // The brand bundle file loads and drives the design.
     void bundleFileLoads() {
-        QCoro::waitFor(service()->init());
+        run(service()->init());
         QVERIFY(service()->hasBuildConfig());
         const BuildConfig& config = service()->getBuildConfig();
         QCOMPARE(config.generalConfig.title, std::string("Вкусная точка"));
@@ -300,17 +331,17 @@ private Q_SLOTS:
             file.write(content);
         }
         service()->setAssetsFolder(dir.path().toStdString());
-        QCOMPARE(QCoro::waitFor(service()->initFromFile()), false);
+        QCOMPARE(run(service()->initFromFile()), false);
         QVERIFY(!service()->hasBuildConfig());
         QVERIFY(logLines().filter("[ServiceMirvelBuildConfig.initFromFile] Ошибка").size() == 1);
 
         // A failed load after a good one keeps the good one, and the design with it.
         service()->setAssetsFolder(VITREL_ASSETS);
-        QVERIFY(QCoro::waitFor(service()->initFromFile()));
+        QVERIFY(run(service()->initFromFile()));
         const std::string design =
             ServiceRegistry::instance().get<ServiceMirvelDesign>()->designConfig().toJson().dump();
         service()->setAssetsFolder(dir.path().toStdString());
-        QCOMPARE(QCoro::waitFor(service()->initFromFile()), false);
+        QCOMPARE(run(service()->initFromFile()), false);
         QCOMPARE(service()->getBuildConfig().generalConfig.title, std::string("Вкусная точка"));
         QCOMPARE(ServiceRegistry::instance().get<ServiceMirvelDesign>()->designConfig().toJson().dump(),
                  design);
@@ -318,7 +349,7 @@ private Q_SLOTS:
 
     void fetchFromBackEndUpgradesToHttps() {
         const BuildConfig config =
-            QCoro::waitFor(service()->fetchFromBackEnd(kSecret, backendUrl().toStdString()));
+            run(service()->fetchFromBackEnd(kSecret, backendUrl().toStdString()));
         QVERIFY(config.toJson() == readFixture("full_build_config.json"));
         QCOMPARE(m_authorizations, QList<QByteArray>{kSecret});
         QVERIFY(!service()->hasBuildConfig());  // fetching alone changes nothing
@@ -336,7 +367,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         bool failed = false;
         try {
-            QCoro::waitFor(service()->fetchFromBackEnd(secret.toStdString(),
+            run(service()->fetchFromBackEnd(secret.toStdString(),
                                                        backendUrl(qPrintable(path)).toStdString()));
         } catch (const std::exception&) {
             failed = true;
@@ -355,7 +386,7 @@ private Q_SLOTS:
             fontHost = host;
             co_return;
         });
-        QCoro::waitFor(service()->init());
+        run(service()->init());
         QCOMPARE(service()->getBuildConfig().generalConfig.title, std::string("Тестовый бренд"));
         QVERIFY(ServiceRegistry::instance().get<ServiceMirvelDesign>()->isClassic());
         QCOMPARE(fontHost, std::string("127.0.0.1"));
@@ -363,7 +394,7 @@ private Q_SLOTS:
         QCOMPARE(m_authorizations.size(), 2);  // the document, then again for the fonts
 
         ServiceMirvelBuildConfig::setDebugSecret("Api-Key wrong");
-        QCoro::waitFor(service()->init());
+        run(service()->init());
         QCOMPARE(service()->getBuildConfig().generalConfig.deepLinkSchema, std::string("mirvel://"));
         const QStringList lines = logLines();
         QCOMPARE(lines.filter("[ServiceMirvelBuildConfig.initDev] Ошибка загрузки, подстановка "
@@ -373,12 +404,12 @@ private Q_SLOTS:
 
     void loadFileDownloadsAndFails() {
         const std::string base = "http://127.0.0.1:" + std::to_string(m_filesPort);
-        const QByteArray bytes = QCoro::waitFor(mirvel::loadFile(base + "/", "/fonts/brand.ttf"));
+        const QByteArray bytes = run(mirvel::loadFile(base + "/", "/fonts/brand.ttf"));
         QCOMPARE(bytes, QByteArray(150, 'x'));
 
         const std::string url = base + "/fonts/missing.ttf";
         try {
-            QCoro::waitFor(mirvel::loadFile(base, "/fonts/missing.ttf"));
+            run(mirvel::loadFile(base, "/fonts/missing.ttf"));
             QFAIL("no exception");
         } catch (const AppBuilderException& e) {
             QVERIFY(e.message().starts_with("CAN NOT LOAD FILE WITH URL[" + url + "]"));

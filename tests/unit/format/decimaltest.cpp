@@ -173,9 +173,9 @@ private Q_SLOTS:
 
     void nonFiniteRealIsRejected() {
         QVERIFY_THROWS_EXCEPTION(JsonFormatError,
-                                 DecimalConverter::fromJson(std::numeric_limits<double>::quiet_NaN()));
+                                 DecimalConverter::fromJson(Json(std::numeric_limits<double>::quiet_NaN())));
         QVERIFY_THROWS_EXCEPTION(JsonFormatError,
-                                 DecimalConverter::fromJson(std::numeric_limits<double>::infinity()));
+                                 DecimalConverter::fromJson(Json(std::numeric_limits<double>::infinity())));
     }
 
     void converterWritesPlainText() {

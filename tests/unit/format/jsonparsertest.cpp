@@ -166,7 +166,7 @@ private Q_SLOTS:
     void errorPathsCompose() {
         const Json json = JsonParser::parse("{\"items\":[{\"tags\":[\"a\"]},{\"tags\":[\"b\",null]}]}");
         try {
-            readList(json, "items", [](const Json& item) { return readTextList(item, "tags"); });
+            readList(json, "items", [](JsonValueRef item) { return readTextList(item, "tags"); });
             QFAIL("no error");
         } catch (const JsonFormatError& e) {
             QCOMPARE(QString::fromStdString(e.path()), QString("items[1].tags[1]"));

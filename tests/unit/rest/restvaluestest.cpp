@@ -5,6 +5,8 @@
 
 #include "RestFakes.h"
 #include "support/rest/CompactLogInterceptor.h"
+#include "support/rest/DetailedLogInterceptor.h"
+#include "support/rest/RequestConfigureInterceptor.h"
 #include "support/rest/ErrorExecutor.h"
 #include "support/rest/FailedRequestInterceptor.h"
 #include "support/rest/HttpError.h"
@@ -331,6 +333,50 @@ private Q_SLOTS:
         QCOMPARE(reporter->errors[0].type, std::string("HttpError"));
         QVERIFY(!reporter->errors[0].stackTrace);
         QCOMPARE(reporter->failures.size(), std::size_t(1));
+    }
+
+    void bearerTokenConfiguration_data() {
+        QTest::addColumn<bool>("notAuth");
+        QTest::addColumn<bool>("holdsToken");
+        QTest::addColumn<QString>("header");  // empty: none
+        QTest::newRow("token held") << false << true << "Bearer tok-1";
+        QTest::newRow("no auth data") << false << false << "";
+        QTest::newRow("not_auth request") << true << true << "";
+    }
+    void bearerTokenConfiguration() {
+        QFETCH(bool, notAuth);
+        QFETCH(bool, holdsToken);
+        QFETCH(QString, header);
+        RequestConfigureInterceptor interceptor(RequestConfigureInterceptor::bearerToken(
+            [holdsToken]() -> std::optional<std::string> {
+                if (!holdsToken) return std::nullopt;
+                return "tok-1";
+            }));
+        RequestOptions options;
+        if (notAuth) options.extra["not_auth"] = true;
+        RequestStep step = resttest::run(interceptor.onRequest(options));
+        const auto& out = std::get<RequestOptions>(step.value());
+        QCOMPARE(QString::fromStdString(out.headers.get("Authorization").value_or("")), header);
+    }
+
+    void detailedLogMasksAndTags() {
+        resttest::LogCapture log;
+        DetailedLogInterceptor interceptor;
+        RequestOptions request;
+        request.method = "POST";
+        request.baseUrl = "https://auth.test";
+        request.headers.set("Authorization", "Bearer tok-SECRET");
+        request.body = RequestBody::form({{"password", "pw-SECRET"}, {"username", "u"}});
+        resttest::run(interceptor.onRequest(request));
+        resttest::run(interceptor.onResponse(answer(200, R"({"refresh_token":"rt-SECRET"})",
+                                                    {{"content-type", "application/json"}}, request)));
+        resttest::run(interceptor.onError(HttpError::badResponse(answer(401, "no", {}, request))));
+        QVERIFY(!log.events().empty());
+        for (const auto& e : log.events())
+            QVERIFY2(e.message.rfind("ControllerApiBase ", 0) == 0, e.message.c_str());
+        QVERIFY(log.all().find("SECRET") == std::string::npos);
+        QCOMPARE(log.matching("*** Request ***").size(), std::size_t(1));
+        QCOMPARE(log.matching("statusCode: 401").size(), std::size_t(1));
     }
 
     void executorTextForm() {

@@ -13,7 +13,8 @@ Attribute::Attribute(std::string key, std::string value)
 Attribute Attribute::fromJson(const Json& json) {
     constexpr const char* r = "Attribute";
     const Json& o = object(json, r);
-    return Attribute(textOr(o, "key", r, {}), textOr(o, "value", r, {}));
+    // Braces: the fields are read in table order, so the first bad key is the one named.
+    return Attribute{textOr(o, "key", r, {}), textOr(o, "value", r, {})};
 }
 
 Json Attribute::toJson() const {

@@ -98,6 +98,14 @@ std::optional<Json> optionalAny(const Json& obj, const char* key, std::string_vi
     return *v;
 }
 
+std::optional<Json> optionalObject(const Json& obj, const char* key, std::string_view record) {
+    const Json* v = find(obj, key);
+    if (!v || v->is_null()) return std::nullopt;
+    if (!v->is_object()) fail(record, key, "must be an object");
+    checkDepth(*v, key, record);
+    return *v;
+}
+
 std::string textOr(const Json& obj, const char* key, std::string_view record, std::string fallback) {
     auto v = optionalText(obj, key, record);
     return v ? std::move(*v) : std::move(fallback);

@@ -32,6 +32,8 @@ Json requiredList(const Json& obj, const char* key, std::string_view record);
 std::optional<std::string> optionalText(const Json& obj, const char* key, std::string_view record);
 std::optional<std::int64_t> optionalInteger(const Json& obj, const char* key,
                                             std::string_view record);
+/// Missing key and null both give no value; any other value but an object is refused.
+std::optional<Json> optionalObject(const Json& obj, const char* key, std::string_view record);
 /// Missing key and null both give no value; anything else is kept unchanged.
 std::optional<Json> optionalAny(const Json& obj, const char* key, std::string_view record);
 

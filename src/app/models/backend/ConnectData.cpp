@@ -19,7 +19,7 @@ ConnectData ConnectData::fromJson(const Json& json) {
         attributes.reserve(it->size());
         for (const auto& a : *it) attributes.push_back(Attribute::fromJson(a));
     }
-    return ConnectData(std::move(attributes));
+    return ConnectData{std::move(attributes)};
 }
 
 Json ConnectData::toJson() const {

@@ -13,7 +13,8 @@ Connection::Connection(std::string terminalId, std::string componentName)
 Connection Connection::fromJson(const Json& json) {
     constexpr const char* r = "Connection";
     const Json& o = object(json, r);
-    return Connection(requiredText(o, "terminal_id", r), requiredText(o, "component_name", r));
+    // Braces: the fields are read in table order, so the first bad key is the one named.
+    return Connection{requiredText(o, "terminal_id", r), requiredText(o, "component_name", r)};
 }
 
 Json Connection::toJson() const {

@@ -13,8 +13,9 @@ IikoRestaurant::IikoRestaurant(std::string name, std::string companyName, std::s
 IikoRestaurant IikoRestaurant::fromJson(const Json& json) {
     constexpr const char* r = "IikoRestaurant";
     const Json& o = object(json, r);
-    return IikoRestaurant(requiredText(o, "name", r), requiredText(o, "company_name", r),
-                          requiredText(o, "address", r));
+    // Braces: the fields are read in table order, so the first bad key is the one named.
+    return IikoRestaurant{requiredText(o, "name", r), requiredText(o, "company_name", r),
+                          requiredText(o, "address", r)};
 }
 
 Json IikoRestaurant::toJson() const {

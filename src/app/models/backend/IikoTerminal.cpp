@@ -13,7 +13,8 @@ IikoTerminal::IikoTerminal(std::string id, std::string name)
 IikoTerminal IikoTerminal::fromJson(const Json& json) {
     constexpr const char* r = "IikoTerminal";
     const Json& o = object(json, r);
-    return IikoTerminal(requiredText(o, "id", r), requiredText(o, "name", r));
+    // Braces: the fields are read in table order, so the first bad key is the one named.
+    return IikoTerminal{requiredText(o, "id", r), requiredText(o, "name", r)};
 }
 
 Json IikoTerminal::toJson() const {

@@ -13,7 +13,8 @@ IikoTerminalGroup::IikoTerminalGroup(std::string id, std::string name)
 IikoTerminalGroup IikoTerminalGroup::fromJson(const Json& json) {
     constexpr const char* r = "IikoTerminalGroup";
     const Json& o = object(json, r);
-    return IikoTerminalGroup(requiredText(o, "id", r), requiredText(o, "name", r));
+    // Braces: the fields are read in table order, so the first bad key is the one named.
+    return IikoTerminalGroup{requiredText(o, "id", r), requiredText(o, "name", r)};
 }
 
 Json IikoTerminalGroup::toJson() const {

@@ -13,8 +13,9 @@ PayloadData::PayloadData(Connection connection, TerminalInfo terminalInfo)
 PayloadData PayloadData::fromJson(const Json& json) {
     constexpr const char* r = "PayloadData";
     const Json& o = object(json, r);
-    return PayloadData(Connection::fromJson(requiredObject(o, "connection", r)),
-                       TerminalInfo::fromJson(requiredObject(o, "terminal_info", r)));
+    // Braces: the fields are read in table order, so the first bad key is the one named.
+    return PayloadData{Connection::fromJson(requiredObject(o, "connection", r)),
+                       TerminalInfo::fromJson(requiredObject(o, "terminal_info", r))};
 }
 
 Json PayloadData::toJson() const {

@@ -18,9 +18,10 @@ RabbitMQConfig::RabbitMQConfig(std::string user, std::string password, std::stri
 RabbitMQConfig RabbitMQConfig::fromJson(const Json& json) {
     constexpr const char* r = "RabbitMQConfig";
     const Json& o = object(json, r);
-    return RabbitMQConfig(requiredText(o, "user", r), requiredText(o, "password", r),
+    // Braces: the fields are read in table order, so the first bad key is the one named.
+    return RabbitMQConfig{requiredText(o, "user", r), requiredText(o, "password", r),
                           requiredText(o, "vhost", r), requiredText(o, "host", r),
-                          requiredText(o, "port", r));
+                          requiredText(o, "port", r)};
 }
 
 Json RabbitMQConfig::toJson() const {

@@ -13,8 +13,9 @@ RootPayload::RootPayload(std::int64_t secondsLeft, PayloadData payload)
 RootPayload RootPayload::fromJson(const Json& json) {
     constexpr const char* r = "RootPayload";
     const Json& o = object(json, r);
-    return RootPayload(requiredInteger(o, "seconds_left", r),
-                       PayloadData::fromJson(requiredObject(o, "payload", r)));
+    // Braces: the fields are read in table order, so the first bad key is the one named.
+    return RootPayload{requiredInteger(o, "seconds_left", r),
+                       PayloadData::fromJson(requiredObject(o, "payload", r))};
 }
 
 Json RootPayload::toJson() const {

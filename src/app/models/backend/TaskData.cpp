@@ -5,7 +5,6 @@
 namespace vitrel::app::models {
 
 using support::format::Json;
-using support::format::JsonFormatError;
 using namespace backendjson;
 
 TaskData::TaskData(std::string method, std::int64_t relativeExpiration, TaskPayload payload)
@@ -16,13 +15,9 @@ TaskData::TaskData(std::string method, std::int64_t relativeExpiration, TaskPayl
 TaskData TaskData::fromJson(const Json& json) {
     constexpr const char* r = "TaskData";
     const Json& o = object(json, r);
-    auto payload = TaskPayload({}, {}, {});
-    if (auto it = o.find("payload"); it != o.end() && !it->is_null()) {
-        if (!it->is_object()) throw JsonFormatError("TaskData \"payload\": must be an object");
-        payload = TaskPayload::fromJson(*it);
-    }
-    return TaskData(textOr(o, "method", r, {}), integerOr(o, "relative_expiration", r, 0),
-                    std::move(payload));
+    // Braces: the fields are read in table order, so the first bad key is the one named.
+    return TaskData{textOr(o, "method", r, {}), integerOr(o, "relative_expiration", r, 0),
+                    TaskPayload::fromJson(optionalObject(o, "payload", r).value_or(Json::object()))};
 }
 
 Json TaskData::toJson() const {

@@ -15,8 +15,9 @@ TaskPayload::TaskPayload(std::string terminalId, std::string deviceName, std::st
 TaskPayload TaskPayload::fromJson(const Json& json) {
     constexpr const char* r = "TaskPayload";
     const Json& o = object(json, r);
-    return TaskPayload(textOr(o, "terminal_id", r, {}), textOr(o, "device_name", r, {}),
-                       textOr(o, "component_key", r, {}));
+    // Braces: the fields are read in table order, so the first bad key is the one named.
+    return TaskPayload{textOr(o, "terminal_id", r, {}), textOr(o, "device_name", r, {}),
+                       textOr(o, "component_key", r, {})};
 }
 
 Json TaskPayload::toJson() const {

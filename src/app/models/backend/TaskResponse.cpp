@@ -5,7 +5,6 @@
 namespace vitrel::app::models {
 
 using support::format::Json;
-using support::format::JsonFormatError;
 using namespace backendjson;
 
 TaskResponse::TaskResponse(std::string id, std::string terminalId, std::string componentKey,
@@ -26,15 +25,13 @@ TaskResponse::TaskResponse(std::string id, std::string terminalId, std::string c
 TaskResponse TaskResponse::fromJson(const Json& json) {
     constexpr const char* r = "TaskResponse";
     const Json& o = object(json, r);
-    auto payload = optionalAny(o, "payload", r);
-    if (payload && !payload->is_object())
-        throw JsonFormatError("TaskResponse \"payload\": must be an object");
-    return TaskResponse(requiredText(o, "id", r), requiredText(o, "terminal_id", r),
+    // Braces: the fields are read in table order, so the first bad key is the one named.
+    return TaskResponse{requiredText(o, "id", r), requiredText(o, "terminal_id", r),
                         requiredText(o, "component_key", r),
                         requiredInteger(o, "relative_expiration", r), requiredText(o, "method", r),
-                        std::move(payload), requiredInteger(o, "status", r),
+                        optionalObject(o, "payload", r), requiredInteger(o, "status", r),
                         optionalAny(o, "result", r), requiredText(o, "updated_at", r),
-                        requiredText(o, "created_at", r));
+                        requiredText(o, "created_at", r)};
 }
 
 Json TaskResponse::toJson() const {

@@ -16,7 +16,7 @@ TerminalConfig TerminalConfig::fromJson(const Json& json) {
     auto it = o.find("data");
     if (it == o.end() || it->is_null()) return TerminalConfig();
     if (!it->is_object()) throw JsonFormatError("TerminalConfig \"data\": must be an object");
-    return TerminalConfig(TerminalConfigData::fromJson(*it));
+    return TerminalConfig{TerminalConfigData::fromJson(*it)};
 }
 
 Json TerminalConfig::toJson() const {

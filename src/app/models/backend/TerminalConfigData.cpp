@@ -14,8 +14,9 @@ TerminalConfigData::TerminalConfigData(std::optional<std::int64_t> sessionTimeou
 TerminalConfigData TerminalConfigData::fromJson(const Json& json) {
     constexpr const char* r = "TerminalConfigData";
     const Json& o = object(json, r);
-    return TerminalConfigData(optionalInteger(o, "session_timeout_minutes", r),
-                              optionalText(o, "settings_pin", r));
+    // Braces: the fields are read in table order, so the first bad key is the one named.
+    return TerminalConfigData{optionalInteger(o, "session_timeout_minutes", r),
+                              optionalText(o, "settings_pin", r)};
 }
 
 Json TerminalConfigData::toJson() const {

@@ -16,9 +16,10 @@ TerminalInfo::TerminalInfo(IikoTerminal terminal, IikoTerminalGroup terminalGrou
 TerminalInfo TerminalInfo::fromJson(const Json& json) {
     constexpr const char* r = "TerminalInfo";
     const Json& o = object(json, r);
-    return TerminalInfo(IikoTerminal::fromJson(requiredObject(o, "terminal", r)),
+    // Braces: the fields are read in table order, so the first bad key is the one named.
+    return TerminalInfo{IikoTerminal::fromJson(requiredObject(o, "terminal", r)),
                         IikoTerminalGroup::fromJson(requiredObject(o, "terminal_group", r)),
-                        IikoRestaurant::fromJson(requiredObject(o, "restaurant", r)));
+                        IikoRestaurant::fromJson(requiredObject(o, "restaurant", r))};
 }
 
 Json TerminalInfo::toJson() const {

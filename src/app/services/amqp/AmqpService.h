@@ -94,7 +94,7 @@ private:
     void handleError(const support::amqp::AmqpError& error);
     QCoro::Task<> reconnect();
     void scheduleBackoff();
-    void runBackoffRound(int round);
+    void runBackoffRound();
     void makeClient();
 
     support::amqp::AmqpSettings m_settings;

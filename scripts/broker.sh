@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# A private RabbitMQ node for the integration tests and the demo, kept entirely under one
+# folder: its data, logs, configuration, Erlang cookie and HOME. It never touches a system-wide
+# broker and listens on 127.0.0.1 only.
+#
+#   scripts/broker.sh start|stop|status FOLDER
+#   scripts/broker.sh ctl FOLDER ARGS...
+#
+# start   starts the node in the background unless it already answers, waits until it does,
+#         creates the test account (user "vitrel-test", password "vitrel-test", vhost "vitrel",
+#         full rights there) and prints the AMQP port.
+# stop    stops the node with rabbitmqctl and waits until its process has ended.
+# status  prints the AMQP port and exits 0 when the node answers; exits 1 otherwise.
+# ctl     runs rabbitmqctl against the node with ARGS (tests use it to look at connections).
+#
+# Ports: VITREL_BROKER_AMQP_PORT (default: the port the folder's node was started with, else
+# 56720) and VITREL_BROKER_DIST_PORT (default AMQP + 1);
+# the command-line tools use AMQP + 2 .. AMQP + 9 for their own distribution ports. The node
+# name is derived from the AMQP port, so nodes on different ports can run side by side.
+set -euo pipefail
+
+usage() { echo "usage: $0 start|stop|status FOLDER | ctl FOLDER ARGS..." >&2; exit 2; }
+[ $# -ge 2 ] || usage
+command="$1"
+mkdir -p "$2"
+folder="$(cd "$2" && pwd)"
+shift 2
+[ "$command" = ctl ] || [ $# -eq 0 ] || usage
+
+# A node keeps the port it was started with (remembered in the folder) unless told otherwise.
+remembered_port="$(cat "$folder/amqp_port" 2>/dev/null || true)"
+amqp_port="${VITREL_BROKER_AMQP_PORT:-${remembered_port:-56720}}"
+dist_port="${VITREL_BROKER_DIST_PORT:-$((amqp_port + 1))}"
+rabbit_bin=/usr/lib/rabbitmq/bin
+start_timeout="${VITREL_BROKER_START_TIMEOUT:-90}"
+
+export HOME="$folder/home"
+export RABBITMQ_NODENAME="vitrel-test-$amqp_port@localhost"
+export RABBITMQ_NODE_IP_ADDRESS=127.0.0.1
+export RABBITMQ_NODE_PORT="$amqp_port"
+export RABBITMQ_DIST_PORT="$dist_port"
+export RABBITMQ_CTL_DIST_PORT_MIN=$((amqp_port + 2))
+export RABBITMQ_CTL_DIST_PORT_MAX=$((amqp_port + 9))
+export RABBITMQ_MNESIA_BASE="$folder/mnesia"
+export RABBITMQ_LOG_BASE="$folder/log"
+export RABBITMQ_CONFIG_FILE="$folder/rabbitmq.conf"
+export RABBITMQ_ENABLED_PLUGINS_FILE="$folder/enabled_plugins"
+export RABBITMQ_PID_FILE="$folder/rabbitmq.pid"
+# The Debian defaults point at /etc/rabbitmq; keep everything here.
+export RABBITMQ_CONF_ENV_FILE="$folder/rabbitmq-env.conf"
+export RABBITMQ_ADVANCED_CONFIG_FILE="$folder/advanced.config"
+
+ctl() { "$rabbit_bin/rabbitmqctl" -n "$RABBITMQ_NODENAME" "$@"; }
+answers() { ctl -q ping >/dev/null 2>&1; }
+
+prepare() {
+    mkdir -p "$HOME" "$RABBITMQ_MNESIA_BASE" "$RABBITMQ_LOG_BASE"
+    chmod 700 "$HOME"
+    cat >"$RABBITMQ_CONFIG_FILE" <<CONF
+listeners.tcp.default = 127.0.0.1:$amqp_port
+log.console = false
+log.file.level = info
+CONF
+    echo "[]." >"$RABBITMQ_ENABLED_PLUGINS_FILE"
+    : >"$RABBITMQ_CONF_ENV_FILE"
+    echo "[]." >"$RABBITMQ_ADVANCED_CONFIG_FILE"
+}
+
+create_account() {
+    ctl -q add_vhost vitrel >/dev/null 2>&1 || true
+    if ! ctl -q list_users 2>/dev/null | grep -q '^vitrel-test\b'; then
+        ctl -q add_user vitrel-test vitrel-test >/dev/null
+    fi
+    ctl -q set_permissions -p vitrel vitrel-test '.*' '.*' '.*' >/dev/null
+}
+
+start() {
+    if answers; then
+        echo "$amqp_port"
+        return 0
+    fi
+    prepare
+    echo "$amqp_port" >"$folder/amqp_port"
+    # A plain background process in its own session, so the caller's job control and
+    # signals do not reach it; it is stopped with rabbitmqctl only.
+    setsid "$rabbit_bin/rabbitmq-server" >"$folder/server.out" 2>&1 </dev/null &
+    local server_pid=$!
+    local waited=0
+    until answers; do
+        if ! kill -0 "$server_pid" 2>/dev/null; then
+            echo "broker: rabbitmq-server ended while starting; see $folder/server.out and $RABBITMQ_LOG_BASE" >&2
+            tail -n 20 "$folder/server.out" >&2 || true
+            return 1
+        fi
+        if [ "$waited" -ge "$start_timeout" ]; then
+            echo "broker: no answer after ${start_timeout} s; stopping it" >&2
+            stop || true
+            return 1
+        fi
+        sleep 1
+        waited=$((waited + 1))
+    done
+    ctl -q await_startup >/dev/null 2>&1 || true
+    create_account
+    echo "$amqp_port"
+}
+
+stop() {
+    if ! answers; then
+        return 0
+    fi
+    if [ -f "$RABBITMQ_PID_FILE" ]; then
+        ctl -q stop "$RABBITMQ_PID_FILE" >/dev/null
+    else
+        ctl -q stop >/dev/null
+    fi
+}
+
+status() {
+    if answers; then
+        echo "$amqp_port"
+        return 0
+    fi
+    return 1
+}
+
+case "$command" in
+    start) start ;;
+    stop) stop ;;
+    status) status ;;
+    ctl) ctl -q "$@" ;;
+    *) usage ;;
+esac

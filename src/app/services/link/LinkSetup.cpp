@@ -1,0 +1,48 @@
+#include "app/services/link/LinkSetup.h"
+
+#include "app/api/clients/AuthRestClient.h"
+#include "app/api/clients/PayloadsRestClient.h"
+#include "app/api/clients/TerminalsRestClient.h"
+#include "app/config/Config.h"
+#include "app/services/link/ServiceAuth.h"
+#include "app/services/link/ServiceDevice.h"
+#include "app/services/link/ServicePayloads.h"
+#include "app/services/link/ServiceTerminals.h"
+#include "support/registry/ServiceRegistry.h"
+
+namespace vitrel::app::services {
+
+using support::registry::locate;
+using support::rest::HttpClientOptions;
+
+namespace {
+HttpClientOptions withBase(HttpClientOptions limits, std::string baseUrl) {
+    limits.baseUrl = std::move(baseUrl);
+    return limits;
+}
+}  // namespace
+
+void registerLinkServices(support::registry::ServiceRegistry& r, HttpClientOptions limits) {
+    r.registerLazySingleton<api::AuthRestClient>([limits] {
+        return std::make_shared<api::AuthRestClient>(
+            withBase(limits, locate<config::Config>()->authBaseUrl));
+    });
+    r.registerLazySingleton<api::PayloadsRestClient>([limits] {
+        return std::make_shared<api::PayloadsRestClient>(
+            withBase(limits, locate<config::Config>()->payloadsBaseUrl), locate<ServiceAuth>());
+    });
+    r.registerLazySingleton<api::TerminalsRestClient>([limits] {
+        return std::make_shared<api::TerminalsRestClient>(
+            withBase(limits, locate<config::Config>()->terminalsBaseUrl), locate<ServiceAuth>());
+    });
+    r.registerLazySingleton<ServiceAuth>([] { return std::make_shared<ServiceAuth>(); });
+    r.registerLazySingleton<support::rest::TokenSession>(
+        [] { return std::static_pointer_cast<support::rest::TokenSession>(locate<ServiceAuth>()); });
+    r.registerLazySingleton<api::SessionSink>(
+        [] { return std::static_pointer_cast<api::SessionSink>(locate<ServiceAuth>()); });
+    r.registerLazySingleton<ServiceDevice>([] { return std::make_shared<ServiceDevice>(); });
+    r.registerLazySingleton<ServicePayloads>([] { return std::make_shared<ServicePayloads>(); });
+    r.registerLazySingleton<ServiceTerminals>([] { return std::make_shared<ServiceTerminals>(); });
+}
+
+}  // namespace vitrel::app::services

@@ -1,0 +1,54 @@
+pragma Singleton
+import QtQuick
+import Vitrel.Ui
+
+// Design lookups for bindings. Each function reads DesignSource.revision (and the font factor
+// where sizes are scaled) so a binding that calls it is re-evaluated on every design update.
+// A role given once stands for all three presets: Design.color("basic_1").
+QtObject {
+    readonly property int revision: DesignSource.revision
+    readonly property string preset: DesignSource.preset
+    readonly property bool isBasic: DesignSource.preset === "basic"
+    readonly property bool isClassic: DesignSource.preset === "classic"
+    readonly property bool isModern: DesignSource.preset === "modern"
+    readonly property bool isDark: DesignSource.isDark
+    readonly property bool isLight: !DesignSource.isDark
+    readonly property real dividerSize: DesignSource.dividerSize
+    readonly property bool caps: DesignSource.caps
+    readonly property color dimColor: DesignSource.dimColor
+
+    function color(basic, classic, modern) {
+        DesignSource.revision
+        return DesignSource.color(basic, classic === undefined ? basic : classic,
+                                  modern === undefined ? basic : modern)
+    }
+
+    function text(basic, classic, modern) {
+        DesignSource.revision
+        ScaleSource.font
+        return DesignSource.font(basic, classic === undefined ? basic : classic,
+                                 modern === undefined ? basic : modern)
+    }
+
+    function lineHeight(basic, classic, modern) {
+        DesignSource.revision
+        return DesignSource.lineHeight(basic, classic === undefined ? basic : classic,
+                                       modern === undefined ? basic : modern)
+    }
+
+    // Picks one of three values by the active preset.
+    function pick(forBasic, forClassic, forModern) {
+        return isClassic ? forClassic : isModern ? forModern : forBasic
+    }
+
+    function designColor(key) { DesignSource.revision; return DesignSource.designColor(key) }
+    function designNumber(key) { DesignSource.revision; return DesignSource.designNumber(key) }
+    function designText(key) { DesignSource.revision; return DesignSource.designText(key) }
+
+    function tr(key) { DesignSource.revision; return DesignSource.tr(key) }
+    function trUpper(key) { DesignSource.revision; return DesignSource.trUpper(key) }
+    function upper(text) { DesignSource.revision; return DesignSource.upper(text) }
+
+    // The colour with an alpha of 0..255.
+    function withAlpha(c, alpha) { return Qt.rgba(c.r, c.g, c.b, alpha / 255) }
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The display scale as QML sees it: the three factors of ServiceDisplayScale, recomputed from
+// the window's size whenever it changes. The QML singleton `Scale` turns design units into
+// pixels with them (Scale.w(20), Scale.h(20), Scale.f(14)).
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+#include <cstdint>
+#include <memory>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace vitrel::app::services {
+class ServiceDisplayScale;
+}
+
+namespace vitrel::ui::shell {
+
+class ScaleSource : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    /// Pixels per horizontal design unit.
+    Q_PROPERTY(qreal horizontal READ horizontal NOTIFY factorsChanged)
+    /// Pixels per vertical design unit.
+    Q_PROPERTY(qreal vertical READ vertical NOTIFY factorsChanged)
+    /// Pixels per font design unit.
+    Q_PROPERTY(qreal font READ font NOTIFY factorsChanged)
+    /// The 4:3 canvas is in use (not the square one).
+    Q_PROPERTY(bool isWideScreen READ isWideScreen NOTIFY isWideScreenChanged)
+
+public:
+    /// Listens to the registry's ServiceDisplayScale.
+    explicit ScaleSource(QObject* parent = nullptr);
+    ~ScaleSource() override;
+
+    /// The registry's instance, owned by C++.
+    static ScaleSource* create(QQmlEngine*, QJSEngine*);
+
+    /// The window's logical size or pixel ratio changed: recompute the factors.
+    Q_INVOKABLE void updateWindow(qreal width, qreal height, qreal pixelRatio);
+
+    qreal horizontal() const { return m_horizontal; }
+    qreal vertical() const { return m_vertical; }
+    qreal font() const { return m_font; }
+    bool isWideScreen() const { return m_isWideScreen; }
+
+Q_SIGNALS:
+    void factorsChanged();
+    void isWideScreenChanged();
+
+private:
+    void readFactors();
+
+    std::weak_ptr<app::services::ServiceDisplayScale> m_scale;
+    std::uint64_t m_listenerId = 0;
+    qreal m_horizontal = 1;
+    qreal m_vertical = 1;
+    qreal m_font = 1;
+    bool m_isWideScreen = true;
+};
+
+}  // namespace vitrel::ui::shell

@@ -1,0 +1,117 @@
+#pragma once
+// One QHttpServer on 127.0.0.1 playing the token endpoint, the payloads service and the
+// terminals service. It records every request as it arrived (raw path included) and answers
+// through a handler the test sets.
+
+#include <QHostAddress>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace linktest {
+
+struct SeenRequest {
+    QByteArray method;
+    QByteArray path;   ///< as sent, percent-encoding kept
+    QByteArray query;  ///< as sent
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    QByteArray header(const QByteArray& name) const {
+        for (const auto& [k, v] : headers)
+            if (k.compare(name, Qt::CaseInsensitive) == 0) return v;
+        return {};
+    }
+    bool hasHeader(const QByteArray& name) const {
+        for (const auto& [k, v] : headers)
+            if (k.compare(name, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    }
+};
+
+/// How the fake answers one request.
+struct Answer {
+    int status = 200;
+    QByteArray body;
+    int delayMs = 0;
+    bool drop = false;  ///< close the connection without an answer
+
+    static Answer json(const std::string& text, int status = 200) { return {status, QByteArray::fromStdString(text)}; }
+    static Answer dropped() { return {0, {}, 0, true}; }
+};
+
+class FakeBackend {
+public:
+    using Handler = std::function<Answer(const SeenRequest&)>;
+
+    FakeBackend() {
+        m_server.setMissingHandler([this](const QHttpServerRequest& request,
+                                          QHttpServerResponder&& responder) {
+            SeenRequest seen;
+            seen.method = methodName(request.method());
+            seen.path = request.url().path(QUrl::FullyEncoded).toUtf8();
+            seen.query = request.url().query(QUrl::FullyEncoded).toUtf8();
+            seen.headers = request.headers();
+            seen.body = request.body();
+            requests.push_back(seen);
+            const Answer answer = handler ? handler(seen) : Answer{404, "{}"};
+            respond(answer, std::make_shared<QHttpServerResponder>(std::move(responder)));
+        });
+        m_port = m_server.listen(QHostAddress::LocalHost);
+    }
+
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+
+    /// Requests whose path starts with the prefix.
+    std::vector<SeenRequest> to(const QByteArray& prefix) const {
+        std::vector<SeenRequest> out;
+        for (const auto& r : requests)
+            if (r.path.startsWith(prefix)) out.push_back(r);
+        return out;
+    }
+
+    Handler handler;
+    std::vector<SeenRequest> requests;
+
+private:
+    static QByteArray methodName(QHttpServerRequest::Method m) {
+        switch (m) {
+            case QHttpServerRequest::Method::Get: return "GET";
+            case QHttpServerRequest::Method::Put: return "PUT";
+            case QHttpServerRequest::Method::Post: return "POST";
+            case QHttpServerRequest::Method::Delete: return "DELETE";
+            default: return "OTHER";
+        }
+    }
+
+    void respond(const Answer& answer, std::shared_ptr<QHttpServerResponder> responder) {
+        // The client may have gone while the answer was delayed; its socket is then deleted.
+        QPointer<QTcpSocket> socket = responder->socket();
+        auto send = [answer, responder, socket] {
+            if (!socket) return;
+            if (answer.drop) {
+                socket->abort();
+                return;
+            }
+            responder->write(answer.body, "application/json",
+                             QHttpServerResponder::StatusCode(answer.status));
+        };
+        if (answer.delayMs > 0) {
+            QTimer::singleShot(answer.delayMs, &m_server, send);
+        } else {
+            send();
+        }
+    }
+
+    QHttpServer m_server;
+    quint16 m_port = 0;
+};
+
+}  // namespace linktest

@@ -1,0 +1,548 @@
+// The HTTP clients and the request pipeline against fake services on 127.0.0.1: token renewal
+// with concurrent 401s, failed renewals and the sign-out, the error mapping of real answers,
+// the request slow-down, bodies of the wrong shape, time-outs and refused connections.
+
+#include <QElapsedTimer>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include "RestFakes.h"
+#include "app/api/pipeline/Request.h"
+#include "app/api/pipeline/SessionSink.h"
+#include "app/branding/text/AppTranslates.h"
+#include "support/debug/SlowRequests.h"
+#include "support/format/Json.h"
+#include "support/rest/HttpClientBuilder.h"
+#include "support/rest/RefreshTokenInterceptor.h"
+#include "support/rest/RequestConfigureInterceptor.h"
+#include "support/rest/TokenSession.h"
+
+using namespace vitrel::support::rest;
+using vitrel::app::api::Request;
+using vitrel::app::api::RequestFlags;
+using vitrel::app::api::SessionSink;
+using vitrel::app::branding::AppTranslates;
+using vitrel::support::format::Json;
+using vitrel::support::format::JsonFormatError;
+using vitrel::support::registry::ServiceRegistry;
+using Status = QHttpServerResponder::StatusCode;
+
+namespace {
+
+constexpr const char* kOldToken = "tok-OLD-4f1c9a";
+constexpr const char* kNewToken = "tok-NEW-8d2e7b";
+constexpr const char* kPassword = "pw-SECRET-93kq";
+
+std::string shownText(AppTranslates key) {
+    return std::string(vitrel::app::branding::defaultText(key));
+}
+
+QByteArray header(const QHttpServerRequest& request, const QByteArray& name) {
+    for (const auto& [n, v] : request.headers())
+        if (n.compare(name, Qt::CaseInsensitive) == 0) return v;
+    return {};
+}
+
+QHttpServerResponse json(const QByteArray& body, int status = 200) {
+    return QHttpServerResponse("application/json", body, static_cast<Status>(status));
+}
+
+/// The auth, payloads and other services in one server.
+struct FakeBackend {
+    enum class TokenMode { Grant, ServerError };
+    QHttpServer server;
+    quint16 port = 0;
+    TokenMode tokenMode = TokenMode::Grant;
+    int tokenRequests = 0;
+    QByteArray lastTokenBody;
+    QList<QByteArray> payloadAuthorizations;
+
+    FakeBackend() {
+        server.route("/realms/master/protocol/openid-connect/token", QHttpServerRequest::Method::Post,
+                     [this](const QHttpServerRequest& request) {
+                         ++tokenRequests;
+                         lastTokenBody = request.body();
+                         if (tokenMode == TokenMode::ServerError)
+                             return json(R"({"error":"server_error"})", 500);
+                         return json(QByteArray(R"({"access_token":")") + kNewToken +
+                                     R"(","refresh_token":"rt-1","expires_in":300})");
+                     });
+        server.route("/api/v1/payload/<arg>", [this](const QString& code, const QHttpServerRequest& request) {
+            const QByteArray auth = header(request, "Authorization");
+            payloadAuthorizations << auth;
+            if (auth != QByteArray("Bearer ") + kNewToken) return json(R"({"detail":"expired"})", 401);
+            return json(QByteArray(R"({"terminal":")") + code.toUtf8() + R"("})");
+        });
+        server.route("/slow/payload", [] { return json(R"({"ok":true})"); });
+        server.route("/slow/payload-fail", [] { return json(R"({"detail":"no"})", 500); });
+        server.route("/other", [] { return json(R"({"ok":true})"); });
+        server.route("/shape/<arg>", [](const QString& which) {
+            if (which == "list") return json(R"([{"host":"h","port":"5672"}])");
+            if (which == "missing") return json(R"({"host":"h"})");
+            if (which == "number") return json(R"({"host":"h","port":5672})");
+            return json(R"({"host":"h","port":"5672"})");
+        });
+        server.route("/error/<arg>", [](const QString& which) {
+            if (which == "blank") return json(R"({"error":"  ","detail":"Код не найден"})", 404);
+            if (which == "number") return json(R"({"error":5})", 400);
+            if (which == "text") return QHttpServerResponse("text/html", "Bad Gateway", Status::BadGateway);
+            return json(R"({"error_code":5,"error":"x"})", 400);
+        });
+        port = server.listen(QHostAddress::LocalHost, 0);
+    }
+
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
+};
+
+/// A server that accepts connections and then either drops them or never answers.
+struct RawServer {
+    enum class Mode { Drop, Silent };
+    QTcpServer server;
+    Mode mode;
+    std::vector<QTcpSocket*> held;
+
+    explicit RawServer(Mode m) : mode(m) {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                if (mode == Mode::Drop) {
+                    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                        socket->readAll();
+                        socket->abort();
+                        socket->deleteLater();
+                    });
+                } else {
+                    held.push_back(socket);
+                }
+            }
+        });
+    }
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(server.serverPort()); }
+};
+
+/// Obtains a token from the auth service the way the auth session does: through a Request with
+/// token handling and default errors off, failing with the outcome's error.
+struct TestTokenSession : TokenSession {
+    std::shared_ptr<HttpClient> authClient;
+    std::optional<std::string> token = kOldToken;
+    int renewals = 0;
+
+    static QCoro::Task<std::string> fetchToken(std::shared_ptr<HttpClient> client) {
+        FormFields fields;
+        fields.emplace_back("grant_type", "password");
+        fields.emplace_back("client_id", "services-cli");
+        fields.emplace_back("username", "vitrel-app");
+        fields.emplace_back("password", kPassword);
+        const HttpResponse response = co_await client->post(
+            "/realms/master/protocol/openid-connect/token", RequestBody::form(std::move(fields)));
+        if (!response.data.is_object() || !response.data.contains("access_token") ||
+            !response.data["access_token"].is_string())
+            throw JsonFormatError("no access_token");
+        co_return response.data["access_token"].get<std::string>();
+    }
+
+    std::optional<std::string> accessToken() const override { return token; }
+
+    QCoro::Task<std::string> renewAccessToken() override {
+        ++renewals;
+        Request<std::string> request(fetchToken(authClient),
+                                     RequestFlags{.isAutoCatchTokenError = false, .isShowDefaultErrors = false});
+        const auto d = co_await request.send();
+        if (d.response) {
+            token = *d.response;
+            co_return *d.response;
+        }
+        if (d.apiError) throw *d.apiError;
+        if (d.networkError) d.networkError->rethrow();
+        if (d.unhandledError) d.unhandledError->rethrow();
+        throw std::runtime_error("Failed auth.getToken");
+    }
+};
+
+struct FakeSession : SessionSink {
+    std::shared_ptr<TestTokenSession> tokens;
+    int cleared = 0;
+    bool isContainsToken() const override { return tokens->token && !tokens->token->empty(); }
+    void clearApp() override {
+        ++cleared;
+        tokens->token.reset();
+    }
+};
+
+QCoro::Task<std::string> fetchTerminal(std::shared_ptr<HttpClient> client, std::string code) {
+    const HttpResponse response = co_await client->get("/api/v1/payload/" + code);
+    co_return response.data.at("terminal").get<std::string>();
+}
+
+/// A reader with the strictness of the backend records: an object with text "host" and "port".
+QCoro::Task<std::string> fetchBroker(std::shared_ptr<HttpClient> client, std::string which) {
+    const HttpResponse response = co_await client->get("/shape/" + which);
+    const Json& data = response.data;
+    if (!data.is_object()) throw JsonFormatError("broker settings are not an object");
+    if (!data.contains("port") || !data["port"].is_string()) throw JsonFormatError("\"port\" is not text");
+    co_return data["port"].get<std::string>();
+}
+
+QCoro::Task<int> status(std::shared_ptr<HttpClient> client, std::string path) {
+    const HttpResponse response = co_await client->get(std::move(path));
+    co_return response.statusCode;
+}
+
+template <class A, class B>
+QCoro::Task<std::pair<A, B>> both(QCoro::Task<A> a, QCoro::Task<B> b) {
+    A first = co_await std::move(a);
+    B second = co_await std::move(b);
+    co_return std::make_pair(std::move(first), std::move(second));
+}
+
+/// Records each step it sees and, when told, turns one kind of step around.
+struct Recorder : Interceptor {
+    std::string name;
+    QStringList* seen;
+    bool rejectResponse = false;
+    bool resolveError = false;
+    bool throwOnRequest = false;
+
+    Recorder(std::string n, QStringList* s) : name(std::move(n)), seen(s) {}
+
+    QCoro::Task<RequestStep> onRequest(RequestOptions options) override {
+        *seen << QString::fromStdString(name + ".request");
+        if (throwOnRequest) throw std::runtime_error("interceptor bug");
+        options.headers.set("X-" + name, "1");
+        co_return RequestStep::next(std::move(options));
+    }
+    QCoro::Task<ResponseStep> onResponse(HttpResponse response) override {
+        *seen << QString::fromStdString(name + ".response");
+        if (rejectResponse) co_return ResponseStep::reject(HttpError(HttpErrorType::Unknown, response.request, "refused by " + name));
+        co_return ResponseStep::next(std::move(response));
+    }
+    QCoro::Task<ErrorStep> onError(HttpError error) override {
+        *seen << QString::fromStdString(name + ".error");
+        if (resolveError) {
+            HttpResponse replacement;
+            replacement.statusCode = 299;
+            replacement.request = error.request();
+            co_return ErrorStep::resolve(std::move(replacement));
+        }
+        co_return ErrorStep::next(std::move(error));
+    }
+};
+
+}  // namespace
+
+class RestIntegrationTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeBackend> m_backend;
+    std::shared_ptr<TestTokenSession> m_tokens;
+    std::shared_ptr<FakeSession> m_session;
+    std::shared_ptr<resttest::RecordingAlertPresenter> m_alerts;
+    std::shared_ptr<resttest::RecordingFailureReporter> m_reporter;
+    std::unique_ptr<resttest::LogCapture> m_log;
+
+    HttpClientOptions options(const std::string& base) const {
+        HttpClientOptions o;
+        o.baseUrl = base;
+        return o;
+    }
+
+    RequestConfigure bearer() const {
+        auto tokens = m_tokens;
+        return RequestConfigureInterceptor::bearerToken([tokens] { return tokens->token; });
+    }
+
+    /// The payloads client: token renewal first, no log of its own; repeats are logged by the
+    /// retry client.
+    std::shared_ptr<HttpClient> payloadsClient(const std::string& base) {
+        auto retry = HttpClientBuilder::instanceClient({}, bearer(), HttpClientBuilder::kLogCompact, options(base));
+        auto tokens = m_tokens;
+        return HttpClientBuilder::instanceClient(
+            [retry, tokens](HttpClient& client) {
+                client.interceptors().insert(client.interceptors().begin(),
+                                             std::make_shared<RefreshTokenInterceptor>(retry, tokens));
+            },
+            bearer(), HttpClientBuilder::kLogNone, options(base));
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_backend = std::make_unique<FakeBackend>();
+        QVERIFY(m_backend->port != 0);
+        m_tokens = std::make_shared<TestTokenSession>();
+        m_tokens->authClient = HttpClientBuilder::instanceClient({}, {}, HttpClientBuilder::kLogCompact,
+                                                                 options(m_backend->baseUrl()));
+        m_session = std::make_shared<FakeSession>();
+        m_session->tokens = m_tokens;
+        m_alerts = std::make_shared<resttest::RecordingAlertPresenter>();
+        m_reporter = std::make_shared<resttest::RecordingFailureReporter>();
+        auto& registry = ServiceRegistry::instance();
+        registry.registerSingleton<SessionSink>(m_session);
+        registry.registerSingleton<AlertPresenter>(m_alerts);
+        registry.registerSingleton<FailureReporter>(m_reporter);
+        registry.registerSingleton<Toaster>(std::make_shared<resttest::RecordingToaster>());
+        m_log = std::make_unique<resttest::LogCapture>();
+    }
+
+    void cleanup() {
+        // Nothing logged or reported may hold a credential.
+        const std::string logged = m_log->all();
+        QVERIFY2(logged.find(kOldToken) == std::string::npos, "old token in the log");
+        QVERIFY2(logged.find(kNewToken) == std::string::npos, "new token in the log");
+        QVERIFY2(logged.find(kPassword) == std::string::npos, "password in the log");
+        for (const auto& f : m_reporter->failures) {
+            for (const auto& [name, value] : f.headers) QVERIFY(value.find(kOldToken) == std::string::npos);
+            QVERIFY(f.requestBody.value_or("").find(kPassword) == std::string::npos);
+        }
+        m_log.reset();
+        ServiceRegistry::instance().reset();
+        m_backend.reset();
+    }
+
+    void concurrentExpiriesCauseOneRenewal() {
+        auto client = payloadsClient(m_backend->baseUrl());
+        Request<std::string> first(fetchTerminal(client, "A"));
+        Request<std::string> second(fetchTerminal(client, "B"));
+        const auto [a, b] = resttest::run(both(first.send(), second.send()));
+
+        QCOMPARE(a.response.value_or(""), std::string("A"));
+        QCOMPARE(b.response.value_or(""), std::string("B"));
+        QCOMPARE(m_backend->tokenRequests, 1);
+        QCOMPARE(m_tokens->renewals, 1);
+        // Two rejected calls with the old token, each repeated once with the new one.
+        const QByteArray oldHeader = QByteArray("Bearer ") + kOldToken;
+        const QByteArray newHeader = QByteArray("Bearer ") + kNewToken;
+        QCOMPARE(m_backend->payloadAuthorizations.count(oldHeader), 2);
+        QCOMPARE(m_backend->payloadAuthorizations.count(newHeader), 2);
+        QCOMPARE(m_backend->payloadAuthorizations.size(), 4);
+        QVERIFY(m_alerts->alerts.empty());
+        QCOMPARE(m_session->cleared, 0);
+        QCOMPARE(m_log->matching("[RefreshTokenInterceptor] Try refresh token on error").size(), std::size_t(1));
+        QCOMPARE(m_log->matching("[RefreshTokenInterceptor] Repeat request on error, because token changed").size(),
+                 std::size_t(1));
+        // The form of the token request went out complete, and was logged masked.
+        QVERIFY(m_backend->lastTokenBody.contains(QByteArray("password=") + kPassword));
+        QCOMPARE(m_log->matching(R"("password":"***")").size(), std::size_t(1));
+    }
+
+    void failedRenewalSignsTheDisplayOut_data() {
+        QTest::addColumn<bool>("dropConnection");
+        QTest::newRow("token service answers 500") << false;
+        QTest::newRow("token service drops the connection") << true;
+    }
+    void failedRenewalSignsTheDisplayOut() {
+        QFETCH(bool, dropConnection);
+        RawServer dropping(RawServer::Mode::Drop);
+        if (dropConnection) {
+            m_tokens->authClient = HttpClientBuilder::instanceClient({}, {}, HttpClientBuilder::kLogCompact,
+                                                                     options(dropping.baseUrl()));
+        } else {
+            m_backend->tokenMode = FakeBackend::TokenMode::ServerError;
+        }
+        auto client = payloadsClient(m_backend->baseUrl());
+        Request<std::string> request(fetchTerminal(client, "A"));
+        const auto d = resttest::run(request.send());
+
+        QVERIFY(d.apiError);
+        QCOMPARE(d.apiError->response().statusCode, 401);  // the request's own 401, not the renewal's
+        QCOMPARE(d.apiError->displayText(), std::string("expired"));
+        QCOMPARE(m_tokens->renewals, 1);
+        QCOMPARE(m_backend->tokenRequests, dropConnection ? 0 : 1);
+        QCOMPARE(m_session->cleared, 1);
+        QCOMPARE(m_alerts->titles(), (std::vector<std::string>{shownText(AppTranslates::authErrorTitle), "expired"}));
+        QCOMPARE(m_log->matching("[RefreshTokenInterceptor] Failed refresh token ").size(), std::size_t(1));
+        // A renewal without an answer reports the request's own 401 (with its answer's body); a
+        // renewal with an error answer reports that error.
+        if (dropConnection) {
+            QCOMPARE(m_reporter->failures.size(), std::size_t(2));  // interceptor + pipeline
+            QVERIFY(m_reporter->failures[0].responseBody.has_value());
+        } else {
+            QCOMPARE(m_reporter->failures.size(), std::size_t(2));  // the token 500 + pipeline's 401
+            bool reportedRenewal = false;
+            for (const auto& e : m_reporter->errors) reportedRenewal |= e.type == "RequestException";
+            QVERIFY(reportedRenewal);
+        }
+    }
+
+    void tokenChangedWhileRenewalFailedIsRepeated() {
+        // The session moves on to the new token while this request's renewal fails.
+        m_backend->tokenMode = FakeBackend::TokenMode::ServerError;
+        struct SwitchingSession : TestTokenSession {
+            QCoro::Task<std::string> renewAccessToken() override {
+                token = kNewToken;
+                throw std::runtime_error("renewal failed");
+                co_return std::string();
+            }
+        };
+        auto switching = std::make_shared<SwitchingSession>();
+        m_tokens = switching;
+        m_session->tokens = switching;
+        auto client = payloadsClient(m_backend->baseUrl());
+        Request<std::string> request(fetchTerminal(client, "Z"));
+        const auto d = resttest::run(request.send());
+        QCOMPARE(d.response.value_or(""), std::string("Z"));
+        QCOMPARE(m_log->matching("after failed refresh, because token changed").size(), std::size_t(1));
+    }
+
+    void mapsRealErrorAnswers_data() {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("shown");  // empty: internal error
+        QTest::addColumn<QString>("key");
+        QTest::newRow("blank error, detail") << "blank" << "Код не найден"
+                                             << R"({"error":"  ","detail":"Код не найден"})";
+        QTest::newRow("error a number") << "number" << QString::fromStdString(shownText(AppTranslates::errorUnknown))
+                                        << R"({"error":5})";
+        QTest::newRow("text body") << "text" << QString::fromStdString(shownText(AppTranslates::errorUnknown))
+                                   << "Bad Gateway";
+        QTest::newRow("error_code not text") << "code" << "" << "";
+    }
+    void mapsRealErrorAnswers() {
+        QFETCH(QString, which);
+        QFETCH(QString, shown);
+        QFETCH(QString, key);
+        auto client = HttpClientBuilder::instanceClient({}, {}, HttpClientBuilder::kLogCompact,
+                                                        options(m_backend->baseUrl()));
+        Request<int> request(status(client, "/error/" + which.toStdString()));
+        const auto d = resttest::run(request.send());
+        if (shown.isEmpty()) {
+            QVERIFY(d.unhandledError);
+            QCOMPARE(m_alerts->titles(), std::vector<std::string>{shownText(AppTranslates::errorUnknown)});
+            QCOMPARE(m_log->matching("RequestBase catchInternalError").size(), std::size_t(1));
+            return;
+        }
+        QVERIFY(d.apiError);
+        QCOMPARE(QString::fromStdString(d.apiError->displayText()), shown);
+        QCOMPARE(QString::fromStdString(d.apiError->key().value_or("<none>")), key);
+        QCOMPARE(m_alerts->titles(), std::vector<std::string>{shown.toStdString()});
+    }
+
+    void slowsDownOnlyMatchingSuccesses() {
+        auto slow = std::make_shared<vitrel::support::debug::SlowRequests>();
+        slow->set("PayLoad", 400);
+        ServiceRegistry::instance().registerSingleton<vitrel::support::debug::SlowRequests>(slow);
+        auto client = HttpClientBuilder::instanceClient({}, {}, HttpClientBuilder::kLogCompact,
+                                                        options(m_backend->baseUrl()));
+        QElapsedTimer clock;
+
+        clock.start();
+        QCOMPARE(resttest::run(status(client, "/slow/payload")), 200);
+        QVERIFY(clock.elapsed() >= 400);
+        const auto slowLines = m_log->matching("Запрос замедлен!", vitrel::support::logging::Level::Error);
+        QCOMPARE(slowLines.size(), std::size_t(1));
+        QVERIFY(QString::fromStdString(slowLines[0]).startsWith("Request != [GET http://127.0.0.1:"));
+
+        m_log->clear();
+        clock.restart();
+        QVERIFY_THROWS_EXCEPTION(HttpError, resttest::run(status(client, "/slow/payload-fail")));
+        QVERIFY(clock.elapsed() < 400);
+        QVERIFY(m_log->matching("Запрос замедлен!").empty());
+        QCOMPARE(m_log->matching("Request <= [GET").size(), std::size_t(1));
+
+        clock.restart();
+        QCOMPARE(resttest::run(status(client, "/other")), 200);
+        QVERIFY(clock.elapsed() < 400);
+
+        slow->clear();
+        clock.restart();
+        QCOMPARE(resttest::run(status(client, "/slow/payload")), 200);
+        QVERIFY(clock.elapsed() < 400);
+    }
+
+    void wrongShapeIsANetworkError_data() {
+        QTest::addColumn<QString>("which");
+        QTest::newRow("list instead of object") << "list";
+        QTest::newRow("missing required key") << "missing";
+        QTest::newRow("port as a number") << "number";
+    }
+    void wrongShapeIsANetworkError() {
+        QFETCH(QString, which);
+        auto client = HttpClientBuilder::instanceClient({}, {}, HttpClientBuilder::kLogCompact,
+                                                        options(m_backend->baseUrl()));
+        Request<std::string> request(fetchBroker(client, which.toStdString()));
+        const auto d = resttest::run(request.send());
+        QVERIFY(d.networkError);
+        QVERIFY(d.networkError->is<JsonFormatError>());
+        QCOMPARE(m_alerts->titles(), std::vector<std::string>{shownText(AppTranslates::errorConnection)});
+
+        Request<std::string> good(fetchBroker(client, "good"));
+        QCOMPARE(resttest::run(good.send()).response.value_or(""), std::string("5672"));
+    }
+
+    void timeoutAndRefusalAreNetworkErrors() {
+        RawServer silent(RawServer::Mode::Silent);
+        HttpClientOptions quick = options(silent.baseUrl());
+        quick.connectTimeout = quick.sendTimeout = quick.receiveTimeout = std::chrono::milliseconds(300);
+        auto client = HttpClientBuilder::instanceClient({}, {}, HttpClientBuilder::kLogCompact, quick);
+
+        QElapsedTimer clock;
+        clock.start();
+        Request<int> late(status(client, "/never"));
+        const auto d = resttest::run(late.send());
+        QVERIFY(clock.elapsed() < 2000);
+        QVERIFY(d.networkError);
+        QCOMPARE(d.networkError->as<HttpError>()->type(), HttpErrorType::ReceiveTimeout);
+        QCOMPARE(m_alerts->titles(), std::vector<std::string>{shownText(AppTranslates::errorConnection)});
+        QCOMPARE(m_log->matching("Exception [HttpError] [HttpError [receive timeout]").size(), std::size_t(1));
+
+        // A port nobody listens on.
+        quint16 closedPort = 0;
+        {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost, 0);
+            closedPort = probe.serverPort();
+        }
+        HttpClientOptions refusedOptions = quick;
+        refusedOptions.baseUrl = "http://127.0.0.1:" + std::to_string(closedPort);
+        auto refusedClient = HttpClientBuilder::instanceClient({}, {}, HttpClientBuilder::kLogCompact, refusedOptions);
+        clock.restart();
+        Request<int> refused(status(refusedClient, "/x"));
+        const auto r = resttest::run(refused.send());
+        QVERIFY(clock.elapsed() < 2000);
+        QVERIFY(r.networkError);
+        QCOMPARE(r.networkError->as<HttpError>()->type(), HttpErrorType::ConnectionError);
+        QVERIFY(!m_reporter->errors.empty());
+    }
+
+    void chainRunsInListOrder() {
+        QStringList seen;
+        auto first = std::make_shared<Recorder>("A", &seen);
+        auto second = std::make_shared<Recorder>("B", &seen);
+        auto client = std::make_shared<HttpClient>(options(m_backend->baseUrl()));
+        client->addInterceptor(first);
+        client->addInterceptor(second);
+
+        QCOMPARE(resttest::run(status(client, "/other")), 200);
+        QCOMPARE(seen, (QStringList{"A.request", "B.request", "A.response", "B.response"}));
+
+        // B turns the response into an error; A passes it on, B resolves it.
+        seen.clear();
+        second->rejectResponse = true;
+        second->resolveError = true;
+        QCOMPARE(resttest::run(status(client, "/other")), 299);
+        QCOMPARE(seen, (QStringList{"A.request", "B.request", "A.response", "B.response", "A.error", "B.error"}));
+
+        // A throwing request step becomes an error that the error steps see; nothing is sent.
+        seen.clear();
+        second->resolveError = false;
+        first->throwOnRequest = true;
+        QVERIFY_THROWS_EXCEPTION(HttpError, resttest::run(status(client, "/other")));
+        QCOMPARE(seen, (QStringList{"A.request", "A.error", "B.error"}));
+    }
+
+    void unsafeAddressIsNeverSent() {
+        auto client = HttpClientBuilder::instanceClient({}, {}, HttpClientBuilder::kLogCompact,
+                                                        options(m_backend->baseUrl()));
+        for (const std::string code : {"..", "%2E%2E", "a%2F..%2F..%2Fslow%2Fpayload"}) {
+            Request<std::string> request(fetchTerminal(client, code));
+            const auto d = resttest::run(request.send());
+            QVERIFY(d.networkError);
+        }
+        QVERIFY(m_backend->payloadAuthorizations.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(RestIntegrationTest)
+#include "restintegrationtest.moc"

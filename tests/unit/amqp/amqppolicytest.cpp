@@ -1,0 +1,148 @@
+// The pure parts of the live-feed connection: connection names, the reconnect budget, the
+// back-off after it, port parsing, error kinds and the product's default timings.
+
+#include <QtTest>
+#include <set>
+
+#include "app/services/amqp/AmqpService.h"
+#include "app/services/amqp/ConnectionNames.h"
+#include "app/services/amqp/ReconnectBackoff.h"
+#include "app/services/amqp/ReconnectBudget.h"
+#include "support/amqp/AmqpError.h"
+#include "support/amqp/AmqpSettings.h"
+
+using namespace std::chrono_literals;
+using vitrel::app::services::AmqpServiceTimings;
+using vitrel::app::services::ConnectionNames;
+using vitrel::app::services::ReconnectBackoff;
+using vitrel::app::services::ReconnectBudget;
+using vitrel::support::amqp::AmqpError;
+using vitrel::support::amqp::AmqpErrorKind;
+using vitrel::support::amqp::AmqpSettings;
+
+class AmqpPolicyTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void connectionNameHasRandomPrefixFromAlphabet() {
+        const std::string name = ConnectionNames::unique("vitrel-app");
+        QCOMPARE(name.size(), std::size_t(8 + 1 + 10));
+        QCOMPARE(name.substr(8), std::string("_vitrel-app"));
+        for (char c : name.substr(0, 8)) {
+            QVERIFY2(ConnectionNames::kAlphabet.find(c) != std::string_view::npos, std::string(1, c).c_str());
+        }
+    }
+
+    void connectionNamesDifferForTheSameConfiguredName() {
+        std::set<std::string> names;
+        for (int i = 0; i < 1000; ++i) names.insert(ConnectionNames::unique("vitrel-app"));
+        QCOMPARE(names.size(), std::size_t(1000));
+    }
+
+    void randomStringUsesTheWholeAlphabetEvenly() {
+        // 62 symbols over 62 000 draws: every symbol appears, none far from 1000 times.
+        std::mt19937 generator(42);
+        std::map<char, int> counts;
+        for (int i = 0; i < 62000 / ConnectionNames::kRandomLength; ++i) {
+            for (char c : ConnectionNames::randomString(generator)) ++counts[c];
+        }
+        QCOMPARE(ConnectionNames::kAlphabet.size(), std::size_t(62));
+        QCOMPARE(counts.size(), std::size_t(62));
+        for (const auto& [c, n] : counts) QVERIFY2(n > 800 && n < 1200, std::string(1, c).c_str());
+    }
+
+    void budgetAllowsFourReconnectionsThenStops() {
+        ReconnectBudget budget;
+        QCOMPARE(budget.left(), 5);
+        QList<bool> decisions;
+        for (int i = 0; i < 6; ++i) decisions << budget.spend();
+        QCOMPARE(decisions, (QList<bool>{true, true, true, true, false, false}));
+        QVERIFY(budget.spent());
+    }
+
+    void successRestoresTheFullBudget() {
+        ReconnectBudget budget;
+        budget.spend();
+        budget.spend();
+        budget.spend();
+        QCOMPARE(budget.left(), 2);
+        budget.restore();
+        QCOMPARE(budget.left(), 5);
+        int reconnections = 0;
+        while (budget.spend()) ++reconnections;
+        QCOMPARE(reconnections, 4);
+    }
+
+    void unlimitedBudgetNeverStops() {
+        ReconnectBudget budget(ReconnectBudget::kUnlimited);
+        for (int i = 0; i < 100; ++i) QVERIFY(budget.spend());
+        QCOMPARE(budget.left(), ReconnectBudget::kUnlimited);
+    }
+
+    void backoffDoublesUpToTheCap() {
+        ReconnectBackoff backoff;
+        QList<qint64> delays;
+        for (int i = 0; i < 7; ++i) delays << backoff.next().count();
+        QCOMPARE(delays, (QList<qint64>{5000, 10000, 20000, 40000, 60000, 60000, 60000}));
+        QCOMPARE(backoff.rounds(), 7);
+        backoff.reset();
+        QCOMPARE(backoff.rounds(), 0);
+        QCOMPARE(backoff.next(), 5000ms);
+    }
+
+    void productTimingsAreTheDefaults() {
+        const AmqpSettings settings;
+        QCOMPARE(settings.connectionAttempts, 5);
+        QCOMPARE(settings.attemptInterval, 1500ms);
+        QCOMPARE(settings.frameMax, 4096);
+        QCOMPARE(settings.heartbeatSeconds, 5);
+        QCOMPARE(settings.channelMax, 0);
+        QCOMPARE(settings.connectionName, std::string("vitrel-app"));
+        QCOMPARE(AmqpServiceTimings{}.reconnectDelay, 1500ms);
+        QCOMPARE(ReconnectBackoff::kInitialDelay, 5000ms);
+        QCOMPARE(ReconnectBackoff::kMaximumDelay, 60000ms);
+    }
+
+    void parsePort_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("port");
+        QTest::newRow("number") << "5673" << 5673;
+        QTest::newRow("empty") << "" << 5672;
+        QTest::newRow("word") << "amqp" << 5672;
+        QTest::newRow("trailing text") << "5673x" << 5672;
+        QTest::newRow("negative") << "-1" << 5672;
+        QTest::newRow("zero") << "0" << 5672;
+        QTest::newRow("too large") << "65536" << 5672;
+        QTest::newRow("overflow") << "99999999999999999999" << 5672;
+    }
+    void parsePort() {
+        QFETCH(QString, text);
+        QFETCH(int, port);
+        QCOMPARE(AmqpSettings::parsePort(text.toStdString()), port);
+    }
+
+    void connectionLevelKinds_data() {
+        QTest::addColumn<AmqpErrorKind>("kind");
+        QTest::addColumn<bool>("connectionLevel");
+        QTest::newRow("lost") << AmqpErrorKind::LostConnection << true;
+        QTest::newRow("auth") << AmqpErrorKind::AuthenticationFailed << true;
+        QTest::newRow("attempts used") << AmqpErrorKind::ConnectionFailed << true;
+        QTest::newRow("broker closed") << AmqpErrorKind::ConnectionClosed << true;
+        QTest::newRow("channel") << AmqpErrorKind::ChannelError << true;
+        QTest::newRow("no exchange") << AmqpErrorKind::ExchangeNotFound << true;
+        QTest::newRow("no queue") << AmqpErrorKind::QueueNotFound << true;
+        // A dead connection must not leave the display deaf: this one reconnects too.
+        QTest::newRow("heartbeat") << AmqpErrorKind::HeartbeatTimeout << true;
+        QTest::newRow("closed by us") << AmqpErrorKind::Closed << false;
+        QTest::newRow("other") << AmqpErrorKind::Other << false;
+    }
+    void connectionLevelKinds() {
+        QFETCH(AmqpErrorKind, kind);
+        QFETCH(bool, connectionLevel);
+        const AmqpError error{kind, "x", 0};
+        QCOMPARE(error.isConnectionLevel(), connectionLevel);
+    }
+};
+
+QTEST_GUILESS_MAIN(AmqpPolicyTest)
+#include "amqppolicytest.moc"
