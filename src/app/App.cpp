@@ -1,12 +1,16 @@
 #include "app/App.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QtGlobal>
 #include <exception>
+#include <optional>
 
+#include "app/branding/design/ServiceMirvelDesign.h"
 #include "app/branding/text/Translate.h"
 #include "app/branding/text/TranslatorService.h"
 #include "app/config/Config.h"
+#include "app/services/scale/ServiceDisplayScale.h"
 #include "support/app/EmptyTools.h"
 #include "support/app/ToolsDevice.h"
 #include "support/debug/ServiceMirvelDebug.h"
@@ -16,7 +20,14 @@
 #include "support/logging/Log.h"
 #include "support/logging/LoggerSetup.h"
 #include "support/registry/ServiceRegistry.h"
+#include "support/rest/ProgressHost.h"
+#include "support/rest/Toaster.h"
 #include "support/storage/ToolsStorage.h"
+#include "ui/shell/ApplicationRoot.h"
+#include "ui/shell/ToolsFlushbar.h"
+#include "ui/shell/ToolsNavigator.h"
+#include "ui/shell/ToolsProgressIndicator.h"
+#include "ui/shell/UiPaths.h"
 
 namespace vitrel::app {
 
@@ -31,6 +42,17 @@ std::shared_ptr<T> get() {
 }
 
 QtMessageHandler g_previousHandler = nullptr;
+
+// The mounted UI; released before the application object goes away.
+std::unique_ptr<ui::shell::ApplicationRoot> g_root;
+
+void keepRootUntilQuit() {
+    static bool connected = false;
+    if (connected || !QCoreApplication::instance()) return;
+    connected = true;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                     [] { g_root.reset(); });
+}
 
 // Errors the UI framework reports (QML errors, critical Qt messages) are printed the usual way
 // and logged as unhandled errors.
@@ -84,7 +106,15 @@ QCoro::Task<> setupSupportDI(const config::Config& config) {
     const auto dataDir = config.dataDir;
     r.registerLazySingleton<support::storage::ToolsStorage>(
         [dataDir] { return std::make_shared<support::storage::ToolsStorage>(dataDir); });
-    // ToolsFlushbar and ToolsNavigator come with the window.
+    r.registerLazySingleton<ui::shell::ToolsFlushbar>([] {
+        return std::make_shared<ui::shell::ToolsFlushbar>(
+            [] { return AppSupport::color_flushbar_message; },
+            [] { return AppSupport::color_flushbar_error; });
+    });
+    r.registerLazySingleton<support::rest::Toaster>(
+        [] { return std::static_pointer_cast<support::rest::Toaster>(get<ui::shell::ToolsFlushbar>()); });
+    r.registerLazySingleton<ui::shell::ToolsNavigator>(
+        [] { return std::make_shared<ui::shell::ToolsNavigator>(); });
     r.registerLazySingleton<ToolsDate>([] { return std::make_shared<ToolsDate>(); });
     r.registerLazySingleton<ToolsDevice>([] { return std::make_shared<ToolsDevice>(); });
     // ToolsMapper is a set of pure functions; ToolsFigma comes with the mock-up overlay.
@@ -94,7 +124,12 @@ QCoro::Task<> setupSupportDI(const config::Config& config) {
     const auto assets = config.assetsDir;
     r.registerLazySingleton<branding::TranslatorService>(
         [assets] { return std::make_shared<branding::TranslatorService>(assets); });
-    // ToolsProgressIndicator comes with the window.
+    r.registerLazySingleton<ui::shell::ToolsProgressIndicator>(
+        [] { return std::make_shared<ui::shell::ToolsProgressIndicator>(); });
+    r.registerLazySingleton<support::rest::ProgressHost>([] {
+        return std::static_pointer_cast<support::rest::ProgressHost>(
+            get<ui::shell::ToolsProgressIndicator>());
+    });
     r.registerFactory<WrapperPlatform>([] { return std::make_shared<WrapperPlatform>(); });
     r.registerFactory<WrapperPackageInfo>([] { return std::make_shared<WrapperPackageInfo>(); });
     r.registerFactoryParam<support::events::UtilsTimer, std::chrono::milliseconds,
@@ -114,12 +149,20 @@ QCoro::Task<> setupDI(const config::Config& config) {
     const auto assets = config.assetsDir;
     r.registerLazySingleton<branding::Translate>(
         [assets] { return std::make_shared<branding::Translate>(assets); });
+    r.registerLazySingleton<branding::ServiceMirvelDesign>([] {
+        auto design = std::make_shared<branding::ServiceMirvelDesign>();
+        // textSwitch scales font sizes by the display's font factor.
+        design->setFontFactor([] { return get<services::ServiceDisplayScale>()->fontFactor(); });
+        return design;
+    });
     r.registerLazySingleton<support::debug::SlowRequests>(
         [] { return std::make_shared<support::debug::SlowRequests>(); });
     r.registerLazySingleton<support::debug::ServiceMirvelDebug>([] {
         return std::make_shared<support::debug::ServiceMirvelDebug>(
             get<support::storage::ToolsStorage>(), get<support::debug::SlowRequests>());
     });
+    r.registerLazySingleton<services::ServiceDisplayScale>(
+        [] { return std::make_shared<services::ServiceDisplayScale>(); });
 }
 
 QCoro::Task<> App::init(std::shared_ptr<config::Config> config) {
@@ -132,7 +175,11 @@ QCoro::Task<> App::init(std::shared_ptr<config::Config> config) {
     get<support::app::ToolsDevice>()->setStatusBarDark();                    // 7
     co_await AppSupport::init();                                             // 8
     logI("preferences open in " + config->dataDir.string());
-    // 9-11: UI toolkit, full-screen window and the progress overlay come with the window.
+    // 9-10: the UI toolkit is the QGuiApplication of the entry point; the root window opens
+    // in full screen when it is mounted.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        logI("no GUI application: the UI will not be mounted");
+    get<ui::shell::ToolsProgressIndicator>()->setContentSource(App::buildProgressDialog());  // 11
     co_await get<branding::Translate>()->init();                             // 12
     logI("translations loaded: " + std::to_string(get<branding::Translate>()->size()));
     // 13: build configuration; 14: assets.
@@ -145,9 +192,41 @@ QCoro::Task<> App::init(std::shared_ptr<config::Config> config) {
 }
 
 QCoro::Task<> App::start(std::shared_ptr<config::Config> config) {
-    co_await App::init(config);
-    // The error-reporting client and the application root follow here.
+    std::optional<std::string> failure;
+    try {
+        co_await App::init(config);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    } catch (...) {
+        failure = "unknown error";
+    }
+    if (failure) {
+        // Nothing is retried; the display says it did not start instead of staying blank.
+        log(Level::Error, "Unhandled error: " + *failure + "\nApp.init");
+        keepRootUntilQuit();
+        g_root = std::make_unique<ui::shell::ApplicationRoot>();
+        g_root->mountFailure(QString::fromStdString(*failure));
+        co_return;
+    }
+    // The error-reporting client is initialised here, right before the application root.
+    if (!instanceApp()) {
+        g_root->mountFailure(QStringLiteral("Окно дисплея не удалось создать."));
+        co_return;
+    }
     logI("start-up complete");
 }
+
+std::shared_ptr<ui::shell::ToolsNavigator> App::navigatorKey() {
+    return get<ui::shell::ToolsNavigator>();
+}
+
+bool App::instanceApp() {
+    keepRootUntilQuit();
+    ui::shell::ApplicationRoot::install(ServiceRegistry::instance());
+    g_root = std::make_unique<ui::shell::ApplicationRoot>();
+    return g_root->mount();
+}
+
+QUrl App::buildProgressDialog() { return ui::shell::uiUrl(QStringLiteral("shell/AppProgressDialog.qml")); }
 
 }  // namespace vitrel::app

@@ -3,6 +3,7 @@
 // before the first frame.
 
 #include <QCoro/QCoroTask>
+#include <QUrl>
 #include <cstdint>
 #include <memory>
 
@@ -11,6 +12,13 @@ namespace vitrel::app {
 namespace config {
 class Config;
 }
+}  // namespace vitrel::app
+
+namespace vitrel::ui::shell {
+class ToolsNavigator;
+}
+
+namespace vitrel::app {
 
 /// Support-library colours and the opening of the preferences store.
 struct AppSupport {
@@ -25,10 +33,20 @@ struct AppSupport {
 
 class App {
 public:
-    /// The whole start-up: init, then the error-reporting client and the UI.
+    /// The whole start-up: init, then the error-reporting client and the UI. When init fails,
+    /// the failure is logged and a window says that the display did not start; the process
+    /// stays up.
     static QCoro::Task<> start(std::shared_ptr<config::Config> config);
     /// Everything before the error-reporting client and the UI, in its fixed order.
     static QCoro::Task<> init(std::shared_ptr<config::Config> config);
+
+    /// The main navigator: how non-UI code reaches the screens.
+    static std::shared_ptr<ui::shell::ToolsNavigator> navigatorKey();
+    /// Mounts the application root (window, navigator with the home screen, toasts, progress
+    /// overlay). False when the window could not be created.
+    static bool instanceApp();
+    /// The content of the progress overlay in this application's design.
+    static QUrl buildProgressDialog();
 };
 
 /// Registers the support library's tools and the logger (file output off).

@@ -26,7 +26,7 @@ AppContext AppContext::fromJsonText(std::string_view text) {
     thread_local JsonTape tape;
     tape.parse(text);
     struct Release {
-        ~Release() { tape.parse("null"); }
+        ~Release() { tape.clear(); }
     } release;
     return fromValue(tape.root());
 }

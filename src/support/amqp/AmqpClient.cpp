@@ -106,28 +106,40 @@ void AmqpClient::onConnectionEnded() {
     Q_EMIT closed();
 }
 
+QCoro::Task<> AmqpClient::expectDone(QCoro::Task<AmqpOutcome> outcome) {
+    throwOnFailure(co_await outcome);
+}
+
+QCoro::Task<int> AmqpClient::expectNumber(QCoro::Task<AmqpOutcome> outcome) {
+    const AmqpOutcome result = co_await outcome;
+    throwOnFailure(result);
+    co_return result.number;
+}
+
+QCoro::Task<std::string> AmqpClient::expectText(QCoro::Task<AmqpOutcome> outcome) {
+    const AmqpOutcome result = co_await outcome;
+    throwOnFailure(result);
+    co_return result.text;
+}
+
 QCoro::Task<int> AmqpClient::connect() {
-    const AmqpOutcome outcome = co_await submit(command(AmqpCommand::Type::Connect));
-    throwOnFailure(outcome);
-    co_return outcome.number;
+    return expectNumber(submit(command(AmqpCommand::Type::Connect)));
 }
 
 QCoro::Task<> AmqpClient::closeChannel(int channel) {
-    throwOnFailure(co_await submit(command(AmqpCommand::Type::CloseChannel, channel)));
+    return expectDone(submit(command(AmqpCommand::Type::CloseChannel, channel)));
 }
 
-QCoro::Task<> AmqpClient::declareExchange(int channel, ExchangeDeclaration declaration) {
+QCoro::Task<> AmqpClient::declareExchange(int channel, const ExchangeDeclaration& declaration) {
     AmqpCommand c = command(AmqpCommand::Type::DeclareExchange, channel);
-    c.exchange = std::move(declaration);
-    throwOnFailure(co_await submit(std::move(c)));
+    c.exchange = declaration;
+    return expectDone(submit(std::move(c)));
 }
 
-QCoro::Task<std::string> AmqpClient::declareQueue(int channel, QueueDeclaration declaration) {
+QCoro::Task<std::string> AmqpClient::declareQueue(int channel, const QueueDeclaration& declaration) {
     AmqpCommand c = command(AmqpCommand::Type::DeclareQueue, channel);
-    c.queue = std::move(declaration);
-    const AmqpOutcome outcome = co_await submit(std::move(c));
-    throwOnFailure(outcome);
-    co_return outcome.text;
+    c.queue = declaration;
+    return expectText(submit(std::move(c)));
 }
 
 QCoro::Task<> AmqpClient::bind(int channel, std::string queue, std::string exchange, std::string routingKey) {
@@ -135,16 +147,14 @@ QCoro::Task<> AmqpClient::bind(int channel, std::string queue, std::string excha
     c.queueName = std::move(queue);
     c.exchangeName = std::move(exchange);
     c.routingKey = std::move(routingKey);
-    throwOnFailure(co_await submit(std::move(c)));
+    return expectDone(submit(std::move(c)));
 }
 
-QCoro::Task<std::string> AmqpClient::consume(int channel, std::string queue, ConsumeOptions options) {
+QCoro::Task<std::string> AmqpClient::consume(int channel, std::string queue, const ConsumeOptions& options) {
     AmqpCommand c = command(AmqpCommand::Type::Consume, channel);
     c.queueName = std::move(queue);
-    c.consume = std::move(options);
-    const AmqpOutcome outcome = co_await submit(std::move(c));
-    throwOnFailure(outcome);
-    co_return outcome.text;
+    c.consume = options;
+    return expectText(submit(std::move(c)));
 }
 
 QCoro::Task<> AmqpClient::publish(int channel, std::string exchange, std::string routingKey, QByteArray body) {
@@ -152,11 +162,11 @@ QCoro::Task<> AmqpClient::publish(int channel, std::string exchange, std::string
     c.exchangeName = std::move(exchange);
     c.routingKey = std::move(routingKey);
     c.body = std::move(body);
-    throwOnFailure(co_await submit(std::move(c)));
+    return expectDone(submit(std::move(c)));
 }
 
 QCoro::Task<> AmqpClient::close() {
-    throwOnFailure(co_await submit(command(AmqpCommand::Type::Close)));
+    return expectDone(submit(command(AmqpCommand::Type::Close)));
 }
 
 }  // namespace vitrel::support::amqp

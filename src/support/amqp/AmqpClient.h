@@ -4,7 +4,10 @@
 // created it (the UI thread), and all its signals and operation results arrive there, queued,
 // in the order the worker produced them: messages in delivery order.
 //
-// Operations are coroutines that throw AmqpException. Errors of an operation go to its caller;
+// Operations return coroutines that throw AmqpException. They copy their arguments before
+// returning, so temporaries may be passed; they are plain functions on purpose: g++ 12 copies a
+// braced aggregate passed by value to a coroutine inside a co_await bit by bit, which breaks
+// its strings. Errors of an operation go to its caller;
 // the `error` signal carries the failures nobody awaits (lost socket, connection or channel
 // closed by the broker, heartbeat time-out) and, when an awaited operation fails because the
 // connection or its channel went down, that loss as well, once. Failures of connect() are only
@@ -55,13 +58,13 @@ public:
     /// channel and yields its number.
     QCoro::Task<int> connect();
     QCoro::Task<> closeChannel(int channel);
-    QCoro::Task<> declareExchange(int channel, ExchangeDeclaration declaration);
+    QCoro::Task<> declareExchange(int channel, const ExchangeDeclaration& declaration);
     /// Yields the queue name, the broker's when the declaration had none.
-    QCoro::Task<std::string> declareQueue(int channel, QueueDeclaration declaration);
+    QCoro::Task<std::string> declareQueue(int channel, const QueueDeclaration& declaration);
     QCoro::Task<> bind(int channel, std::string queue, std::string exchange,
                        std::string routingKey);
     /// Starts a consumer; every delivery is emitted as `message`. Yields the consumer tag.
-    QCoro::Task<std::string> consume(int channel, std::string queue, ConsumeOptions options = {});
+    QCoro::Task<std::string> consume(int channel, std::string queue, const ConsumeOptions& options = {});
     /// Publishes one message (content type "application/json"); completes when it is written
     /// to the socket. A refusal by the broker comes later, through `error`.
     QCoro::Task<> publish(int channel, std::string exchange, std::string routingKey,
@@ -87,6 +90,9 @@ private:
     class ResultAwaiter;
 
     QCoro::Task<AmqpOutcome> submit(AmqpCommand command);
+    static QCoro::Task<> expectDone(QCoro::Task<AmqpOutcome> outcome);
+    static QCoro::Task<int> expectNumber(QCoro::Task<AmqpOutcome> outcome);
+    static QCoro::Task<std::string> expectText(QCoro::Task<AmqpOutcome> outcome);
     void onFinished(quint64 id, const vitrel::support::amqp::AmqpOutcome& outcome);
     void onConnectionOpened(int heartbeat, int frameMax);
     void onConnectionEnded();

@@ -33,6 +33,10 @@ enum class AmqpErrorKind {
 /// One failure: its kind, a readable text (never containing the password) and the broker's
 /// reply code when the broker gave one (0 otherwise).
 struct AmqpError {
+    AmqpError() = default;
+    AmqpError(AmqpErrorKind kind_, std::string text_, int replyCode_ = 0)
+        : kind(kind_), text(std::move(text_)), replyCode(replyCode_) {}
+
     AmqpErrorKind kind = AmqpErrorKind::Other;
     std::string text;
     int replyCode = 0;

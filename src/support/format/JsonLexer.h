@@ -166,6 +166,24 @@ private:
         m_sink.close();
     }
 
+    /// Skips eight bytes at a time while none of them is a quote, a backslash, a control
+    /// character or a non-ASCII byte.
+    void skipPlainAscii() {
+        constexpr std::uint64_t ones = 0x0101010101010101ull;
+        constexpr std::uint64_t highs = 0x8080808080808080ull;
+        while (m_end - m_p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, m_p, 8);
+            const std::uint64_t quote = w ^ (ones * '"');
+            const std::uint64_t backslash = w ^ (ones * '\\');
+            // A byte is zero in v exactly when (v - 1) borrows into its high bit while v's was 0.
+            const std::uint64_t special = ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) |
+                                          ((w - ones * 0x20) & ~w) | w;
+            if (special & highs) return;
+            m_p += 8;
+        }
+    }
+
     /// Length of the valid UTF-8 sequence (RFC 3629: no overlongs, no surrogates, at most
     /// U+10FFFF) starting with a byte >= 0x80 at m_p, or 0.
     std::size_t utf8SequenceLength() const {
@@ -198,10 +216,14 @@ private:
         while (true) {
             const unsigned char* run = m_p;
             while (m_p < m_end) {
+                skipPlainAscii();
+                if (m_p == m_end) break;
                 const unsigned char c = *m_p;
                 if (c < 0x80) {
                     if (c == '"' || c == '\\' || c < 0x20) break;
                     ++m_p;
+                } else if (c >= 0xC2 && c <= 0xDF && m_p + 1 < m_end && (m_p[1] & 0xC0) == 0x80) {
+                    m_p += 2;  // two-byte sequence (Cyrillic and most of Latin/Greek)
                 } else {
                     const std::size_t n = utf8SequenceLength();
                     if (n == 0) fail("invalid UTF-8 in a string");

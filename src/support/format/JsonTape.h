@@ -1,13 +1,12 @@
 #pragma once
-// A JSON document read into one flat list of nodes whose strings and numbers point into the
-// source text: no tree of heap objects is built, so decoding records straight from text is
+// A JSON document read into one flat list of 16-byte nodes whose strings and numbers refer to
+// the source text: no tree of heap objects is built, so decoding records straight from text is
 // several times faster than through Json. Read it through JsonValueRef (root()).
 //
 // Same grammar, limits and errors as JsonParser. Numbers keep their text, so decimals read from
 // a tape are exact whatever their size.
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,35 +21,38 @@ public:
 
     struct Node {
         Type type;
+        /// The text is in the tape's own buffer (a string whose escapes were decoded) rather
+        /// than in the source.
+        bool decoded;
         /// Index one past the node's subtree (containers hold their elements, objects a key
         /// node before each value).
         std::uint32_t end;
         /// Containers: number of elements or members. Strings and numbers: length of text.
         std::uint32_t size;
-        /// Strings (unescaped) and numbers (as written).
-        const char* text;
-        union {
-            std::int64_t integer;
-            std::uint64_t unsignedInteger;
-        };
-
-        std::string_view view() const { return {text, size}; }
+        /// Strings and numbers: where their text starts.
+        std::uint32_t offset;
     };
 
-    /// Reads text, which must outlive the tape and stay unchanged. Throws JsonFormatError on
-    /// malformed text, invalid UTF-8 in strings, nesting beyond maxDepth or a number beyond the
-    /// range of double. The tape's previous content is replaced (its storage is reused).
+    /// Reads text, which must outlive the tape's use and stay unchanged. Throws JsonFormatError
+    /// on malformed text, invalid UTF-8 in strings, nesting beyond maxDepth or a number beyond
+    /// the range of double. The previous content is replaced; storage is reused.
     void parse(std::string_view text, std::size_t maxDepth = 256);
+    /// Forgets the document, giving back storage a large one needed.
+    void clear();
 
     JsonValueRef root() const;
     const Node& node(std::uint32_t index) const { return m_nodes[index]; }
+    /// Characters of a string (unescaped) or number (as written).
+    std::string_view text(const Node& node) const {
+        return {(node.decoded ? m_decoded.data() : m_source) + node.offset, node.size};
+    }
 
 private:
     friend class JsonTapeBuilder;
 
+    const char* m_source = nullptr;
     std::vector<Node> m_nodes;
-    /// Strings whose escapes were decoded; a deque, so their characters never move.
-    std::deque<std::string> m_unescaped;
+    std::string m_decoded;
 };
 
 }  // namespace vitrel::support::format

@@ -1,5 +1,6 @@
 #include "support/format/JsonValueRef.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "support/format/ExactNumber.h"
@@ -57,7 +58,7 @@ bool JsonValueRef::boolean() const {
 
 std::string_view JsonValueRef::string() const {
     return m_json ? std::string_view(m_json->get_ref<const std::string&>())
-                  : m_tape->node(m_index).view();
+                  : m_tape->text(m_tape->node(m_index));
 }
 
 std::optional<std::int64_t> JsonValueRef::signedInteger() const {
@@ -71,11 +72,13 @@ std::optional<std::int64_t> JsonValueRef::signedInteger() const {
         return std::nullopt;
     }
     const JsonTape::Node& node = m_tape->node(m_index);
-    if (node.type == Type::Integer) return node.integer;
-    if (node.type == Type::Unsigned && node.unsignedInteger <= static_cast<std::uint64_t>(INT64_MAX)) {
-        return static_cast<std::int64_t>(node.unsignedInteger);
-    }
-    return std::nullopt;
+    if (node.type != Type::Integer && node.type != Type::Unsigned) return std::nullopt;
+    // The lexer let through only integers that fit 64 bits; a large unsigned one fails here.
+    const std::string_view text = m_tape->text(node);
+    std::int64_t value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc()) return std::nullopt;
+    return value;
 }
 
 std::optional<std::uint64_t> JsonValueRef::unsignedInteger() const {
@@ -87,11 +90,13 @@ std::optional<std::uint64_t> JsonValueRef::unsignedInteger() const {
         return std::nullopt;
     }
     const JsonTape::Node& node = m_tape->node(m_index);
-    if (node.type == Type::Unsigned) return node.unsignedInteger;
-    if (node.type == Type::Integer && node.integer >= 0) {
-        return static_cast<std::uint64_t>(node.integer);
-    }
-    return std::nullopt;
+    // "-0" is the only signed integer that is not negative.
+    if (node.type == Type::Integer) return m_tape->text(node) == "-0" ? std::optional<std::uint64_t>(0) : std::nullopt;
+    if (node.type != Type::Unsigned) return std::nullopt;
+    const std::string_view text = m_tape->text(node);
+    std::uint64_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
 }
 
 bool JsonValueRef::isInteger() const {
@@ -103,11 +108,9 @@ bool JsonValueRef::isInteger() const {
 double JsonValueRef::real() const {
     if (m_json) return ExactNumber::is(*m_json) ? ExactNumber::value(*m_json) : m_json->get<double>();
     const JsonTape::Node& node = m_tape->node(m_index);
-    switch (node.type) {
-        case Type::Integer: return static_cast<double>(node.integer);
-        case Type::Unsigned: return static_cast<double>(node.unsignedInteger);
-        default: return jsonRealValue(node.view());
-    }
+    if (node.type == Type::Integer) return static_cast<double>(*signedInteger());
+    if (node.type == Type::Unsigned) return static_cast<double>(*unsignedInteger());
+    return jsonRealValue(m_tape->text(node));
 }
 
 std::optional<std::string_view> JsonValueRef::numberText() const {
@@ -115,7 +118,7 @@ std::optional<std::string_view> JsonValueRef::numberText() const {
         if (ExactNumber::is(*m_json)) return ExactNumber::text(*m_json);
         return std::nullopt;
     }
-    return m_tape->node(m_index).view();
+    return m_tape->text(m_tape->node(m_index));
 }
 
 std::optional<JsonValueRef> JsonValueRef::field(std::string_view key) const {
@@ -133,7 +136,7 @@ std::optional<JsonValueRef> JsonValueRef::field(std::string_view key) const {
     std::optional<std::uint32_t> found;
     for (std::uint32_t k = m_index + 1; k < object.end;) {
         const std::uint32_t value = k + 1;
-        if (m_tape->node(k).view() == key) found = value;  // the last one wins
+        if (m_tape->text(m_tape->node(k)) == key) found = value;  // the last one wins
         k = m_tape->node(value).end;
     }
     if (!found || m_tape->node(*found).type == Type::Null) return std::nullopt;

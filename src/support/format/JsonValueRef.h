@@ -60,6 +60,24 @@ public:
         }
     }
 
+    /// Calls f(std::string_view key, JsonValueRef value) for each member of an object, in
+    /// document order. A tape repeats a key as often as the text did; a Json tree holds it once.
+    template <class F>
+    void forEachMember(F&& f) const {
+        if (m_json) {
+            for (const auto& member : m_json->get_ref<const Json::object_t&>()) {
+                f(std::string_view(member.first), JsonValueRef(member.second));
+            }
+            return;
+        }
+        const JsonTape::Node& object = m_tape->node(m_index);
+        for (std::uint32_t k = m_index + 1; k < object.end;) {
+            const std::uint32_t value = k + 1;
+            f(m_tape->text(m_tape->node(k)), JsonValueRef(*m_tape, value));
+            k = m_tape->node(value).end;
+        }
+    }
+
 private:
     const Json* m_json = nullptr;
     const JsonTape* m_tape = nullptr;

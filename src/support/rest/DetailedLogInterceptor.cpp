@@ -29,7 +29,8 @@ std::string uriOf(const RequestOptions& options) {
 
 void headerLines(const HttpHeaders& headers) {
     line("headers:");
-    for (const auto& [name, value] : Masking::headers(headers).entries()) line(" " + name + ": " + value);
+    const HttpHeaders masked = Masking::headers(headers);
+    for (const auto& [name, value] : masked.entries()) line(" " + name + ": " + value);
 }
 
 void responseLines(const HttpResponse& response) {

@@ -78,7 +78,8 @@ RequestFailureReport FailedRequestInterceptor::buildReport(const HttpError& erro
         if (mark != std::string::npos && mark + 1 < masked.size())
             report.queryString = masked.substr(mark + 1);
     }
-    for (const auto& entry : Masking::headers(request.headers).entries()) report.headers.push_back(entry);
+    const HttpHeaders maskedHeaders = Masking::headers(request.headers);
+    for (const auto& entry : maskedHeaders.entries()) report.headers.push_back(entry);
     if (!request.body.isNone()) report.requestBody = policed(m_requestBodies, request.body.maskedValue());
 
     report.statusCode = response.statusCode;
@@ -102,7 +103,7 @@ RequestFailureReport FailedRequestInterceptor::buildReport(const HttpError& erro
 
 void FailedRequestInterceptor::report(const HttpError& error) const {
     try {
-        FailureReporter* reporter = failureReporter();
+        const auto reporter = failureReporter();
         if (!reporter) return;
         if (!error.response()) {
             reporter->reportError({std::string(HttpError::kTypeName), error.what(), std::nullopt});

@@ -4,12 +4,11 @@
 
 namespace vitrel::support::rest {
 
-FailureReporter* failureReporter() {
+std::shared_ptr<FailureReporter> failureReporter() {
     try {
         auto& registry = registry::ServiceRegistry::instance();
         if (!registry.isRegistered<FailureReporter>()) return nullptr;
-        // Registered as a singleton, so the registry keeps it alive.
-        return registry.get<FailureReporter>().get();
+        return registry.get<FailureReporter>();
     } catch (const std::exception&) {
         return nullptr;
     }

@@ -4,6 +4,7 @@
 // when nothing is registered, failures are not reported. Callers mask credentials before they
 // fill these records; implementations must not block or throw.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,14 +51,25 @@ struct ErrorReport {
     std::optional<std::string> stackTrace;
 };
 
+/// One finished HTTP call, for the trail of events that precedes a report.
+struct HttpBreadcrumb {
+    std::string method;
+    std::string url;  ///< credentials in the query masked
+    std::optional<int> statusCode;
+    /// Empty for a success; else the error's text.
+    std::string reason;
+};
+
 class FailureReporter {
 public:
     virtual ~FailureReporter() = default;
     virtual void reportRequestFailure(const RequestFailureReport& report) = 0;
     virtual void reportError(const ErrorReport& report) = 0;
+    /// Every HTTP call of the clients ends here; keeping them is optional.
+    virtual void addHttpBreadcrumb(const HttpBreadcrumb& breadcrumb) { (void)breadcrumb; }
 };
 
 /// The registered reporter, or null when none is registered (or its creation fails).
-FailureReporter* failureReporter();
+std::shared_ptr<FailureReporter> failureReporter();
 
 }  // namespace vitrel::support::rest

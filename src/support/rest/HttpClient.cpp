@@ -7,7 +7,9 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include "support/rest/FailureReporter.h"
 #include "support/rest/Interceptor.h"
+#include "support/rest/Masking.h"
 
 namespace vitrel::support::rest {
 
@@ -21,6 +23,30 @@ struct DeleteLater {
 
 HttpError fromException(const RequestOptions& options, const std::exception& e) {
     return HttpError(HttpErrorType::Unknown, options, e.what());
+}
+
+// The error-reporting client's HTTP integration: one breadcrumb per finished call.
+void noteBreadcrumb(const RequestOptions& request, const std::optional<HttpResponse>& response,
+                    const std::optional<HttpError>& error) {
+    try {
+        const auto reporter = failureReporter();
+        if (!reporter) return;
+        HttpBreadcrumb crumb;
+        crumb.method = request.method;
+        try {
+            crumb.url = Masking::uri(request.uri());
+        } catch (const std::exception&) {
+            crumb.url = request.baseUrl + request.path;
+        }
+        if (response) crumb.statusCode = response->statusCode;
+        if (error) {
+            if (error->response()) crumb.statusCode = error->response()->statusCode;
+            crumb.reason = error->what();
+        }
+        reporter->addHttpBreadcrumb(crumb);
+    } catch (...) {
+        // Breadcrumbs never change the outcome of a call.
+    }
 }
 
 HttpErrorType classify(QNetworkReply::NetworkError error) {
@@ -181,6 +207,7 @@ QCoro::Task<HttpResponse> HttpClient::fetch(RequestOptions options) {
         }
     }
 
+    noteBreadcrumb(error ? error->request() : response->request, response, error);
     if (error) throw std::move(*error);
     co_return std::move(*response);
 }

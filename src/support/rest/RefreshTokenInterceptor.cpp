@@ -90,7 +90,7 @@ QCoro::Task<ErrorStep> RefreshTokenInterceptor::handleError(HttpError error) {
     const ErrorValue renewalError = ErrorValue::fromException(failure);
     if (renewalError.is<HttpError>()) {
         m_failureReporter.report(error);
-    } else if (FailureReporter* reporter = failureReporter()) {
+    } else if (const auto reporter = failureReporter()) {
         try {
             reporter->reportError({renewalError.typeName(), Masking::text(renewalError.text()),
                                    renewalError.stackTrace()});

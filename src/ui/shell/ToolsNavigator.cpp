@@ -48,11 +48,13 @@ int ToolsNavigator::pushPlatformStyle(const QUrl& source, const QVariantMap& pro
 int ToolsNavigator::insert(Route route, std::shared_ptr<RouteCompletion> completion,
                            std::function<void(const QVariant&)> onClosed) {
     if (route.name.isEmpty()) route.name = QFileInfo(route.source.path()).completeBaseName();
-    const int oldDepth = depth();
-    const QString oldName = currentRouteName();
+    const StackState before = stackState();
     Entry entry;
     entry.id = m_nextId++;
     entry.route = std::move(route);
+    // A dialog frame closes its own route.
+    if (entry.route.kind == Kind::Dialog)
+        entry.route.properties.insert(QStringLiteral("routeId"), entry.id);
     entry.completion = std::move(completion);
     entry.onClosed = std::move(onClosed);
     const int row = static_cast<int>(m_entries.size());
@@ -60,7 +62,7 @@ int ToolsNavigator::insert(Route route, std::shared_ptr<RouteCompletion> complet
     m_entries.push_back(std::move(entry));
     endInsertRows();
     support::logging::logD("push " + m_entries.back().route.name.toStdString());
-    notifyStackChange(oldDepth, oldName);
+    notifyStackChange(before);
     return m_entries.back().id;
 }
 
@@ -96,8 +98,7 @@ void ToolsNavigator::back() {
 }
 
 void ToolsNavigator::close(std::size_t row, const QVariant& result) {
-    const int oldDepth = depth();
-    const QString oldName = currentRouteName();
+    const StackState before = stackState();
     Entry& entry = m_entries[row];
     entry.closing = true;
     const QModelIndex index = this->index(static_cast<int>(row));
@@ -111,7 +112,7 @@ void ToolsNavigator::close(std::size_t row, const QVariant& result) {
 
     auto completion = entry.completion;
     auto onClosed = std::move(entry.onClosed);
-    notifyStackChange(oldDepth, oldName);
+    notifyStackChange(before);
     // Last: the callback may push or close other routes.
     if (completion) completion->complete(result);
     if (onClosed) onClosed(result);
@@ -165,9 +166,10 @@ void ToolsNavigator::setMounted(bool mounted) {
 
 bool ToolsNavigator::hasContext() const { return m_mounted && depth() > 0; }
 
-void ToolsNavigator::notifyStackChange(int oldDepth, const QString& oldName) {
-    if (depth() != oldDepth) Q_EMIT depthChanged();
-    if (currentRouteName() != oldName) Q_EMIT currentRouteNameChanged();
+void ToolsNavigator::notifyStackChange(const StackState& before) {
+    if (depth() != before.depth) Q_EMIT depthChanged();
+    if (currentRouteName() != before.name) Q_EMIT currentRouteNameChanged();
+    if (topRouteId() != before.top) Q_EMIT topRouteIdChanged();
 }
 
 int ToolsNavigator::rowCount(const QModelIndex& parent) const {

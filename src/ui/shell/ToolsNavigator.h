@@ -31,6 +31,8 @@ class ToolsNavigator : public QAbstractListModel {
     Q_PROPERTY(int depth READ depth NOTIFY depthChanged)
     /// Name of the topmost route that is not closing; empty when there is none.
     Q_PROPERTY(QString currentRouteName READ currentRouteName NOTIFY currentRouteNameChanged)
+    /// Id of the topmost route that is not closing; 0 when there is none.
+    Q_PROPERTY(int topRouteId READ topRouteId NOTIFY topRouteIdChanged)
     /// Whether the application root shows the stack.
     Q_PROPERTY(bool mounted READ isMounted WRITE setMounted NOTIFY mountedChanged)
 
@@ -46,7 +48,7 @@ public:
     enum Role {
         RouteIdRole = Qt::UserRole + 1,  ///< int: the route's id, unique in the process
         SourceRole,                      ///< url: the QML file of the page
-        PropertiesRole,                  ///< object: initial properties of the page
+        PropertiesRole,                  ///< object: initial properties (dialogs get "routeId")
         RouteNameRole,                   ///< string: the route's name
         KindRole,                        ///< Kind
         CancelableRole,                  ///< bool: a dialog the user may close
@@ -114,6 +116,7 @@ public:
 Q_SIGNALS:
     void depthChanged();
     void currentRouteNameChanged();
+    void topRouteIdChanged();
     void mountedChanged();
 
 private:
@@ -130,7 +133,13 @@ private:
     void close(std::size_t row, const QVariant& result);
     void removeClosed(int routeId);
     int activeTopRow() const;
-    void notifyStackChange(int oldDepth, const QString& oldName);
+    struct StackState {
+        int depth;
+        QString name;
+        int top;
+    };
+    StackState stackState() const { return {depth(), currentRouteName(), topRouteId()}; }
+    void notifyStackChange(const StackState& before);
 
     std::vector<Entry> m_entries;
     int m_nextId = 1;

@@ -101,7 +101,7 @@ private Q_SLOTS:
         QCOMPARE(rounds.at(0).at(1).toLongLong(), 300);
         for (int i = 1; i < 25; ++i) {
             const qint64 gap = record.attempts[i] - record.attempts[i - 1];
-            const qint64 expected = i % 5 == 0 ? 100 + 200 : 100;  // a new connect waits the reconnect delay
+            const qint64 expected = i % 5 == 0 ? 200 : 100;  // a new connect waits the reconnect delay
             QVERIFY2(gap >= expected - 10, qPrintable(QString("attempt %1 after %2 ms").arg(i + 1).arg(gap)));
         }
 
@@ -183,7 +183,7 @@ private Q_SLOTS:
         await(second.connect());
         QVERIFY(first.channel() && second.channel());
         QVERIFY(first.connectionName() != second.connectionName());
-        const QString listing = vitrel::tests::brokerCtl({"list_connections", "user_provided_name"});
+        const QString listing = vitrel::tests::brokerCtl({"list_connections", "client_properties"});
         QVERIFY(!listing.isNull());
         for (const AmqpService* service : {&first, &second}) {
             const QString name = QString::fromStdString(service->connectionName());

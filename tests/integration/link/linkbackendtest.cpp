@@ -433,12 +433,15 @@ private Q_SLOTS:
         QCOMPARE(backend->requests.size(), std::size_t(1));
         QVERIFY(terminals->isSubscriptionTimerActive());
 
-        now += std::chrono::minutes(1);
+        now += std::chrono::minutes(1);  // exactly 8 min: not yet older than the renewal age
+        linktest::spin(150);
+        QCOMPARE(backend->requests.size(), std::size_t(1));
+        now += std::chrono::seconds(1);
         QTRY_COMPARE(backend->requests.size(), std::size_t(2));
         QTRY_VERIFY(terminals->isSubscriptionTimerActive());
 
         status = 500;
-        now += std::chrono::minutes(8);
+        now += std::chrono::minutes(9);
         QTRY_COMPARE(backend->requests.size(), std::size_t(3));
         linktest::spin(150);
         QCOMPARE(backend->requests.size(), std::size_t(3));

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QTest>
 
+#include "JsonCompare.h"
+
 #include "PosSimHarness.h"
 #include "app/models/AppContext.h"
 #include "app/models/backend/AuthData.h"
@@ -86,7 +88,7 @@ void PosSimHttpTest::pairingRoadGivesWhatTheDisplayReads() {
         {{"Content-Type", "application/x-www-form-urlencoded"}});
     QCOMPARE(answer.status, 200);
     const auto auth = app::models::AuthData::fromJson(answer.json());
-    QCOMPARE(auth.expiresIn(), 300);
+    QCOMPARE(auth.expiresIn(), std::int64_t(300));
     const QByteArray token = QByteArray::fromStdString(auth.accessToken());
     const auto bearer = PosSimHarness::bearer(token);
 
@@ -111,13 +113,13 @@ void PosSimHttpTest::pairingRoadGivesWhatTheDisplayReads() {
     QCOMPARE(connect.config().data()->settingsPin(), std::optional<std::string>("2580"));
     QCOMPARE(connect.config().data()->sessionTimeoutMinutes(), std::optional<std::int64_t>(240));
     QCOMPARE(connect.attributes().size(), std::size_t(2));
-    QCOMPARE(connect.attributes()[1].at("value"), Json("Зал 1"));
+    QCOMPARE_JSON(connect.attributes()[1].at("value"), Json("Зал 1"));
     QVERIFY(connect.tasks().empty());
 
     // Connecting again keeps the display's id and number.
     const HttpAnswer again = harness.send("PUT", connectPath(kDisplay), connectBody(), bearer);
-    QCOMPARE(again.json().at("id"), connectJson.at("id"));
-    QCOMPARE(again.json().at("number"), connectJson.at("number"));
+    QCOMPARE_JSON(again.json().at("id"), connectJson.at("id"));
+    QCOMPARE_JSON(again.json().at("number"), connectJson.at("number"));
 
     // Without AMQP the scenario starts with the first connect; the subscription reply carries
     // the current context, addressed from the paired POS terminal.
@@ -127,7 +129,7 @@ void PosSimHttpTest::pairingRoadGivesWhatTheDisplayReads() {
     const auto task = app::models::TaskResponse::fromJson(answer.json());
     QVERIFY(task.isSuccess());
     QCOMPARE(task.method(), std::string("vitrel_subscribe"));
-    QCOMPARE(task.relativeExpiration(), 60);
+    QCOMPARE(task.relativeExpiration(), std::int64_t(60));
     QVERIFY(task.result().has_value());
     const auto context = app::models::AppContext::fromJson(*task.result());
     QCOMPARE(QString::fromStdString(context.terminalId().value_or("")), settings.posTerminalId);
@@ -270,7 +272,7 @@ void PosSimHttpTest::envelopeSinkKeepsWhatItGets() {
                                      {{"Content-Type", "application/x-sentry-envelope"},
                                       {"X-Sentry-Auth", "Sentry sentry_version=7, sentry_key=k, sentry_client=vitrel/0.1"}});
     QCOMPARE(answer.status, 200);
-    QCOMPARE(answer.json().at("id"), Json("9ec79c33ec9942ab8353589fcb2e04dc"));
+    QCOMPARE_JSON(answer.json().at("id"), Json("9ec79c33ec9942ab8353589fcb2e04dc"));
     // A DSN with a path prefix posts below it.
     QCOMPARE(harness.send("POST", "/sentry/api/7/envelope/", "{}\n", {{"Content-Type", "application/x-sentry-envelope"}}).status,
              200);
@@ -281,18 +283,18 @@ void PosSimHttpTest::envelopeSinkKeepsWhatItGets() {
     QCOMPARE(answer.status, 200);
     const Json list = answer.json();
     QCOMPARE(list.size(), std::size_t(3));
-    QCOMPARE(list[0].at("project"), Json("42"));
-    QCOMPARE(list[0].at("content_type"), Json("application/x-sentry-envelope"));
-    QCOMPARE(list[0].at("auth").at("sentry_key"), Json("***"));
-    QCOMPARE(list[0].at("auth").at("sentry_client"), Json("vitrel/0.1"));
-    QCOMPARE(list[0].at("items")[0].at("header").at("type"), Json("event"));
-    QCOMPARE(list[0].at("items")[0].at("payload").at("message"), Json("Сбой"));
-    QCOMPARE(list[1].at("project"), Json("7"));
-    QCOMPARE(list[2].at("valid"), Json(false));
-    QCOMPARE(list[2].at("raw"), Json("not json\n"));
+    QCOMPARE_JSON(list[0].at("project"), Json("42"));
+    QCOMPARE_JSON(list[0].at("content_type"), Json("application/x-sentry-envelope"));
+    QCOMPARE_JSON(list[0].at("auth").at("sentry_key"), Json("***"));
+    QCOMPARE_JSON(list[0].at("auth").at("sentry_client"), Json("vitrel/0.1"));
+    QCOMPARE_JSON(list[0].at("items")[0].at("header").at("type"), Json("event"));
+    QCOMPARE_JSON(list[0].at("items")[0].at("payload").at("message"), Json("Сбой"));
+    QCOMPARE_JSON(list[1].at("project"), Json("7"));
+    QCOMPARE_JSON(list[2].at("valid"), Json(false));
+    QCOMPARE_JSON(list[2].at("raw"), Json("not json\n"));
 
     QCOMPARE(harness.send("DELETE", "/__sink/envelopes").status, 200);
-    QCOMPARE(harness.send("GET", "/__sink/envelopes").json(), Json::array());
+    QCOMPARE_JSON(harness.send("GET", "/__sink/envelopes").json(), Json::array());
 }
 
 void PosSimHttpTest::imageServerStaysInItsFolder() {

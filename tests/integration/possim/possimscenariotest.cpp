@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "JsonCompare.h"
+
 #include "app/models/AppContext.h"
 #include "pos-sim/EnvelopeSink.h"
 #include "pos-sim/ImageGenerator.h"
@@ -137,10 +139,10 @@ void PosSimScenarioTest::edits() {
     const Scenario scenario = Scenario::fromJson(Json{{"steps", steps}});
     const ScenarioStep& last = scenario.steps().back();
     if (last.kind == ScenarioStep::Kind::Config) {
-        QCOMPARE(scenario.steps().at(scenario.steps().size() - 2).data, expected);
-        QCOMPARE(last.data, Json::parse(R"({"settings_pin":"1"})"));
+        QCOMPARE_JSON(scenario.steps().at(scenario.steps().size() - 2).data, expected);
+        QCOMPARE_JSON(last.data, Json::parse(R"({"settings_pin":"1"})"));
     } else {
-        QCOMPARE(last.data, expected);
+        QCOMPARE_JSON(last.data, expected);
     }
 }
 
@@ -185,12 +187,12 @@ void PosSimScenarioTest::badScenarios() {
 void PosSimScenarioTest::messages() {
     const QDateTime at(QDate(2025, 3, 1), QTime(12, 0, 0, 250), Qt::OffsetFromUTC, 3 * 3600);
     const Json task = tools::possim::contextTask(QStringLiteral("d-1"), Json{{"terminalId", "p"}}, at);
-    QCOMPARE(task.at("method"), Json("create_task"));
+    QCOMPARE_JSON(task.at("method"), Json("create_task"));
     const Json& data = task.at("data");
-    QCOMPARE(data.at("terminal_id"), Json("d-1"));
-    QCOMPARE(data.at("component_key"), Json("vitrel-app"));
-    QCOMPARE(data.at("method"), Json("gs_update_context"));
-    QCOMPARE(data.at("payload"), Json({{"terminalId", "p"}}));
+    QCOMPARE_JSON(data.at("terminal_id"), Json("d-1"));
+    QCOMPARE_JSON(data.at("component_key"), Json("vitrel-app"));
+    QCOMPARE_JSON(data.at("method"), Json("gs_update_context"));
+    QCOMPARE_JSON(data.at("payload"), Json({{"terminalId", "p"}}));
     QVERIFY(data.at("id").is_string() && data.at("relative_expiration").is_number_integer());
     // The same instant, with its zone, whatever zone the machine is in.
     const QDateTime created =
@@ -198,7 +200,7 @@ void PosSimScenarioTest::messages() {
     QCOMPARE(created.toMSecsSinceEpoch(), at.toMSecsSinceEpoch());
 
     const Json config = tools::possim::configUpdate(QStringLiteral("d-1"), Json{{"settings_pin", "7"}});
-    QCOMPARE(config, Json::parse(R"({"method":"update_config","data":{"terminal_id":"d-1","key":"vitrel-app","data":{"settings_pin":"7"}}})"));
+    QCOMPARE_JSON(config, Json::parse(R"({"method":"update_config","data":{"terminal_id":"d-1","key":"vitrel-app","data":{"settings_pin":"7"}}})"));
     QCOMPARE(tools::possim::displayExchange(QStringLiteral("d-1")), QStringLiteral("d-1-vitrel-app"));
 }
 
@@ -230,7 +232,7 @@ void PosSimScenarioTest::envelopeParsing() {
     if (!valid) return;
     Json got = Json::array();
     for (const Json& item : parsed->at("items")) got.push_back(item.at("payload"));
-    QCOMPARE(got, payloads);
+    QCOMPARE_JSON(got, payloads);
 }
 
 void PosSimScenarioTest::settingsFileAndCommandLine() {

@@ -516,6 +516,9 @@ private Q_SLOTS:
 
         QCOMPARE(resttest::run(status(client, "/other")), 200);
         QCOMPARE(seen, (QStringList{"A.request", "B.request", "A.response", "B.response"}));
+        QCOMPARE(m_reporter->breadcrumbs.size(), std::size_t(1));
+        QCOMPARE(m_reporter->breadcrumbs[0].statusCode.value_or(0), 200);
+        QCOMPARE(m_reporter->breadcrumbs[0].method, std::string("GET"));
 
         // B turns the response into an error; A passes it on, B resolves it.
         seen.clear();

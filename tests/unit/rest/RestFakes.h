@@ -116,6 +116,8 @@ struct RecordingFailureReporter : rest::FailureReporter {
         failures.push_back(report);
     }
     void reportError(const rest::ErrorReport& report) override { errors.push_back(report); }
+    std::vector<rest::HttpBreadcrumb> breadcrumbs;
+    void addHttpBreadcrumb(const rest::HttpBreadcrumb& crumb) override { breadcrumbs.push_back(crumb); }
 };
 
 /// Registers a logger whose printer records every event.

@@ -86,7 +86,7 @@ void RequestSupport::reportHttpFailure(const support::rest::HttpError& error) {
 void RequestSupport::reportError(const support::rest::ErrorValue& error,
                                  const std::optional<std::string>& fallbackStackTrace) {
     try {
-        support::rest::FailureReporter* reporter = support::rest::failureReporter();
+        const auto reporter = support::rest::failureReporter();
         if (!reporter) return;
         reporter->reportError({error.typeName(), support::rest::Masking::text(error.text()),
                                error.stackTrace() ? error.stackTrace() : fallbackStackTrace});

@@ -18,6 +18,7 @@
 #include "app/branding/design/DesignConfigModern.h"
 #include "app/branding/design/EventDesignUpdate.h"
 #include "support/format/Json.h"
+#include "support/registry/ServiceRegistry.h"
 
 namespace vitrel::app::branding {
 
@@ -115,18 +116,8 @@ private:
     std::function<double()> m_fontFactor;
 };
 
-/// The switch functions for screens: they read the registry's design service at every call.
-template <class FB, class FC, class FM>
-auto configSwitch(FB&& forBasic, FC&& forClassic, FM&& forModern);
-template <class FB, class FC, class FM>
-TextStyle textSwitch(FB&& forBasic, FC&& forClassic, FM&& forModern);
-
-}  // namespace vitrel::app::branding
-
-#include "support/registry/ServiceRegistry.h"
-
-namespace vitrel::app::branding {
-
+/// The switch functions for screens: they read the registry's design service at every call, so a
+/// rebuild takes effect at the next screen build.
 template <class FB, class FC, class FM>
 auto configSwitch(FB&& forBasic, FC&& forClassic, FM&& forModern) {
     return support::registry::locate<ServiceMirvelDesign>()->configSwitch(

@@ -16,7 +16,11 @@ TapBarSetting TapBarSetting::fromJson(const Json& json) {
     s.icon = designjson::textOrEmpty(json, "icon");
     s.iconActive = designjson::textOrEmpty(json, "icon_active");
     if (const Json* order = designjson::find(json, "order")) {
-        if (order->is_number_integer()) {
+        if (order->is_number_unsigned()) {
+            if (order->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+                designjson::fail("order", "an integer in range");
+            s.order = std::int64_t(order->get<std::uint64_t>());
+        } else if (order->is_number_integer()) {
             s.order = order->get<std::int64_t>();
         } else if (order->is_number_float()) {
             const double v = std::trunc(order->get<double>());

@@ -1,5 +1,6 @@
 #include "app/services/link/ServiceTerminals.h"
 
+#include <QTimer>
 #include <QUuid>
 #include <algorithm>
 #include <exception>

@@ -3,7 +3,6 @@
 // terminal's context, renewing the subscription before the POS session times out. Owns the
 // display's own terminal id and the connect reply, and answers the settings PIN.
 
-#include <QTimer>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -15,6 +14,8 @@
 
 #include "app/models/backend/ConnectResponse.h"
 #include "app/models/backend/TaskResponse.h"
+
+class QTimer;
 
 namespace vitrel::app::services {
 

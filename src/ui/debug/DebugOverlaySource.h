@@ -1,0 +1,59 @@
+#pragma once
+// What the debug overlay of every screen and dialog needs: whether the icon is shown, its
+// colours per preset, and the two ways in: the payload viewer (tap) and the hidden debug
+// screen (long press).
+
+#include <QColor>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace vitrel::support::events {
+class EventBusSubscriber;
+class ToolsEventBus;
+}  // namespace vitrel::support::events
+
+namespace vitrel::ui::debug {
+
+class DebugOverlaySource : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    /// Round background of the icon: black at 12 % (basic) or white at 12 % (classic, modern).
+    Q_PROPERTY(QColor iconBackground READ iconBackground NOTIFY styleChanged)
+    /// The icon: black (basic) or white (classic, modern).
+    Q_PROPERTY(QColor iconColor READ iconColor NOTIFY styleChanged)
+
+public:
+    explicit DebugOverlaySource(QObject* parent = nullptr);
+    ~DebugOverlaySource() override;
+
+    /// The registry's instance, owned by C++.
+    static DebugOverlaySource* create(QQmlEngine*, QJSEngine*);
+
+    /// Whether a new overlay shows the icon (ServiceMirvelDebug.isDebugEnabled).
+    Q_INVOKABLE bool isDebugEnabled() const;
+    /// A new overlay was created: after the current frame, the log-file output follows the
+    /// stored switch.
+    Q_INVOKABLE void overlayCreated();
+    /// Long press: the hidden debug screen, when the main navigator has a screen.
+    Q_INVOKABLE void openDebugScreen();
+    /// Tap: the payload viewer for the payload; nothing without one.
+    Q_INVOKABLE void openPayload(QObject* payload);
+
+    QColor iconBackground() const;
+    QColor iconColor() const;
+
+Q_SIGNALS:
+    void styleChanged();
+
+private:
+    bool m_basic = true;
+    std::weak_ptr<support::events::ToolsEventBus> m_bus;
+    std::shared_ptr<support::events::EventBusSubscriber> m_subscription;
+};
+
+}  // namespace vitrel::ui::debug

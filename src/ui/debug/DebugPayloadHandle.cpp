@@ -1,0 +1,14 @@
+#include "ui/debug/DebugPayloadHandle.h"
+
+namespace vitrel::ui::debug {
+
+DebugPayloadHandle::DebugPayloadHandle(support::debug::DebugPayload payload, QObject* parent)
+    : QObject(parent), m_payload(std::move(payload)) {}
+
+QString DebugPayloadHandle::title() const { return QString::fromStdString(m_payload.title()); }
+
+QString DebugPayloadHandle::text() const {
+    return QString::fromStdString(m_payload.toFilteredText(""));
+}
+
+}  // namespace vitrel::ui::debug

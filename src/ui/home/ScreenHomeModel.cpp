@@ -1,0 +1,211 @@
+#include "ui/home/ScreenHomeModel.h"
+
+#include <QTimer>
+#include <typeinfo>
+
+#include "app/branding/design/EventDesignUpdate.h"
+#include "app/models/EventAppContextChanged.h"
+#include "app/services/link/ServiceAuth.h"
+#include "app/services/link/ServicePayloads.h"
+#include "app/services/link/ServiceTerminals.h"
+#include "app/services/scale/ServiceDisplayScale.h"
+#include "app/branding/text/TranslationLookup.h"
+#include "support/debug/DebugPayload.h"
+#include "support/events/ToolsEventBus.h"
+#include "support/logging/Log.h"
+#include "support/registry/ServiceRegistry.h"
+#include "support/rest/FailureReporter.h"
+#include "ui/debug/DebugPayloadHandle.h"
+#include "ui/service/DialogConnect.h"
+#include "ui/shell/DetachedTask.h"
+#include "ui/widgets/WidgetAlertModel.h"
+
+namespace vitrel::ui::home {
+
+using app::branding::AppTranslates;
+using support::format::Json;
+using support::registry::ServiceRegistry;
+using support::registry::locate;
+
+namespace {
+
+std::string describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+void report(const std::exception_ptr& error) {
+    auto reporter = support::rest::failureReporter();
+    if (!reporter) return;
+    support::rest::ErrorReport report;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        report.type = typeid(e).name();
+        report.message = e.what();
+    } catch (...) {
+        report.type = "unknown";
+        report.message = "non-standard exception";
+    }
+    reporter->reportError(report);
+}
+
+// The POS side's settings PIN guards the service menu; the debug viewer is one tap away for
+// anybody standing at the display, so it never shows it.
+Json withoutPin(Json config) {
+    if (config.is_object() && config.contains("data") && config["data"].is_object() &&
+        config["data"].contains("settings_pin"))
+        config["data"]["settings_pin"] = "***";
+    return config;
+}
+
+}  // namespace
+
+ScreenHomeModel::ScreenHomeModel(QObject* parent) : QObject(parent), m_hideTimer(new QTimer(this)) {
+    m_hideTimer->setSingleShot(true);
+    m_hideTimer->setInterval(kSettingsIconTime);
+    connect(m_hideTimer, &QTimer::timeout, this, [this] { setSettingsIconVisible(false); });
+
+    auto& registry = ServiceRegistry::instance();
+    if (registry.isRegistered<app::services::ServiceDisplayScale>()) {
+        auto scale = registry.get<app::services::ServiceDisplayScale>();
+        m_scale = scale;
+        m_scaleListener = scale->addListener([this] { rebuild(); });
+    }
+    if (registry.isRegistered<support::events::ToolsEventBus>()) {
+        auto bus = registry.get<support::events::ToolsEventBus>();
+        m_bus = bus;
+        m_designSubscription = bus->subscribe<app::branding::EventDesignUpdate>(
+            [this](const app::branding::EventDesignUpdate&) { rebuild(); });
+        m_contextSubscription = bus->subscribe<app::models::EventAppContextChanged>(
+            [this](const app::models::EventAppContextChanged&) { rebuild(); });
+    }
+}
+
+ScreenHomeModel::~ScreenHomeModel() {
+    if (auto scale = m_scale.lock()) scale->removeListener(m_scaleListener);
+    m_hideTimer->stop();
+    if (auto bus = m_bus.lock()) {
+        bus->unsubscribe(m_designSubscription);
+        bus->unsubscribe(m_contextSubscription);
+    }
+}
+
+void ScreenHomeModel::rebuild() {
+    ++m_revision;
+    Q_EMIT revisionChanged();
+}
+
+bool ScreenHomeModel::isWideScreen() const {
+    auto& registry = ServiceRegistry::instance();
+    return !registry.isRegistered<app::services::ServiceDisplayScale>() ||
+           registry.get<app::services::ServiceDisplayScale>()->isWideScreen();
+}
+
+qreal ScreenHomeModel::leftShare() const { return isWideScreen() ? 540.0 / 1024.0 : 0.5; }
+
+void ScreenHomeModel::logScreenParams(qreal width, qreal height) const {
+    support::logging::logI("ScreenParams isWideScreen[" +
+                           std::string(isWideScreen() ? "true" : "false") + "] width[" +
+                           QString::number(width).toStdString() + "] height[" +
+                           QString::number(height).toStdString() + "]");
+}
+
+void ScreenHomeModel::checkConfig() { shell::startDetached(runCheckConfig(), "ScreenHome.checkConfig"); }
+
+QCoro::Task<> ScreenHomeModel::runCheckConfig() {
+    QPointer<ScreenHomeModel> self(this);
+    if (!locate<app::services::ServicePayloads>()->data()) {
+        shell::startDetached(service::DialogConnect::show(false), "DialogConnect.show");
+        co_return;
+    }
+
+    std::exception_ptr error;
+    auto auth = locate<app::services::ServiceAuth>();
+    if (!auth->isContainsToken()) {
+        try {
+            co_await auth->getNewToken(true);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error) {
+            co_await fail("Failed get new token", error);
+            co_return;
+        }
+        if (!self) co_return;
+    }
+
+    auto terminals = locate<app::services::ServiceTerminals>();
+    try {
+        co_await terminals->sendConnect(false);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        co_await fail("Failed connect to terminals", error);
+        co_return;
+    }
+
+    try {
+        co_await terminals->sendSubscribe(false, false);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) co_await fail("Failed subscribe to updates", error);
+}
+
+QCoro::Task<> ScreenHomeModel::fail(std::string step, std::exception_ptr error) {
+    QPointer<ScreenHomeModel> self(this);
+    const std::string text = describe(error);
+    support::logging::logE(step, text);
+    report(error);
+    if (!self) co_return;
+
+    widgets::WidgetAlertModel::Options alert;
+    alert.title = QString::fromStdString(app::branding::toString(AppTranslates::errorUnknown));
+    alert.buttonText = QString::fromStdString(app::branding::toString(AppTranslates::alertRepeat));
+    alert.isError = true;
+    alert.debugMessage = QString::fromStdString(text);
+    alert.onButtonTap = [self] {
+        if (self) self->checkConfig();
+    };
+    co_await widgets::WidgetAlertModel::show(std::move(alert), false);
+}
+
+void ScreenHomeModel::onDoubleTap() {
+    m_hideTimer->stop();
+    setSettingsIconVisible(!m_settingsIconVisible);
+    if (m_settingsIconVisible) m_hideTimer->start();
+}
+
+bool ScreenHomeModel::isSettingsTimerActive() const { return m_hideTimer->isActive(); }
+
+void ScreenHomeModel::setSettingsIconVisible(bool visible) {
+    if (m_settingsIconVisible == visible) return;
+    m_settingsIconVisible = visible;
+    Q_EMIT settingsIconVisibleChanged();
+}
+
+debug::DebugPayloadHandle* ScreenHomeModel::debugPayload() const {
+    support::debug::DebugPayload payload("ScreenHome");
+    auto& registry = ServiceRegistry::instance();
+    std::string terminalId;
+    Json config = nullptr;
+    if (registry.isRegistered<app::services::ServiceTerminals>()) {
+        auto terminals = registry.get<app::services::ServiceTerminals>();
+        terminalId = terminals->terminalId();
+        if (terminals->data()) config = withoutPin(terminals->data()->config().toJson());
+    }
+    payload.put("terminalId", terminalId);
+    payload.put("config", config);
+    // The current app context joins here once the context service is in the registry.
+    payload.put("context", Json(nullptr));
+    return new debug::DebugPayloadHandle(std::move(payload));
+}
+
+}  // namespace vitrel::ui::home

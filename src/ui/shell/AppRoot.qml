@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Window
+import Vitrel.Ui
+
+// The application root: one full-screen window with the main navigator's stack, the toast
+// host over it and the progress overlay above everything. The display scale follows the
+// window's size.
+Window {
+    id: window
+
+    objectName: "appRoot"
+    title: "Vitrel"
+    width: 1024
+    height: 768
+    visibility: Window.FullScreen
+    color: "black"
+
+    function updateScale() {
+        if (width > 0 && height > 0) ScaleSource.updateWindow(width, height, Screen.devicePixelRatio)
+    }
+
+    onWidthChanged: updateScale()
+    onHeightChanged: updateScale()
+
+    Component.onCompleted: {
+        updateScale()
+        ToolsNavigator.mounted = true
+        visible = true
+    }
+
+    NavigatorView {
+        anchors.fill: parent
+    }
+
+    ProgressOverlay {
+        anchors.fill: parent
+    }
+
+    // The system back action: the overlay's cancel first, then the navigator's.
+    Shortcut {
+        sequences: [StandardKey.Back, "Esc"]
+        context: Qt.ApplicationShortcut
+        onActivated: {
+            if (ToolsProgressIndicator.shown) ToolsProgressIndicator.cancel()
+            else ToolsNavigator.back()
+        }
+    }
+}

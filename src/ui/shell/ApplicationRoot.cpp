@@ -1,0 +1,84 @@
+#include "ui/shell/ApplicationRoot.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+
+#include "support/logging/Log.h"
+#include "support/registry/ServiceRegistry.h"
+#include "support/rest/AlertPresenter.h"
+#include "ui/debug/DebugOverlaySource.h"
+#include "ui/shell/DesignSource.h"
+#include "ui/shell/QmlAlertPresenter.h"
+#include "ui/shell/ScaleSource.h"
+#include "ui/shell/ToolsNavigator.h"
+#include "ui/shell/UiPaths.h"
+
+// Generated with the module; referring to it keeps its type registration linked in.
+void qml_register_types_Vitrel_Ui();
+
+namespace vitrel::ui::shell {
+
+using support::registry::ServiceRegistry;
+
+ApplicationRoot::ApplicationRoot() = default;
+ApplicationRoot::~ApplicationRoot() = default;
+
+void ApplicationRoot::registerQmlTypes() {
+    static void (*volatile keep)() = &qml_register_types_Vitrel_Ui;
+    (void)keep;
+}
+
+void ApplicationRoot::install(ServiceRegistry& registry) {
+    registry.registerLazySingleton<DesignSource>([] { return std::make_shared<DesignSource>(); });
+    registry.registerLazySingleton<ScaleSource>([] { return std::make_shared<ScaleSource>(); });
+    registry.registerLazySingleton<debug::DebugOverlaySource>(
+        [] { return std::make_shared<debug::DebugOverlaySource>(); });
+    registry.registerLazySingleton<support::rest::AlertPresenter>(
+        [] { return std::make_shared<QmlAlertPresenter>(); });
+}
+
+bool ApplicationRoot::mount() {
+    registerQmlTypes();
+    // The theme's fallback family: brand styles name their own family first.
+    QFont font = QGuiApplication::font();
+    font.setFamilies({font.family(), QStringLiteral("Pragmatica")});
+    QGuiApplication::setFont(font);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    auto navigator = support::registry::locate<ToolsNavigator>();
+    if (navigator->depth() == 0) {
+        ToolsNavigator::Route home;
+        home.source = uiUrl(QStringLiteral("home/ScreenHome.qml"));
+        navigator->open(home);
+    }
+    return load(QStringLiteral("shell/AppRoot.qml"), {});
+}
+
+bool ApplicationRoot::mountFailure(const QString& message) {
+    registerQmlTypes();
+    return load(QStringLiteral("shell/StartupFailure.qml"),
+                {{QStringLiteral("message"), message}});
+}
+
+bool ApplicationRoot::load(const QString& relativePath, const QVariantMap& properties) {
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    if (!properties.isEmpty()) m_engine->setInitialProperties(properties);
+    QObject::connect(m_engine.get(), &QQmlApplicationEngine::warnings, m_engine.get(),
+                     [](const QList<QQmlError>& warnings) {
+                         for (const auto& warning : warnings)
+                             support::logging::logE("QML: " + warning.toString().toStdString());
+                     });
+    m_engine->load(uiUrl(relativePath));
+    if (m_engine->rootObjects().isEmpty()) {
+        support::logging::logE("the window could not be created from " +
+                               relativePath.toStdString());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vitrel::ui::shell

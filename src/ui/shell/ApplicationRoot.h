@@ -1,0 +1,42 @@
+#pragma once
+// Mounting the UI: the QML module's types, the QML-facing sources in the registry, and the
+// root window with the home screen as the navigator's first route.
+
+#include <QString>
+#include <memory>
+
+class QQmlApplicationEngine;
+
+namespace vitrel::support::registry {
+class ServiceRegistry;
+}
+
+namespace vitrel::ui::shell {
+
+class ApplicationRoot {
+public:
+    ApplicationRoot();
+    ~ApplicationRoot();
+
+    /// Makes sure the Vitrel.Ui types are registered (the module is a static library).
+    static void registerQmlTypes();
+    /// Registers, as lazy singletons, what QML reads from the registry (DesignSource,
+    /// ScaleSource, DebugOverlaySource) and the QML alert presenter of the request pipeline.
+    /// Needs ToolsEventBus, ServiceMirvelDesign and ServiceDisplayScale at the first lookup.
+    static void install(support::registry::ServiceRegistry& registry);
+
+    /// Theme font fallback, locale, the home screen, then the root window. False (and an error
+    /// line) when the root could not be created.
+    bool mount();
+    /// A window that says the start-up failed, with the reason.
+    bool mountFailure(const QString& message);
+
+    QQmlApplicationEngine* engine() const { return m_engine.get(); }
+
+private:
+    bool load(const QString& relativePath, const QVariantMap& properties);
+
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+};
+
+}  // namespace vitrel::ui::shell

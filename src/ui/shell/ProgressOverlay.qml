@@ -1,0 +1,25 @@
+import QtQuick
+import Vitrel.Ui
+
+// The blocking progress overlay above everything: shown while any request is pending, fading
+// in and out over 500 ms, swallowing every tap while it is up.
+Item {
+    id: root
+
+    objectName: "progressOverlay"
+    visible: opacity > 0
+    opacity: ToolsProgressIndicator.shown ? 1 : 0
+    Behavior on opacity { NumberAnimation { duration: 500 } }
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onWheel: function(wheel) { wheel.accepted = true }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: root.visible
+        source: ToolsProgressIndicator.contentSource
+    }
+}

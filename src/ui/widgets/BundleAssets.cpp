@@ -1,0 +1,39 @@
+#include "ui/widgets/BundleAssets.h"
+
+#include <QFileInfo>
+#include <filesystem>
+
+#include "app/config/Config.h"
+#include "support/registry/ServiceRegistry.h"
+
+namespace vitrel::ui::widgets {
+
+namespace {
+
+std::optional<std::filesystem::path> bundleFile(const std::string& assetPath) {
+    auto& registry = support::registry::ServiceRegistry::instance();
+    if (!registry.isRegistered<app::config::Config>()) return std::nullopt;
+    std::string relative = assetPath;
+    const std::string prefix = "assets/";
+    if (relative.rfind(prefix, 0) == 0) relative = relative.substr(prefix.size());
+    // Names come from the brand's configuration: never leave the bundle folder.
+    const std::filesystem::path rel(relative);
+    if (rel.is_absolute()) return std::nullopt;
+    for (const auto& part : rel)
+        if (part == "..") return std::nullopt;
+    return registry.get<app::config::Config>()->assetsDir / rel;
+}
+
+}  // namespace
+
+bool BundleAssets::exists(const std::string& assetPath) {
+    const auto file = bundleFile(assetPath);
+    return file && QFileInfo(QString::fromStdString(file->string())).isFile();
+}
+
+QUrl BundleAssets::url(const std::string& assetPath) {
+    const auto file = bundleFile(assetPath);
+    return file ? QUrl::fromLocalFile(QString::fromStdString(file->string())) : QUrl();
+}
+
+}  // namespace vitrel::ui::widgets

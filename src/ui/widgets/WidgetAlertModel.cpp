@@ -1,0 +1,110 @@
+#include "ui/widgets/WidgetAlertModel.h"
+
+#include <QJSEngine>
+#include <QPointer>
+#include <QTimer>
+
+#include "app/branding/design/ServiceMirvelDesign.h"
+#include "app/branding/text/TranslationLookup.h"
+#include "support/events/ToolsEventBus.h"
+#include "support/logging/Log.h"
+#include "support/registry/ServiceRegistry.h"
+#include "ui/shell/ToolsNavigator.h"
+#include "ui/shell/UiPaths.h"
+#include "ui/widgets/WidgetGeneralDialog.h"
+
+namespace vitrel::ui::widgets {
+
+using app::branding::AppTranslates;
+using support::registry::ServiceRegistry;
+
+namespace {
+
+QString translated(AppTranslates key) {
+    return QString::fromStdString(app::branding::toString(key));
+}
+
+bool basicPreset() {
+    auto& registry = ServiceRegistry::instance();
+    if (!registry.isRegistered<app::branding::ServiceMirvelDesign>()) return true;
+    const auto design = registry.get<app::branding::ServiceMirvelDesign>();
+    return !design->isClassic() && !design->isModern();
+}
+
+}  // namespace
+
+WidgetAlertModel::WidgetAlertModel(Options options, QObject* parent)
+    : QObject(parent), m_options(std::move(options)) {
+    support::logging::log(support::logging::Level::Error,
+                          creationLogLine(m_options).toStdString());
+    auto& registry = ServiceRegistry::instance();
+    if (registry.isRegistered<support::events::ToolsEventBus>()) {
+        auto bus = registry.get<support::events::ToolsEventBus>();
+        m_bus = bus;
+        m_subscription = bus->subscribe<app::branding::EventDesignUpdate>(
+            [this](const app::branding::EventDesignUpdate&) { refresh(); });
+    }
+    m_titleText = QString::fromStdString(
+        app::branding::toUpperCaseIfDefault(std::string_view(m_options.title.toStdString())));
+    m_buttonText = m_options.buttonText.value_or(translated(AppTranslates::alertAccept));
+    m_errorText = translated(AppTranslates::alertError);
+    m_basicPreset = basicPreset();
+}
+
+WidgetAlertModel::~WidgetAlertModel() {
+    if (auto bus = m_bus.lock()) bus->unsubscribe(m_subscription);
+}
+
+QString WidgetAlertModel::creationLogLine(const Options& options) {
+    const QString null = QStringLiteral("null");
+    return QStringLiteral("WidgetAlert: Создано окно ошибки. title[%1] message[%2] debugMessage[%3]")
+        .arg(options.title.isEmpty() ? null : options.title,
+             options.message.value_or(null), options.debugMessage);
+}
+
+void WidgetAlertModel::refresh() {
+    const QString title = QString::fromStdString(
+        app::branding::toUpperCaseIfDefault(std::string_view(m_options.title.toStdString())));
+    const QString button = m_options.buttonText.value_or(translated(AppTranslates::alertAccept));
+    const QString error = translated(AppTranslates::alertError);
+    if (title != m_titleText || button != m_buttonText || error != m_errorText) {
+        m_titleText = title;
+        m_buttonText = button;
+        m_errorText = error;
+        Q_EMIT textsChanged();
+    }
+    const bool basic = basicPreset();
+    if (basic != m_basicPreset) {
+        m_basicPreset = basic;
+        Q_EMIT styleChanged();
+    }
+}
+
+void WidgetAlertModel::tapPrimary() {
+    m_primaryTapped = true;
+    Q_EMIT closeRequested(m_options.onButtonTapResult ? QVariant(*m_options.onButtonTapResult)
+                                                      : QVariant());
+}
+
+void WidgetAlertModel::tapSecondary() { Q_EMIT closeRequested(QVariant()); }
+
+QCoro::Task<QVariant> WidgetAlertModel::show(Options options, bool isCancelable) {
+    auto onButtonTap = options.onButtonTap;
+    // QML reads the model until the card has faded out; it is deleted after that.
+    QPointer<WidgetAlertModel> model = new WidgetAlertModel(std::move(options));
+    QJSEngine::setObjectOwnership(model.data(), QJSEngine::CppOwnership);
+    const QVariantMap properties{{QStringLiteral("model"), QVariant::fromValue<QObject*>(model)}};
+
+    const QVariant result = co_await WidgetGeneralDialog::show(
+        shell::uiUrl(QStringLiteral("widgets/WidgetAlert.qml")), properties,
+        QStringLiteral("alert"), isCancelable);
+
+    const bool primary = model && model->primaryTapped();
+    if (model)
+        QTimer::singleShot(shell::ToolsNavigator::kDialogTransition * 2, model.data(),
+                           &QObject::deleteLater);
+    if (primary && onButtonTap) onButtonTap();
+    co_return result;
+}
+
+}  // namespace vitrel::ui::widgets

@@ -1,0 +1,71 @@
+import QtQuick
+import Vitrel.Ui
+
+// The outlined secondary button: transparent, 1-wide border, one line of text. Same busy rule
+// as the primary button.
+HapticWidget {
+    id: root
+
+    property string text
+    property color borderColor: Design.color("basic_3")
+    property color textColor: Design.color("basic_3")
+    property real buttonHeight: Scale.h(48)
+    property var action: null
+    readonly property bool busy: d.busy
+
+    readonly property real radius: {
+        const custom = Design.designNumber("button_border_radius")
+        return custom !== undefined ? custom : Design.pick(4, 0, 0)
+    }
+
+    implicitWidth: label.implicitWidth + 16
+    implicitHeight: buttonHeight
+
+    onTapped: handleTap()
+
+    function handleTap() {
+        if (!root.enabled || d.busy) return
+        d.busy = true
+        let result
+        try {
+            result = root.action ? root.action() : undefined
+        } catch (e) {
+            d.busy = false
+            throw e
+        }
+        if (result && typeof result.then === "function") {
+            result.then(function() { d.busy = false },
+                        function(error) { d.busy = false; throw error })
+        } else {
+            d.busy = false
+        }
+    }
+
+    QtObject {
+        id: d
+        property bool busy: false
+    }
+
+    Rectangle {
+        width: root.width
+        height: root.height
+        radius: root.radius
+        color: "transparent"
+        border.color: root.borderColor
+        border.width: 1
+
+        Text {
+            id: label
+            anchors.centerIn: parent
+            width: parent.width - 16
+            height: parent.height - 2
+            text: Design.upper(root.text)
+            color: root.textColor
+            font: Design.text("medium", "small_2", "medium")
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            maximumLineCount: 1
+            elide: Text.ElideRight
+        }
+    }
+}

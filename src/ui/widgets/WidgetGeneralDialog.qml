@@ -1,0 +1,91 @@
+import QtQuick
+import Vitrel.Ui
+
+// The modal dialog frame. A tap beside the card or on the close icon closes a cancelable dialog
+// with true; the content closes it with its own value through closeRequested(value).
+Item {
+    id: root
+
+    required property int routeId
+    required property url contentSource
+    property var contentProperties: ({})
+    property bool isCancelable: true
+
+    readonly property alias content: loader.item
+    // Kept free below the card (84 vertical units).
+    readonly property real bottomReserve: Scale.h(84)
+
+    function close(value) { ToolsNavigator.closeRoute(root.routeId, value) }
+
+    DebugOverlay {
+        anchors.fill: parent
+
+        Rectangle {
+            id: barrier
+            objectName: "barrier"
+            anchors.fill: parent
+            color: Design.dimColor
+
+            MouseArea {
+                anchors.fill: parent
+                onClicked: if (root.isCancelable) root.close(true)
+            }
+        }
+
+        Rectangle {
+            id: card
+            objectName: "card"
+            readonly property real padH: Scale.w(32)
+            readonly property real padV: Scale.h(32)
+            readonly property real maxHeight: root.height - Qt.inputMethod.keyboardRectangle.height
+                                              - root.bottomReserve
+
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: Math.max(0, (root.height - root.bottomReserve - height) / 2)
+            width: Math.min(root.width, loader.implicitWidth + 2 * padH)
+            height: Math.min(maxHeight, loader.implicitHeight + 2 * padV)
+            radius: Design.pick(Scale.h(16), Scale.h(4), Scale.h(12))
+            color: Design.color("plain_1", "basic_3", "basic_1")
+            clip: true
+
+            // Taps on the card never reach the barrier.
+            MouseArea { anchors.fill: parent }
+
+            Flickable {
+                id: scroller
+                anchors.fill: parent
+                contentWidth: width
+                contentHeight: loader.implicitHeight + 2 * card.padV
+                boundsBehavior: Flickable.StopAtBounds
+                interactive: contentHeight > height
+
+                Loader {
+                    id: loader
+                    objectName: "content"
+                    focus: true
+                    x: card.padH
+                    y: card.padV
+                    width: card.width - 2 * card.padH
+                    Component.onCompleted: setSource(root.contentSource, root.contentProperties)
+                }
+            }
+
+            WidgetAppIcon {
+                objectName: "closeIcon"
+                visible: root.isCancelable
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.margins: Scale.h(8)
+                iconWidth: Scale.h(32)
+                source: Qt.resolvedUrl("icons/close.32.svg")
+                onTapped: root.close(true)
+            }
+        }
+
+        Connections {
+            target: loader.item
+            ignoreUnknownSignals: true
+            function onCloseRequested(value) { root.close(value) }
+        }
+    }
+}

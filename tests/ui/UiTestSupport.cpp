@@ -1,0 +1,106 @@
+#include "UiTestSupport.h"
+
+#include <QDir>
+#include <QQmlEngine>
+
+#include "app/services/scale/ServiceDisplayScale.h"
+#include "support/events/ToolsEventBus.h"
+#include "ui/shell/ApplicationRoot.h"
+#include "ui/shell/UiPaths.h"
+
+namespace uitest {
+
+using support::registry::ServiceRegistry;
+
+UiEnvironment::UiEnvironment() {
+    auto& r = ServiceRegistry::instance();
+    if (!r.isRegistered<support::events::ToolsEventBus>())
+        r.registerSingleton(std::make_shared<support::events::ToolsEventBus>());
+    if (!r.isRegistered<app::services::ServiceDisplayScale>())
+        r.registerSingleton(std::make_shared<app::services::ServiceDisplayScale>());
+    if (!r.isRegistered<app::branding::ServiceMirvelDesign>()) {
+        auto design = std::make_shared<app::branding::ServiceMirvelDesign>();
+        design->setFontFactor([] {
+            return ServiceRegistry::instance().get<app::services::ServiceDisplayScale>()->fontFactor();
+        });
+        r.registerSingleton(design);
+    }
+    r.registerSingleton(std::make_shared<ui::shell::ToolsNavigator>());
+    r.registerSingleton(std::make_shared<ui::shell::ToolsProgressIndicator>());
+    r.registerSingleton(std::make_shared<ui::shell::ToolsFlushbar>(
+        [] { return 0xFF8FC056u; }, [] { return 0xFFE74C3Cu; }));
+    ui::shell::ApplicationRoot::install(r);
+    ui::shell::ApplicationRoot::registerQmlTypes();
+}
+
+UiEnvironment::~UiEnvironment() { ServiceRegistry::instance().reset(); }
+
+std::shared_ptr<ui::shell::ToolsNavigator> UiEnvironment::navigator() const {
+    return ServiceRegistry::instance().get<ui::shell::ToolsNavigator>();
+}
+std::shared_ptr<ui::shell::ToolsProgressIndicator> UiEnvironment::progress() const {
+    return ServiceRegistry::instance().get<ui::shell::ToolsProgressIndicator>();
+}
+std::shared_ptr<ui::shell::ToolsFlushbar> UiEnvironment::flushbar() const {
+    return ServiceRegistry::instance().get<ui::shell::ToolsFlushbar>();
+}
+std::shared_ptr<app::branding::ServiceMirvelDesign> UiEnvironment::design() const {
+    return ServiceRegistry::instance().get<app::branding::ServiceMirvelDesign>();
+}
+
+void UiEnvironment::setDesign(const QString& preset, const QString& theme) {
+    auto d = design();
+    d->setDesignConfigType(preset.isEmpty() ? std::nullopt : std::optional(preset.toStdString()));
+    d->setDesignConfigColor(theme.isEmpty() ? std::nullopt : std::optional(theme.toStdString()));
+}
+
+std::unique_ptr<QQuickView> UiEnvironment::view(const QString& file, QSize size) {
+    auto view = std::make_unique<QQuickView>();
+    view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->resize(size);
+    ServiceRegistry::instance().get<app::services::ServiceDisplayScale>()->init(
+        app::services::ServiceDisplayScale::Window{double(size.width()), double(size.height()), 1.0});
+    view->setSource(ui::shell::uiUrl(file));
+    if (view->status() != QQuickView::Ready) {
+        for (const auto& e : view->errors()) qWarning() << e.toString();
+        return nullptr;
+    }
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get())) return nullptr;
+    return view;
+}
+
+QQuickItem* find(QQuickItem* root, const QString& name) {
+    if (!root) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems())
+        if (auto* found = find(child, name)) return found;
+    return nullptr;
+}
+
+QQuickItem* findVisible(QQuickItem* root, const QString& name) {
+    if (!root || !root->isVisible()) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems())
+        if (auto* found = findVisible(child, name)) return found;
+    return nullptr;
+}
+
+void tapAt(QQuickWindow* window, QPointF point) {
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, point.toPoint());
+}
+
+void tap(QQuickItem* item) {
+    QVERIFY(item);
+    tapAt(item->window(), item->mapToScene(QPointF(item->width() / 2, item->height() / 2)));
+}
+
+void screenshot(QQuickWindow* window, const QString& name) {
+    QDir().mkpath(QStringLiteral(VITREL_SCREENSHOTS));
+    const QImage image = window->grabWindow();
+    QVERIFY2(!image.isNull(), qPrintable(name));
+    QVERIFY(image.save(QStringLiteral(VITREL_SCREENSHOTS "/") + name + QStringLiteral(".png")));
+}
+
+}  // namespace uitest

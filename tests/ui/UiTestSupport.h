@@ -1,0 +1,89 @@
+#pragma once
+// Shared by the UI tests: the registry entries the Vitrel.Ui module reads, offscreen views of
+// its files, item lookup, taps, screenshots, and running coroutines to completion.
+
+#include <QQuickItem>
+#include <QQuickView>
+#include <QString>
+#include <QTest>
+#include <QUrl>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "app/branding/design/ServiceMirvelDesign.h"
+#include "support/registry/ServiceRegistry.h"
+#include "ui/shell/ToolsFlushbar.h"
+#include "ui/shell/ToolsNavigator.h"
+#include "ui/shell/ToolsProgressIndicator.h"
+
+namespace uitest {
+
+using namespace vitrel;
+
+/// Registers the event bus, design and display scale (when they are not registered yet), the
+/// navigator, progress overlay and toasts, and what QML reads (ApplicationRoot::install).
+/// The destructor empties the registry.
+class UiEnvironment {
+public:
+    UiEnvironment();
+    ~UiEnvironment();
+
+    std::shared_ptr<ui::shell::ToolsNavigator> navigator() const;
+    std::shared_ptr<ui::shell::ToolsProgressIndicator> progress() const;
+    std::shared_ptr<ui::shell::ToolsFlushbar> flushbar() const;
+    std::shared_ptr<app::branding::ServiceMirvelDesign> design() const;
+
+    /// Preset and colour theme overrides, announced as a design update.
+    void setDesign(const QString& preset, const QString& theme);
+
+    /// An offscreen view of a module file ("shell/NavigatorView.qml") at that size, shown and
+    /// exposed, with the display scale following its size.
+    std::unique_ptr<QQuickView> view(const QString& file, QSize size = {1024, 768});
+};
+
+/// The first item with that objectName under the root (the root included).
+QQuickItem* find(QQuickItem* root, const QString& name);
+/// The first visible item with that objectName.
+QQuickItem* findVisible(QQuickItem* root, const QString& name);
+/// A left click in the middle of the item.
+void tap(QQuickItem* item);
+/// A left click at a point of the window.
+void tapAt(QQuickWindow* window, QPointF point);
+/// Saves the window's picture as <build>/screenshots/ui/<name>.png.
+void screenshot(QQuickWindow* window, const QString& name);
+
+/// A coroutine running on the event loop, its value kept when it ends.
+template <class T>
+struct Running {
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool done = false;
+};
+
+template <class T>
+std::shared_ptr<Running<T>> start(QCoro::Task<T> task) {
+    auto state = std::make_shared<Running<T>>();
+    auto wrapper = [](QCoro::Task<T> inner, std::shared_ptr<Running<T>> s) -> QCoro::Task<> {
+        try {
+            s->value.emplace(co_await std::move(inner));
+        } catch (...) {
+            s->error = std::current_exception();
+        }
+        s->done = true;
+    };
+    wrapper(std::move(task), state);
+    return state;
+}
+
+inline std::shared_ptr<Running<bool>> start(QCoro::Task<> task) {
+    auto wrap = [](QCoro::Task<> inner) -> QCoro::Task<bool> {
+        co_await std::move(inner);
+        co_return true;
+    };
+    return start(wrap(std::move(task)));
+}
+
+}  // namespace uitest
