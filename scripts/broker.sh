@@ -32,9 +32,13 @@ remembered_port="$(cat "$folder/amqp_port" 2>/dev/null || true)"
 amqp_port="${VITREL_BROKER_AMQP_PORT:-${remembered_port:-56720}}"
 dist_port="${VITREL_BROKER_DIST_PORT:-$((amqp_port + 1))}"
 rabbit_bin=/usr/lib/rabbitmq/bin
-start_timeout="${VITREL_BROKER_START_TIMEOUT:-90}"
+start_timeout="${VITREL_BROKER_START_TIMEOUT:-150}"
 
 export HOME="$folder/home"
+# The command-line tools need a HOME for the Erlang cookie even before the node exists.
+mkdir -p "$HOME"
+chmod 700 "$HOME"
+export ERL_CRASH_DUMP="$folder/erl_crash.dump"
 export RABBITMQ_NODENAME="vitrel-test-$amqp_port@localhost"
 export RABBITMQ_NODE_IP_ADDRESS=127.0.0.1
 export RABBITMQ_NODE_PORT="$amqp_port"
@@ -54,8 +58,7 @@ ctl() { "$rabbit_bin/rabbitmqctl" -n "$RABBITMQ_NODENAME" "$@"; }
 answers() { ctl -q ping >/dev/null 2>&1; }
 
 prepare() {
-    mkdir -p "$HOME" "$RABBITMQ_MNESIA_BASE" "$RABBITMQ_LOG_BASE"
-    chmod 700 "$HOME"
+    mkdir -p "$RABBITMQ_MNESIA_BASE" "$RABBITMQ_LOG_BASE"
     cat >"$RABBITMQ_CONFIG_FILE" <<CONF
 listeners.tcp.default = 127.0.0.1:$amqp_port
 log.console = false

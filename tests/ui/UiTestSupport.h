@@ -10,6 +10,8 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <QCoro/QCoroTask>
 
@@ -42,6 +44,18 @@ public:
     /// An offscreen view of a module file ("shell/NavigatorView.qml") at that size, shown and
     /// exposed, with the display scale following its size.
     std::unique_ptr<QQuickView> view(const QString& file, QSize size = {1024, 768});
+};
+
+/// Registers a logger that keeps every line (message and attached error).
+class LogLines {
+public:
+    LogLines();
+    /// Lines containing the text.
+    std::vector<std::string> matching(const std::string& text) const;
+
+private:
+    struct Printer;
+    std::shared_ptr<Printer> m_printer;
 };
 
 /// The first item with that objectName under the root (the root included).

@@ -20,6 +20,9 @@ using support::format::Json;
 
 namespace {
 
+// Raised whenever the drawing changes, so that pictures drawn before are drawn again.
+constexpr int kDrawingVersion = 1;
+
 struct Spec {
     QString kind;
     QString title;
@@ -239,7 +242,25 @@ QImage ImageGenerator::draw(const Json& entry) {
 QStringList ImageGenerator::generate(const Json& entries, const QString& folder) {
     QStringList problems;
     if (!entries.is_array()) return {QStringLiteral("the image list is not a list")};
+    const QDir dir(folder);
     if (!QDir().mkpath(folder)) return {QStringLiteral("cannot create %1").arg(folder)};
+
+    // What was drawn before, so a restart redraws only changed pictures. The name starts with a
+    // dot, which the image server never gives out.
+    const QString manifestPath = dir.filePath(QStringLiteral(".drawn.json"));
+    Json drawn = Json::object();
+    {
+        QFile manifest(manifestPath);
+        if (manifest.open(QIODevice::ReadOnly)) {
+            const QByteArray text = manifest.read(1024 * 1024);
+            const Json json = Json::parse(text.begin(), text.end(), nullptr, false);
+            if (json.is_object() && json.value("version", 0) == kDrawingVersion &&
+                json.contains("files") && json.at("files").is_object()) {
+                drawn = json.at("files");
+            }
+        }
+    }
+    Json kept = Json::object();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Json& entry = entries[i];
         const QString where = QStringLiteral("image %1").arg(i + 1);
@@ -248,14 +269,28 @@ QStringList ImageGenerator::generate(const Json& entries, const QString& folder)
             if (!ImageFolder::isServableName(file) || !file.endsWith(u".png")) {
                 throw std::invalid_argument("file must be a plain name ending in .png");
             }
+            const std::string key = file.toStdString();
+            const std::string spec = support::format::dumpJson(entry);
+            if (drawn.contains(key) && drawn.at(key) == spec && QFile::exists(dir.filePath(file))) {
+                kept[key] = spec;
+                continue;
+            }
             const QImage image = draw(entry);
-            QSaveFile out(QDir(folder).filePath(file));
+            QSaveFile out(dir.filePath(file));
             if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit()) {
                 problems << QStringLiteral("%1: cannot write %2").arg(where, file);
+                continue;
             }
+            kept[key] = spec;
         } catch (const std::exception& e) {
             problems << QStringLiteral("%1: %2").arg(where, QString::fromUtf8(e.what()));
         }
+    }
+    QSaveFile manifest(manifestPath);
+    if (manifest.open(QIODevice::WriteOnly)) {
+        manifest.write(QByteArray::fromStdString(
+            support::format::dumpJson(Json{{"version", kDrawingVersion}, {"files", kept}})));
+        manifest.commit();
     }
     return problems;
 }

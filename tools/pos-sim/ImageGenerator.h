@@ -24,7 +24,8 @@ public:
     /// Draws one picture; throws std::invalid_argument for a bad entry.
     static QImage draw(const support::format::Json& entry);
     /// Draws every entry into the folder (created when missing), replacing files of the same
-    /// name. Returns the problems met; good entries are written even when others fail.
+    /// name; a picture drawn before from the same entry is kept. Returns the problems met; good
+    /// entries are written even when others fail.
     static QStringList generate(const support::format::Json& entries, const QString& folder);
 };
 

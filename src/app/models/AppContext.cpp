@@ -1,7 +1,7 @@
 #include "app/models/AppContext.h"
 
-#include "support/format/JsonTape.h"
 #include "support/format/JsonRead.h"
+#include "support/format/JsonTape.h"
 
 namespace vitrel::app::models {
 

@@ -32,7 +32,9 @@ Decimal ProductItem::getTotalPrice() const {
     return m_quantity * (m_price + models::getTotalPrice(m_modifiers));
 }
 
-Decimal ProductItem::getDishTotalPrice() const { return m_quantity * m_price; }
+Decimal ProductItem::getDishTotalPrice() const {
+    return m_quantity * m_price;
+}
 
 bool ProductItem::isEmpty() const {
     return m_name.empty() && m_modifiers.empty() &&

@@ -49,12 +49,14 @@ std::size_t leadingSpaceLength(std::string_view s) {
     if (s.size() < 3) return 0;
     const char32_t c = (char32_t(b(0) & 0x0F) << 12) | (char32_t(b(1) & 0x3F) << 6) | (b(2) & 0x3F);
     if ((b(0) & 0xF0) != 0xE0 || (b(1) & 0xC0) != 0x80 || (b(2) & 0xC0) != 0x80) return 0;
-    const bool space = c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-                       c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+    const bool space = c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+                       c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
     return space ? 3 : 0;
 }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 /// First occurrence of an ASCII marker at or after pos, letter case ignored.
 std::size_t findIgnoringCase(std::string_view text, std::string_view marker, std::size_t pos) {
@@ -69,7 +71,9 @@ std::size_t findIgnoringCase(std::string_view text, std::string_view marker, std
     return std::string_view::npos;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::size_t digitsFrom(std::string_view s, std::size_t i) {
     std::size_t j = i;
@@ -87,15 +91,24 @@ std::string upperCased(const std::string& text) {
 
 const std::vector<std::pair<std::string_view, TextItemType>>& ToolsRichText::colorMarkers() {
     static const std::vector<std::pair<std::string_view, TextItemType>> kMarkers = {
-        {"@PLAIN_1@", TextItemType::plain_1},         {"@PLAIN_2@", TextItemType::plain_2},
-        {"@BASIC_1@", TextItemType::basic_1},         {"@BASIC_2@", TextItemType::basic_2},
-        {"@BASIC_3@", TextItemType::basic_3},         {"@DARK_1@", TextItemType::dark_1},
-        {"@DARK_2@", TextItemType::dark_2},           {"@SUPERDARK@", TextItemType::superdark},
-        {"@LIGHT@", TextItemType::light},             {"@GENERAL@", TextItemType::general},
-        {"@GENERAL_V2@", TextItemType::generalV2},    {"@SECONDARY@", TextItemType::secondary},
-        {"@SECONDARY_V2@", TextItemType::secondaryV2}, {"@TERTIARY@", TextItemType::tertiary},
-        {"@GREEN@", TextItemType::green},             {"@ERROR@", TextItemType::error},
-        {"@SUCCESS@", TextItemType::success},         {"@HINT@", TextItemType::hint},
+        {"@PLAIN_1@", TextItemType::plain_1},
+        {"@PLAIN_2@", TextItemType::plain_2},
+        {"@BASIC_1@", TextItemType::basic_1},
+        {"@BASIC_2@", TextItemType::basic_2},
+        {"@BASIC_3@", TextItemType::basic_3},
+        {"@DARK_1@", TextItemType::dark_1},
+        {"@DARK_2@", TextItemType::dark_2},
+        {"@SUPERDARK@", TextItemType::superdark},
+        {"@LIGHT@", TextItemType::light},
+        {"@GENERAL@", TextItemType::general},
+        {"@GENERAL_V2@", TextItemType::generalV2},
+        {"@SECONDARY@", TextItemType::secondary},
+        {"@SECONDARY_V2@", TextItemType::secondaryV2},
+        {"@TERTIARY@", TextItemType::tertiary},
+        {"@GREEN@", TextItemType::green},
+        {"@ERROR@", TextItemType::error},
+        {"@SUCCESS@", TextItemType::success},
+        {"@HINT@", TextItemType::hint},
     };
     return kMarkers;
 }
@@ -285,7 +298,9 @@ std::string ToolsRichText::prepareDishName(std::string_view text) {
             if (b > a + 1 && text.substr(b).starts_with(ruble)) {
                 twoGroups.append(text.substr(copied, i - copied));
                 twoGroups.append(text.substr(i, a - i)).append(kNoBreakSpace);
-                twoGroups.append(text.substr(a + 1, b - a - 1)).append(kNoBreakSpace).append(kRuble);
+                twoGroups.append(text.substr(a + 1, b - a - 1))
+                    .append(kNoBreakSpace)
+                    .append(kRuble);
                 i = copied = b + ruble.size();
                 continue;
             }

@@ -63,11 +63,11 @@ public:
     /// baseColor (white when absent); promotion codes, accents and links in the design's general
     /// colour taken through colorSwitch; links carry their target and the pointing cursor.
     static std::vector<TextSpan> buildSpans(const std::vector<TextItem>& runs,
-                                            std::optional<std::uint32_t> baseColor,
-                                            bool upperCase, const ColorSwitch& colorSwitch);
+                                            std::optional<std::uint32_t> baseColor, bool upperCase,
+                                            const ColorSwitch& colorSwitch);
 
-    /// Makes the spaces inside prices unbreakable ("1 200 ₽" → "1\u00A0200\u00A0₽") so a price
-    /// in a dish name stays on one line.
+    /// Makes the spaces inside prices unbreakable ("1 200 ₽" → "1\u00A0200\u00A0₽") so a
+    /// price in a dish name stays on one line.
     static std::string prepareDishName(std::string_view text);
 };
 

@@ -31,7 +31,9 @@ BigInt scaledUp(const BigInt& value, int exponent) {
     return value * boost::multiprecision::pow(BigInt(10), static_cast<unsigned>(exponent));
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 [[noreturn]] void malformed(std::string_view text, std::string_view why) {
     constexpr std::size_t kShown = 40;
@@ -71,7 +73,8 @@ Decimal::Decimal(std::int64_t value) : m_coefficient(value) {}
 
 Decimal::Decimal(std::uint64_t value) : m_coefficient(value) {}
 
-Decimal::Decimal(BigInt coefficient, int scale) : m_coefficient(std::move(coefficient)), m_scale(scale) {
+Decimal::Decimal(BigInt coefficient, int scale)
+    : m_coefficient(std::move(coefficient)), m_scale(scale) {
     normalize();
 }
 
@@ -89,7 +92,9 @@ void Decimal::normalize() {
     }
 }
 
-Decimal Decimal::fromInteger(const BigInt& value) { return Decimal(value, 0); }
+Decimal Decimal::fromInteger(const BigInt& value) {
+    return Decimal(value, 0);
+}
 
 Decimal Decimal::fromDouble(double value) {
     if (!std::isfinite(value)) throw JsonFormatError("not a finite number");
@@ -197,7 +202,8 @@ double Decimal::toDouble() const {
         m_coefficient <= std::numeric_limits<std::int64_t>::max() / 2) {
         const auto v = m_coefficient.convert_to<std::int64_t>();
         // Exact when it fits the 53-bit mantissa; otherwise fall through to correct rounding.
-        if (v > -(std::int64_t{1} << 53) && v < (std::int64_t{1} << 53)) return static_cast<double>(v);
+        if (v > -(std::int64_t{1} << 53) && v < (std::int64_t{1} << 53))
+            return static_cast<double>(v);
     }
     const std::string text = toString();
     double value = 0;
@@ -221,12 +227,15 @@ Decimal Decimal::operator-() const {
 Decimal operator+(const Decimal& a, const Decimal& b) {
     if (a.m_scale == b.m_scale) return Decimal(a.m_coefficient + b.m_coefficient, a.m_scale);
     if (a.m_scale > b.m_scale) {
-        return Decimal(a.m_coefficient + scaledUp(b.m_coefficient, a.m_scale - b.m_scale), a.m_scale);
+        return Decimal(a.m_coefficient + scaledUp(b.m_coefficient, a.m_scale - b.m_scale),
+                       a.m_scale);
     }
     return Decimal(scaledUp(a.m_coefficient, b.m_scale - a.m_scale) + b.m_coefficient, b.m_scale);
 }
 
-Decimal operator-(const Decimal& a, const Decimal& b) { return a + (-b); }
+Decimal operator-(const Decimal& a, const Decimal& b) {
+    return a + (-b);
+}
 
 Decimal operator*(const Decimal& a, const Decimal& b) {
     return Decimal(a.m_coefficient * b.m_coefficient, a.m_scale + b.m_scale);

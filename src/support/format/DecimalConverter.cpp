@@ -17,6 +17,8 @@ Decimal DecimalConverter::fromJson(JsonValueRef value) {
     throw JsonFormatError(std::string("expected a decimal, got ") + value.typeName());
 }
 
-Json DecimalConverter::toJson(const Decimal& value) { return value.toString(); }
+Json DecimalConverter::toJson(const Decimal& value) {
+    return value.toString();
+}
 
 }  // namespace vitrel::support::format

@@ -177,7 +177,8 @@ private:
             const std::uint64_t quote = w ^ (ones * '"');
             const std::uint64_t backslash = w ^ (ones * '\\');
             // A byte is zero in v exactly when (v - 1) borrows into its high bit while v's was 0.
-            const std::uint64_t special = ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) |
+            const std::uint64_t special = ((quote - ones) & ~quote) |
+                                          ((backslash - ones) & ~backslash) |
                                           ((w - ones * 0x20) & ~w) | w;
             if (special & highs) return;
             m_p += 8;
@@ -252,16 +253,35 @@ private:
         ++m_p;
         if (m_p == m_end) fail("unterminated string");
         switch (*m_p++) {
-            case '"': m_buffer.push_back('"'); return;
-            case '\\': m_buffer.push_back('\\'); return;
-            case '/': m_buffer.push_back('/'); return;
-            case 'b': m_buffer.push_back('\b'); return;
-            case 'f': m_buffer.push_back('\f'); return;
-            case 'n': m_buffer.push_back('\n'); return;
-            case 'r': m_buffer.push_back('\r'); return;
-            case 't': m_buffer.push_back('\t'); return;
-            case 'u': break;
-            default: --m_p; fail("invalid escape");
+            case '"':
+                m_buffer.push_back('"');
+                return;
+            case '\\':
+                m_buffer.push_back('\\');
+                return;
+            case '/':
+                m_buffer.push_back('/');
+                return;
+            case 'b':
+                m_buffer.push_back('\b');
+                return;
+            case 'f':
+                m_buffer.push_back('\f');
+                return;
+            case 'n':
+                m_buffer.push_back('\n');
+                return;
+            case 'r':
+                m_buffer.push_back('\r');
+                return;
+            case 't':
+                m_buffer.push_back('\t');
+                return;
+            case 'u':
+                break;
+            default:
+                --m_p;
+                fail("invalid escape");
         }
         char32_t cp = readHex4();
         if (cp >= 0xD800 && cp <= 0xDBFF) {
@@ -385,8 +405,8 @@ private:
 
         // Decimal exponent of the first significant digit; a double ends near 1.8e308.
         const bool intIsZero = intEnd - intStart == 1 && *intStart == '0';
-        const long magnitude = intIsZero ? exponent - leadingFractionZeros - 1
-                                         : exponent + (intEnd - intStart) - 1;
+        const long magnitude =
+            intIsZero ? exponent - leadingFractionZeros - 1 : exponent + (intEnd - intStart) - 1;
         if (magnitude >= 308) {
             double value = 0;
             const auto result = std::from_chars(text.data(), text.data() + text.size(), value);

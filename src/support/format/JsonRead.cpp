@@ -41,7 +41,9 @@ void rethrowInside(std::string_view path, const JsonFormatError& inner) {
     throw JsonFormatError(full, inner.reason());
 }
 
-bool isJsonNumber(JsonValueRef value) { return value.isNumber(); }
+bool isJsonNumber(JsonValueRef value) {
+    return value.isNumber();
+}
 
 std::string textValue(JsonValueRef value) {
     if (!value.isString()) wrongType("", "text", value);

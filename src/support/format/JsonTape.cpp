@@ -16,7 +16,9 @@ public:
         leaf(JsonTape::Type::Unsigned, text, true);
     }
     void real(std::string_view text) { leaf(JsonTape::Type::Real, text, true); }
-    void string(std::string_view v, bool fromSource) { leaf(JsonTape::Type::String, v, fromSource); }
+    void string(std::string_view v, bool fromSource) {
+        leaf(JsonTape::Type::String, v, fromSource);
+    }
     void key(std::string_view k, bool fromSource) {
         // Keys are nodes of their own, not counted as members.
         push(JsonTape::Type::String, k, fromSource);
@@ -37,7 +39,8 @@ private:
         node.size = static_cast<std::uint32_t>(text.size());
         node.decoded = !fromSource;
         if (fromSource) {
-            node.offset = text.empty() ? 0 : static_cast<std::uint32_t>(text.data() - m_tape.m_source);
+            node.offset =
+                text.empty() ? 0 : static_cast<std::uint32_t>(text.data() - m_tape.m_source);
         } else {
             node.offset = static_cast<std::uint32_t>(m_tape.m_decoded.size());
             m_tape.m_decoded.append(text);

@@ -17,7 +17,17 @@ class JsonValueRef;
 
 class JsonTape {
 public:
-    enum class Type : std::uint8_t { Null, False, True, Integer, Unsigned, Real, String, Array, Object };
+    enum class Type : std::uint8_t {
+        Null,
+        False,
+        True,
+        Integer,
+        Unsigned,
+        Real,
+        String,
+        Array,
+        Object
+    };
 
     struct Node {
         Type type;

@@ -42,13 +42,19 @@ const char* JsonValueRef::typeName() const {
     if (isNumber()) return "number";
     if (m_json) return m_json->type_name();
     switch (m_tape->node(m_index).type) {
-        case Type::Null: return "null";
+        case Type::Null:
+            return "null";
         case Type::True:
-        case Type::False: return "boolean";
-        case Type::String: return "string";
-        case Type::Array: return "array";
-        case Type::Object: return "object";
-        default: return "number";
+        case Type::False:
+            return "boolean";
+        case Type::String:
+            return "string";
+        case Type::Array:
+            return "array";
+        case Type::Object:
+            return "object";
+        default:
+            return "number";
     }
 }
 
@@ -91,7 +97,8 @@ std::optional<std::uint64_t> JsonValueRef::unsignedInteger() const {
     }
     const JsonTape::Node& node = m_tape->node(m_index);
     // "-0" is the only signed integer that is not negative.
-    if (node.type == Type::Integer) return m_tape->text(node) == "-0" ? std::optional<std::uint64_t>(0) : std::nullopt;
+    if (node.type == Type::Integer)
+        return m_tape->text(node) == "-0" ? std::optional<std::uint64_t>(0) : std::nullopt;
     if (node.type != Type::Unsigned) return std::nullopt;
     const std::string_view text = m_tape->text(node);
     std::uint64_t value = 0;
@@ -106,7 +113,8 @@ bool JsonValueRef::isInteger() const {
 }
 
 double JsonValueRef::real() const {
-    if (m_json) return ExactNumber::is(*m_json) ? ExactNumber::value(*m_json) : m_json->get<double>();
+    if (m_json)
+        return ExactNumber::is(*m_json) ? ExactNumber::value(*m_json) : m_json->get<double>();
     const JsonTape::Node& node = m_tape->node(m_index);
     if (node.type == Type::Integer) return static_cast<double>(*signedInteger());
     if (node.type == Type::Unsigned) return static_cast<double>(*unsignedInteger());

@@ -53,8 +53,8 @@ bool TextMaskFormatter::accepts(Placeholder& placeholder, QChar c) {
     if (placeholder.verdicts.empty()) placeholder.verdicts.assign(0x10000, 0);
     signed char& verdict = placeholder.verdicts[c.unicode()];
     if (verdict == 0) {
-        const bool ok = placeholder.pattern.isValid() &&
-                        placeholder.pattern.match(QString(c)).hasMatch();
+        const bool ok =
+            placeholder.pattern.isValid() && placeholder.pattern.match(QString(c)).hasMatch();
         verdict = ok ? 1 : -1;
     }
     return verdict > 0;

@@ -43,7 +43,8 @@ std::string ToolsMapper::twoAfterDot(double number) {
     double cut = std::trunc(number * 100) / 100;
     if (!std::isfinite(cut) || cut == 0) cut = 0;  // also turns -0 into 0
     char buffer[512];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, cut, std::chars_format::fixed);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, cut, std::chars_format::fixed);
     std::string text(buffer, result.ptr);
     const auto dot = text.find('.');
     if (dot == std::string::npos) {

@@ -17,7 +17,7 @@ public:
     QCoro::Task<RequestStep> onRequest(RequestOptions options) override;
 
     /// The bearer-token configuration: nothing when the extra values hold "not_auth"; else, when
-    /// `accessToken` gives a token (the session holds auth data), the header "Authorization"
+    /// `accessToken` gives a token (the auth session holds auth data), the header "Authorization"
     /// becomes "Bearer " + token.
     static RequestConfigure bearerToken(std::function<std::optional<std::string>()> accessToken);
 

@@ -36,6 +36,7 @@ DebugOverlay {
             anchors.fill: parent
 
             Rectangle {
+                id: greetingPanel
                 objectName: "greetingPanel"
                 width: parent.width * model.leftShare
                 height: parent.height
@@ -44,7 +45,7 @@ DebugOverlay {
 
             Item {
                 objectName: "orderPanel"
-                width: parent.width - parent.children[0].width
+                width: parent.width - greetingPanel.width
                 height: parent.height
             }
         }

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Vitrel.Ui
 
 // The connect dialog's card: title, message, the code field and the accept button.
-Item {
+FocusScope {
     id: root
 
     signal closeRequested(var value)

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickWindow>
 
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
@@ -77,6 +78,12 @@ bool ApplicationRoot::load(const QString& relativePath, const QVariantMap& prope
         support::logging::logE("the window could not be created from " +
                                relativePath.toStdString());
         return false;
+    }
+    if (auto* window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst())) {
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, m_engine.get(),
+            [] { support::logging::logI("first frame shown"); },
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     }
     return true;
 }

@@ -3,7 +3,7 @@ import Vitrel.Ui
 
 // The modal dialog frame. A tap beside the card or on the close icon closes a cancelable dialog
 // with true; the content closes it with its own value through closeRequested(value).
-Item {
+FocusScope {
     id: root
 
     required property int routeId

@@ -28,6 +28,8 @@ public:
             for (auto& pair : m_pairs) {
                 relay(pair->client.get(), pair->upstream.get());
                 relay(pair->upstream.get(), pair->client.get());
+                passClose(pair->client.get(), pair->upstream.get());
+                passClose(pair->upstream.get(), pair->client.get());
             }
         }
     }
@@ -57,11 +59,16 @@ private:
             QObject::connect(client, &QTcpSocket::readyRead, this, [=, this] { relay(client, upstream); });
             QObject::connect(upstream, &QTcpSocket::readyRead, this, [=, this] { relay(upstream, client); });
             QObject::connect(upstream, &QTcpSocket::connected, this, [=, this] { relay(client, upstream); });
-            QObject::connect(client, &QTcpSocket::disconnected, upstream, &QTcpSocket::disconnectFromHost);
-            QObject::connect(upstream, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+            // A stalled network carries no FIN either: while paused, closing waits.
+            QObject::connect(client, &QTcpSocket::disconnected, this, [=, this] { passClose(client, upstream); });
+            QObject::connect(upstream, &QTcpSocket::disconnected, this, [=, this] { passClose(upstream, client); });
             upstream->connectToHost(m_host, m_port);
             m_pairs.push_back(std::move(pair));
         }
+    }
+
+    void passClose(QTcpSocket* from, QTcpSocket* to) {
+        if (!m_paused && from->state() == QAbstractSocket::UnconnectedState) to->disconnectFromHost();
     }
 
     void relay(QTcpSocket* from, QTcpSocket* to) {

@@ -7,7 +7,6 @@
 #   VITREL_TEST_BROKER_SCRIPT and VITREL_TEST_BROKER_DIR (to run "ctl" against the node),
 #   VITREL_TEST_SPARE_AMQP_PORT and VITREL_TEST_SPARE_BROKER_DIR (for a test that starts and
 #   stops a node of its own without disturbing the shared one).
-include_guard(GLOBAL)
 
 set(VITREL_TEST_AMQP_PORT 56720 CACHE STRING "AMQP port of the private test broker")
 set(VITREL_TEST_SPARE_AMQP_PORT 56730 CACHE STRING "AMQP port of the node a test may start itself")

@@ -214,24 +214,28 @@ private Q_SLOTS:
         auto auth = env->get<ServiceAuth>();
         auth->clear();
         auth->setAuthData(storedToken());
-        backend->handler = [](const linktest::SeenRequest& r) {
+        // The user cancels once the backend has the request; its answer comes much later.
+        QElapsedTimer sinceCancel;
+        backend->handler = [this, &sinceCancel](const linktest::SeenRequest& r) {
             Answer a = Answer::json(r.path == kTokenPath ? fixtureText("auth_data")
                                     : r.path.endsWith("/connect") ? fixtureText("connect_response")
                                                                   : taskReply(3, std::nullopt));
             a.delayMs = 3000;
+            QTimer::singleShot(0, [this, &sinceCancel] {
+                sinceCancel.start();
+                env->progress->userCancels();
+            });
             return a;
         };
-        QTimer::singleShot(100, [this] { env->progress->userCancels(); });
-        QElapsedTimer clock;
-        clock.start();
         auto terminals = env->get<ServiceTerminals>();
         std::string failure;
         if (operation == "getNewToken") failure = linktest::failureOf(auth->getNewToken(true));
         if (operation == "sendConnect") failure = linktest::failureOf(terminals->sendConnect());
         if (operation == "sendSubscribe")
             failure = linktest::failureOf(terminals->sendSubscribe(true));
+        QVERIFY(sinceCancel.isValid());
+        QVERIFY(sinceCancel.elapsed() < 1000);
         QVERIFY2(failure.rfind("Cancelled: ", 0) == 0, failure.c_str());
-        QVERIFY(clock.elapsed() < 1500);
         QCOMPARE(backend->requests.size(), std::size_t(1));
         QVERIFY(!terminals->data());
         QVERIFY(!terminals->subscribedAt());

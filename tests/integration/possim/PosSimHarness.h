@@ -29,10 +29,12 @@ struct HttpAnswer {
 
 class PosSimHarness {
 public:
-    /// Starts the simulator with the settings; images go to a temporary folder unless set.
+    /// Starts the simulator with the settings; images go to a temporary folder shared by the
+    /// test's simulators (drawn once) unless set.
     explicit PosSimHarness(tools::possim::SimSettings settings) {
+        static QTemporaryDir shared;
         settings.port = 0;
-        if (settings.imagesDir.isEmpty()) settings.imagesDir = m_dir.filePath(QStringLiteral("images"));
+        if (settings.imagesDir.isEmpty()) settings.imagesDir = shared.filePath(QStringLiteral("images"));
         sim = std::make_unique<tools::possim::PosSim>(settings);
         error = sim->start();
     }
@@ -78,7 +80,6 @@ public:
     std::optional<QString> error;
 
 private:
-    QTemporaryDir m_dir;
     QNetworkAccessManager m_network;
 };
 

@@ -124,6 +124,7 @@ void PosSimHttpTest::pairingRoadGivesWhatTheDisplayReads() {
     // Without AMQP the scenario starts with the first connect; the subscription reply carries
     // the current context, addressed from the paired POS terminal.
     QVERIFY(harness.sim->player()->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!harness.sim->player()->currentContext().is_null(), 5000);
     answer = harness.send("POST", tasksPath(settings), subscribeBody(kDisplay), bearer);
     QCOMPARE(answer.status, 200);
     const auto task = app::models::TaskResponse::fromJson(answer.json());
@@ -217,7 +218,7 @@ void PosSimHttpTest::refusals() {
     QVERIFY(!harness.error);
     QList<QPair<QByteArray, QByteArray>> headers;
     if (withToken) headers = PosSimHarness::bearer(harness.token(QStringLiteral("s3cret pass&word")));
-    if (path.contains(u"openid-connect")) headers.append({"Content-Type", "application/x-www-form-urlencoded"});
+    if (path.contains(u"openid-connect")) headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/x-www-form-urlencoded")));
     const HttpAnswer answer = harness.send(method, path, body, headers);
     QCOMPARE(answer.status, status);
     const Json json = answer.json();
@@ -266,7 +267,7 @@ void PosSimHttpTest::envelopeSinkKeepsWhatItGets() {
     PosSimHarness harness(httpOnly());
     const QByteArray envelope =
         "{\"event_id\":\"9ec79c33ec9942ab8353589fcb2e04dc\",\"dsn\":\"http://k@127.0.0.1/42\"}\n"
-        "{\"type\":\"event\",\"length\":41}\n"
+        "{\"type\":\"event\",\"length\":38}\n"
         "{\"message\":\"Сбой\",\"level\":\"error\"}\n";
     HttpAnswer answer = harness.send("POST", "/api/42/envelope/", envelope,
                                      {{"Content-Type", "application/x-sentry-envelope"},

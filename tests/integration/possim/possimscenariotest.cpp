@@ -44,6 +44,7 @@ private Q_SLOTS:
     void badSettings_data();
     void badSettings();
     void imageGeneratorSkipsBadEntries();
+    void imageGeneratorRedrawsOnlyChangedPictures();
 };
 
 void PosSimScenarioTest::shippedScenarioTellsTheWholeStory() {
@@ -313,6 +314,28 @@ void PosSimScenarioTest::imageGeneratorSkipsBadEntries() {
     QCOMPARE(QImage(dir.filePath(QStringLiteral("img/small.png"))).size(), QSize(64, 48));
     QCOMPARE(QDir(dir.filePath(QStringLiteral("img"))).entryList(QDir::Files).size(), 2);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("escape.png"))));
+}
+
+void PosSimScenarioTest::imageGeneratorRedrawsOnlyChangedPictures() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("img"));
+    Json entries = Json::parse(R"([{"file": "a.png", "kind": "dish", "width": 32, "height": 32},
+                                   {"file": "b.png", "kind": "logo", "title": "Щи да каша"}])");
+    QVERIFY(tools::possim::ImageGenerator::generate(entries, folder).isEmpty());
+    // Marks the files drawn so far.
+    for (const char* name : {"a.png", "b.png"}) {
+        QFile file(QDir(folder).filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    entries[1]["title"] = "Блинная";
+    QVERIFY(tools::possim::ImageGenerator::generate(entries, folder).isEmpty());
+    QCOMPARE(QImage(QDir(folder).filePath(QStringLiteral("a.png"))).isNull(), true);
+    QCOMPARE(QImage(QDir(folder).filePath(QStringLiteral("b.png"))).size(), QSize(256, 256));
+    // A picture that went missing is drawn again.
+    QVERIFY(QFile::remove(QDir(folder).filePath(QStringLiteral("a.png"))));
+    QVERIFY(tools::possim::ImageGenerator::generate(entries, folder).isEmpty());
+    QCOMPARE(QImage(QDir(folder).filePath(QStringLiteral("a.png"))).size(), QSize(32, 32));
 }
 
 QTEST_MAIN(PosSimScenarioTest)

@@ -368,7 +368,7 @@ private Q_SLOTS:
     }
 
     void tokenChangedWhileRenewalFailedIsRepeated() {
-        // The session moves on to the new token while this request's renewal fails.
+        // The auth session moves on to the new token while this request's renewal fails.
         m_backend->tokenMode = FakeBackend::TokenMode::ServerError;
         struct SwitchingSession : TestTokenSession {
             QCoro::Task<std::string> renewAccessToken() override {

@@ -10,9 +10,13 @@ using namespace vitrel::support::format;
 
 namespace {
 
-QString text(const Decimal& d) { return QString::fromStdString(d.toString()); }
+QString text(const Decimal& d) {
+    return QString::fromStdString(d.toString());
+}
 
-Decimal dec(const char* s) { return Decimal::parse(s); }
+Decimal dec(const char* s) {
+    return Decimal::parse(s);
+}
 
 }  // namespace
 
@@ -23,20 +27,32 @@ private Q_SLOTS:
     void parseAndWrite_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("written");
-        QTest::newRow("trailing zeros dropped") << "12.50" << "12.5";
-        QTest::newRow("leading zeros dropped") << "0012.500" << "12.5";
-        QTest::newRow("small negative") << "-0.050" << "-0.05";
-        QTest::newRow("integer keeps its zeros") << "1500" << "1500";
-        QTest::newRow("exponent") << "1e3" << "1000";
-        QTest::newRow("negative exponent") << "1.5E-2" << "0.015";
-        QTest::newRow("point first") << ".5" << "0.5";
-        QTest::newRow("point last") << "5." << "5";
-        QTest::newRow("plus sign") << "+7" << "7";
-        QTest::newRow("negative zero") << "-0.00" << "0";
-        QTest::newRow("zero with a huge exponent") << "0e999999999999" << "0";
-        QTest::newRow("beyond 64 bits")
-            << "123456789012345678901234567890.123456789" << "123456789012345678901234567890.123456789";
-        QTest::newRow("many places") << "0.000000000000000000000000001" << "0.000000000000000000000000001";
+        QTest::newRow("trailing zeros dropped") << "12.50"
+                                                << "12.5";
+        QTest::newRow("leading zeros dropped") << "0012.500"
+                                               << "12.5";
+        QTest::newRow("small negative") << "-0.050"
+                                        << "-0.05";
+        QTest::newRow("integer keeps its zeros") << "1500"
+                                                 << "1500";
+        QTest::newRow("exponent") << "1e3"
+                                  << "1000";
+        QTest::newRow("negative exponent") << "1.5E-2"
+                                           << "0.015";
+        QTest::newRow("point first") << ".5"
+                                     << "0.5";
+        QTest::newRow("point last") << "5."
+                                    << "5";
+        QTest::newRow("plus sign") << "+7"
+                                   << "7";
+        QTest::newRow("negative zero") << "-0.00"
+                                       << "0";
+        QTest::newRow("zero with a huge exponent") << "0e999999999999"
+                                                   << "0";
+        QTest::newRow("beyond 64 bits") << "123456789012345678901234567890.123456789"
+                                        << "123456789012345678901234567890.123456789";
+        QTest::newRow("many places") << "0.000000000000000000000000001"
+                                     << "0.000000000000000000000000001";
     }
     void parseAndWrite() {
         QFETCH(QString, input);
@@ -48,8 +64,9 @@ private Q_SLOTS:
 
     void malformed_data() {
         QTest::addColumn<QByteArray>("input");
-        for (const char* bad : {"", "-", ".", "abc", "1.2.3", "1e", "1e+", " 1", "1 ", "1,5", "--1",
-                                "NaN", "inf", "0x10", "1e1001", "1e-1001", "1e999999999999999999"}) {
+        for (const char* bad :
+             {"", "-", ".", "abc", "1.2.3", "1e", "1e+", " 1", "1 ", "1,5", "--1", "NaN", "inf",
+              "0x10", "1e1001", "1e-1001", "1e999999999999999999"}) {
             QTest::newRow(bad) << QByteArray(bad);
         }
         QTest::newRow("10 MB of digits") << QByteArray(10 * 1024 * 1024, '9');
@@ -92,11 +109,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sum");
         QTest::addColumn<QString>("difference");
         QTest::addColumn<QString>("product");
-        QTest::newRow("tenths") << "0.1" << "0.2" << "0.3" << "-0.1" << "0.02";
-        QTest::newRow("money") << "1.005" << "1000" << "1001.005" << "-998.995" << "1005";
-        QTest::newRow("weight x price") << "0.255" << "1200" << "1200.255" << "-1199.745" << "306";
-        QTest::newRow("signs") << "-2.5" << "4" << "1.5" << "-6.5" << "-10";
-        QTest::newRow("big") << "99999999999999999999" << "0.00000000000000000001"
+        QTest::newRow("tenths") << "0.1"
+                                << "0.2"
+                                << "0.3"
+                                << "-0.1"
+                                << "0.02";
+        QTest::newRow("money") << "1.005"
+                               << "1000"
+                               << "1001.005"
+                               << "-998.995"
+                               << "1005";
+        QTest::newRow("weight x price") << "0.255"
+                                        << "1200"
+                                        << "1200.255"
+                                        << "-1199.745"
+                                        << "306";
+        QTest::newRow("signs") << "-2.5"
+                               << "4"
+                               << "1.5"
+                               << "-6.5"
+                               << "-10";
+        QTest::newRow("big") << "99999999999999999999"
+                             << "0.00000000000000000001"
                              << "99999999999999999999.00000000000000000001"
                              << "99999999999999999998.99999999999999999999"
                              << "0.99999999999999999999";
@@ -133,7 +167,8 @@ private Q_SLOTS:
         QTest::newRow("null is zero") << QByteArray("null") << "0";
         QTest::newRow("integer") << QByteArray("12") << "12";
         QTest::newRow("negative integer") << QByteArray("-3") << "-3";
-        QTest::newRow("largest unsigned") << QByteArray("18446744073709551615") << "18446744073709551615";
+        QTest::newRow("largest unsigned")
+            << QByteArray("18446744073709551615") << "18446744073709551615";
         QTest::newRow("real by its shortest text") << QByteArray("0.1") << "0.1";
         QTest::newRow("real 0.29") << QByteArray("0.29") << "0.29";
         QTest::newRow("real with exponent") << QByteArray("1.5e-7") << "0.00000015";
@@ -148,7 +183,8 @@ private Q_SLOTS:
         QFETCH(QString, value);
         JsonParser::Options exact;
         exact.exactNumbers = true;
-        QCOMPARE(text(DecimalConverter::fromJson(JsonParser::parse(json.toStdString(), exact))), value);
+        QCOMPARE(text(DecimalConverter::fromJson(JsonParser::parse(json.toStdString(), exact))),
+                 value);
     }
 
     void converterWithoutExactNumbersGoesThroughDouble() {
@@ -172,10 +208,12 @@ private Q_SLOTS:
     }
 
     void nonFiniteRealIsRejected() {
-        QVERIFY_THROWS_EXCEPTION(JsonFormatError,
-                                 DecimalConverter::fromJson(Json(std::numeric_limits<double>::quiet_NaN())));
-        QVERIFY_THROWS_EXCEPTION(JsonFormatError,
-                                 DecimalConverter::fromJson(Json(std::numeric_limits<double>::infinity())));
+        QVERIFY_THROWS_EXCEPTION(
+            JsonFormatError,
+            DecimalConverter::fromJson(Json(std::numeric_limits<double>::quiet_NaN())));
+        QVERIFY_THROWS_EXCEPTION(
+            JsonFormatError,
+            DecimalConverter::fromJson(Json(std::numeric_limits<double>::infinity())));
     }
 
     void converterWritesPlainText() {

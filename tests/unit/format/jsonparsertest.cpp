@@ -34,7 +34,8 @@ class JsonParserTest : public QObject {
 
 private Q_SLOTS:
     void keepsKeyOrderAndTypes() {
-        const Json json = JsonParser::parse("{\"b\":1,\"a\":2.5,\"c\":\"текст\",\"d\":[true,null]}");
+        const Json json =
+            JsonParser::parse("{\"b\":1,\"a\":2.5,\"c\":\"текст\",\"d\":[true,null]}");
         QCOMPARE(QString::fromStdString(dumpJson(json)),
                  QString::fromUtf8("{\"b\":1,\"a\":2.5,\"c\":\"текст\",\"d\":[true,null]}"));
         QVERIFY(json["b"].is_number_integer());
@@ -94,7 +95,8 @@ private Q_SLOTS:
         // Plain ordered_json building is quadratic in the number of keys; 200 000 keys would take
         // minutes there.
         std::string text = "{";
-        for (int i = 0; i < 200000; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+        for (int i = 0; i < 200000; ++i)
+            text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
         text += "\"k5\":\"last\"}";
         QElapsedTimer timer;
         timer.start();
@@ -118,7 +120,8 @@ private Q_SLOTS:
         QTest::newRow("short real") << QByteArray("0.1") << false;
         QTest::newRow("real with zeros") << QByteArray("1.50000000000000000000") << false;
         QTest::newRow("17 digits that round-trip") << QByteArray("0.30000000000000004") << false;
-        QTest::newRow("integer beyond 64 bits") << QByteArray("123456789012345678901234567890") << true;
+        QTest::newRow("integer beyond 64 bits")
+            << QByteArray("123456789012345678901234567890") << true;
         QTest::newRow("negative beyond 64 bits") << QByteArray("-99999999999999999999") << true;
         QTest::newRow("28 places") << QByteArray("0.3333333333333333333333333333") << true;
         QTest::newRow("underflows double") << QByteArray("1e-400") << true;
@@ -144,11 +147,13 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("value");
         QTest::addColumn<bool>("fails");
         QTest::newRow("fraction truncated") << QByteArray("12.9") << qint64(12) << false;
-        QTest::newRow("negative fraction toward zero") << QByteArray("-12.9") << qint64(-12) << false;
+        QTest::newRow("negative fraction toward zero")
+            << QByteArray("-12.9") << qint64(-12) << false;
         QTest::newRow("largest") << QByteArray("9223372036854775807") << qint64(INT64_MAX) << false;
         QTest::newRow("unsigned beyond") << QByteArray("9223372036854775808") << qint64(0) << true;
         QTest::newRow("real beyond") << QByteArray("1e19") << qint64(0) << true;
-        QTest::newRow("exact beyond") << QByteArray("123456789012345678901234567890") << qint64(0) << true;
+        QTest::newRow("exact beyond")
+            << QByteArray("123456789012345678901234567890") << qint64(0) << true;
         QTest::newRow("text") << QByteArray("\"12\"") << qint64(0) << true;
     }
     void integerReading() {
@@ -164,7 +169,8 @@ private Q_SLOTS:
     }
 
     void errorPathsCompose() {
-        const Json json = JsonParser::parse("{\"items\":[{\"tags\":[\"a\"]},{\"tags\":[\"b\",null]}]}");
+        const Json json =
+            JsonParser::parse("{\"items\":[{\"tags\":[\"a\"]},{\"tags\":[\"b\",null]}]}");
         try {
             readList(json, "items", [](JsonValueRef item) { return readTextList(item, "tags"); });
             QFAIL("no error");

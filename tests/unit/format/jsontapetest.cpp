@@ -16,7 +16,8 @@ Json rebuild(JsonValueRef value) {
     if (value.isString()) return std::string(value.string());
     if (value.isNumber()) {
         if (value.isInteger()) {
-            if (const auto u = value.unsignedInteger(); u && !value.numberText().value_or("").starts_with('-')) {
+            if (const auto u = value.unsignedInteger();
+                u && !value.numberText().value_or("").starts_with('-')) {
                 return *u;
             }
             return *value.signedInteger();
@@ -29,7 +30,9 @@ Json rebuild(JsonValueRef value) {
         return out;
     }
     Json out = Json::object();
-    value.forEachMember([&](std::string_view key, JsonValueRef member) { out[std::string(key)] = rebuild(member); });
+    value.forEachMember([&](std::string_view key, JsonValueRef member) {
+        out[std::string(key)] = rebuild(member);
+    });
     return out;
 }
 
@@ -50,9 +53,18 @@ private Q_SLOTS:
     void sameValuesAsTheReference_data() {
         QTest::addColumn<QByteArray>("text");
         const char* docs[] = {
-            "{}", "[]", "0", "-0", "-0.0", "\"\"", "null", "true", "  [ 1 , 2 ]  ",
+            "{}",
+            "[]",
+            "0",
+            "-0",
+            "-0.0",
+            "\"\"",
+            "null",
+            "true",
+            "  [ 1 , 2 ]  ",
             "{\"a\":{\"b\":[{},[],[[]],{\"c\":null}]}}",
-            "[18446744073709551615, 18446744073709551616, -9223372036854775808, -9223372036854775809]",
+            "[18446744073709551615, 18446744073709551616, -9223372036854775808, "
+            "-9223372036854775809]",
             "[1.5, 1e5, 1E-5, -2.5e+3, 0.1, 123456789012345678901234567890, 1e-400]",
             "[\"\\u0041\\u00e9\\u20BD\\ud83d\\ude00\", \"\\\"\\\\\\/\\b\\f\\n\\r\\t\"]",
             "{\"name\":\"Борщ «Украинский»\",\"price\":\"390.00\",\"tags\":[\"суп\",\"хит\"]}",
@@ -72,11 +84,40 @@ private Q_SLOTS:
     void sameDocumentsRefused_data() {
         QTest::addColumn<QByteArray>("text");
         const char* docs[] = {
-            "", " ", "{", "[1,]", "{\"a\"}", "{\"a\":}", "{,}", "[1 2]", "01", "1.", ".5", "-",
-            "+1", "1e", "1e+", "tru", "nul", "\"abc", "\"\\x\"", "\"\\u12\"", "\"\\ud800\"",
-            "\"\\udc00\"", "\"\\ud800\\u0041\"", "[1e400]", "{\"a\":1}}", "\"tab\there\"",
-            "\"\xC0\xAF\"", "\"\xED\xA0\x80\"", "\"\xF4\x90\x80\x80\"", "\"\xE2\x82\"", "\"\x80\"",
-            "[Infinity]", "[NaN]", "/* no */ 1",
+            "",
+            " ",
+            "{",
+            "[1,]",
+            "{\"a\"}",
+            "{\"a\":}",
+            "{,}",
+            "[1 2]",
+            "01",
+            "1.",
+            ".5",
+            "-",
+            "+1",
+            "1e",
+            "1e+",
+            "tru",
+            "nul",
+            "\"abc",
+            "\"\\x\"",
+            "\"\\u12\"",
+            "\"\\ud800\"",
+            "\"\\udc00\"",
+            "\"\\ud800\\u0041\"",
+            "[1e400]",
+            "{\"a\":1}}",
+            "\"tab\there\"",
+            "\"\xC0\xAF\"",
+            "\"\xED\xA0\x80\"",
+            "\"\xF4\x90\x80\x80\"",
+            "\"\xE2\x82\"",
+            "\"\x80\"",
+            "[Infinity]",
+            "[NaN]",
+            "/* no */ 1",
         };
         for (const char* doc : docs) QTest::newRow(doc) << QByteArray(doc);
     }
@@ -103,7 +144,8 @@ private Q_SLOTS:
         tape.parse("[0.1000, 123456789012345678901234567890, 7]");
         std::vector<std::string> texts;
         tape.root().forEachElement([&](JsonValueRef v) { texts.emplace_back(*v.numberText()); });
-        QCOMPARE(texts, (std::vector<std::string>{"0.1000", "123456789012345678901234567890", "7"}));
+        QCOMPARE(texts,
+                 (std::vector<std::string>{"0.1000", "123456789012345678901234567890", "7"}));
     }
 
     void tapeIsReusableAfterAnError() {
@@ -117,7 +159,8 @@ private Q_SLOTS:
 
     void tapeDepthLimit() {
         JsonTape tape;
-        QVERIFY_THROWS_EXCEPTION(JsonFormatError, tape.parse(std::string(300, '[') + std::string(300, ']')));
+        QVERIFY_THROWS_EXCEPTION(JsonFormatError,
+                                 tape.parse(std::string(300, '[') + std::string(300, ']')));
         tape.parse("[[[1]]]", 3);
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, tape.parse("[[[[1]]]]", 3));
     }

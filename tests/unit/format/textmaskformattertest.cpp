@@ -7,7 +7,9 @@ using namespace vitrel::support::format;
 
 namespace {
 
-TextMaskFormatter pinFormatter() { return TextMaskFormatter({{QChar('#'), QStringLiteral("[0-9]")}}); }
+TextMaskFormatter pinFormatter() {
+    return TextMaskFormatter({{QChar('#'), QStringLiteral("[0-9]")}});
+}
 
 MaskEditValue caretAtEnd(const QString& text) {
     const auto end = static_cast<int>(text.size());
@@ -16,7 +18,8 @@ MaskEditValue caretAtEnd(const QString& text) {
 
 /// Types the characters one by one at the end of the field, as a keyboard would.
 MaskEditValue typeInto(TextMaskFormatter& formatter, MaskEditValue value, const QString& typed) {
-    for (const QChar c : typed) value = formatter.formatEditUpdate(value, caretAtEnd(value.text + c));
+    for (const QChar c : typed)
+        value = formatter.formatEditUpdate(value, caretAtEnd(value.text + c));
     return value;
 }
 
@@ -29,10 +32,14 @@ private Q_SLOTS:
     void pinKeepsFourDigits_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letters between digits") << "1a2b3c4d5" << "1234";
-        QTest::newRow("only letters") << "abc" << "";
-        QTest::newRow("fewer than four") << "7x7" << "77";
-        QTest::newRow("other scripts") << "١٢3пин4" << "34";
+        QTest::newRow("letters between digits") << "1a2b3c4d5"
+                                                << "1234";
+        QTest::newRow("only letters") << "abc"
+                                      << "";
+        QTest::newRow("fewer than four") << "7x7"
+                                         << "77";
+        QTest::newRow("other scripts") << "١٢3пин4"
+                                       << "34";
     }
     void pinKeepsFourDigits() {
         QFETCH(QString, typed);

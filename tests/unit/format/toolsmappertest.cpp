@@ -18,25 +18,42 @@ private Q_SLOTS:
         QTest::addColumn<double>("number");
         QTest::addColumn<QString>("twoAfterDot");
         QTest::addColumn<QString>("optionalDot");
-        QTest::newRow("1500") << 1500.0 << "1 500.00" << "1 500";
-        QTest::newRow("1234.5") << 1234.5 << "1 234.50" << "1 234.50";
-        QTest::newRow("99.999 is cut, not rounded") << 99.999 << "99.99" << "99.99";
-        QTest::newRow("1234567.891") << 1234567.891 << "1 234 567.89" << "1 234 567.89";
-        QTest::newRow("0.5") << 0.5 << "0.50" << "0.50";
-        QTest::newRow("0") << 0.0 << "0.00" << "0";
-        QTest::newRow("0.29 cut in double precision") << 0.29 << "0.28" << "0.28";
-        QTest::newRow("0.3") << 0.3 << "0.30" << "0.30";
-        QTest::newRow("1000000") << 1000000.0 << "1 000 000.00" << "1 000 000";
-        QTest::newRow("12.3") << 12.3 << "12.30" << "12.30";
-        QTest::newRow("12") << 12.0 << "12.00" << "12";
-        QTest::newRow("100: no leading blank") << 100.0 << "100.00" << "100";
-        QTest::newRow("negative: sign outside the groups") << -1234.5 << "-1 234.50" << "-1 234.50";
-        QTest::newRow("negative three digits") << -100.0 << "-100.00" << "-100";
-        QTest::newRow("tiny negative is plain zero") << -0.001 << "0.00" << "0";
+        QTest::newRow("1500") << 1500.0 << "1 500.00"
+                              << "1 500";
+        QTest::newRow("1234.5") << 1234.5 << "1 234.50"
+                                << "1 234.50";
+        QTest::newRow("99.999 is cut, not rounded") << 99.999 << "99.99"
+                                                    << "99.99";
+        QTest::newRow("1234567.891") << 1234567.891 << "1 234 567.89"
+                                     << "1 234 567.89";
+        QTest::newRow("0.5") << 0.5 << "0.50"
+                             << "0.50";
+        QTest::newRow("0") << 0.0 << "0.00"
+                           << "0";
+        QTest::newRow("0.29 cut in double precision") << 0.29 << "0.28"
+                                                      << "0.28";
+        QTest::newRow("0.3") << 0.3 << "0.30"
+                             << "0.30";
+        QTest::newRow("1000000") << 1000000.0 << "1 000 000.00"
+                                 << "1 000 000";
+        QTest::newRow("12.3") << 12.3 << "12.30"
+                              << "12.30";
+        QTest::newRow("12") << 12.0 << "12.00"
+                            << "12";
+        QTest::newRow("100: no leading blank") << 100.0 << "100.00"
+                                               << "100";
+        QTest::newRow("negative: sign outside the groups") << -1234.5 << "-1 234.50"
+                                                           << "-1 234.50";
+        QTest::newRow("negative three digits") << -100.0 << "-100.00"
+                                               << "-100";
+        QTest::newRow("tiny negative is plain zero") << -0.001 << "0.00"
+                                                     << "0";
         QTest::newRow("1e20 without exponent") << 1e20 << "100 000 000 000 000 000 000.00"
                                                << "100 000 000 000 000 000 000";
-        QTest::newRow("NaN") << std::nan("") << "0.00" << "0";
-        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "0.00" << "0";
+        QTest::newRow("NaN") << std::nan("") << "0.00"
+                             << "0";
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "0.00"
+                                  << "0";
     }
     void prices() {
         QFETCH(double, number);
@@ -86,7 +103,8 @@ private Q_SLOTS:
         QTest::newRow("integer") << QByteArray("12") << std::optional<double>(12.0);
         QTest::newRow("real") << QByteArray("12.25") << std::optional<double>(12.25);
         QTest::newRow("null") << QByteArray("null") << std::optional<double>();
-        QTest::newRow("text with blanks") << QByteArray("\"1 234.5\"") << std::optional<double>(1234.5);
+        QTest::newRow("text with blanks")
+            << QByteArray("\"1 234.5\"") << std::optional<double>(1234.5);
         QTest::newRow("decimal comma") << QByteArray("\"12,5\"") << std::optional<double>();
         QTest::newRow("signed text") << QByteArray("\"+3.5\"") << std::optional<double>(3.5);
         QTest::newRow("exponent text") << QByteArray("\"1e3\"") << std::optional<double>(1000.0);
@@ -94,8 +112,9 @@ private Q_SLOTS:
         QTest::newRow("words") << QByteArray("\"двенадцать\"") << std::optional<double>();
         QTest::newRow("boolean") << QByteArray("true") << std::optional<double>();
         QTest::newRow("list") << QByteArray("[1]") << std::optional<double>();
-        QTest::newRow("huge text") << QByteArray("\"1e400\"")
-                                   << std::optional<double>(std::numeric_limits<double>::infinity());
+        QTest::newRow("huge text")
+            << QByteArray("\"1e400\"")
+            << std::optional<double>(std::numeric_limits<double>::infinity());
     }
     void doubles() {
         QFETCH(QByteArray, json);

@@ -3,6 +3,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QUuid>
 
 #include "LinkTestSupport.h"
 #include "app/models/backend/AuthData.h"

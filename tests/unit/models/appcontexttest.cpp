@@ -18,7 +18,9 @@ QByteArray fixtureText() {
     return file.readAll();
 }
 
-Json fixture() { return Json::parse(fixtureText().toStdString()); }
+Json fixture() {
+    return Json::parse(fixtureText().toStdString());
+}
 
 /// JSON written with single quotes, for readable tables.
 Json json(std::string text) {
@@ -26,7 +28,9 @@ Json json(std::string text) {
     return Json::parse(text);
 }
 
-Decimal dec(const char* text) { return Decimal::parse(text); }
+Decimal dec(const char* text) {
+    return Decimal::parse(text);
+}
 
 QString keys(const Json& object) {
     QStringList out;
@@ -114,11 +118,13 @@ private Q_SLOTS:
     }
 
     void defaults() {
+        QVERIFY(AppContext::fromJsonText("{}") == AppContext::fromJson(Json::object()));
         const AppContext empty = AppContext::fromJson(Json::object());
         QVERIFY(!empty.order() && !empty.terminalId() && !empty.greetingText() &&
                 !empty.greetingLogoImage() && !empty.currentIikoScreen() && !empty.orderOpened());
         QVERIFY(empty.greetingPromoImages().empty());
-        QCOMPARE(QString::fromStdString(empty.toJson().dump()), QString("{\"greetingPromoImages\":[]}"));
+        QCOMPARE(QString::fromStdString(empty.toJson().dump()),
+                 QString("{\"greetingPromoImages\":[]}"));
 
         // Null is the same as missing.
         const Order order = Order::fromJson(json("{'number':null,'loyalty':null,'client':null}"));
@@ -139,8 +145,10 @@ private Q_SLOTS:
         QCOMPARE(Loyalty::fromJson(json("{'orderPointsSpent':3}")).orderPointsSpent(), 3.0);
         QVERIFY(!Order::fromJson(json("{'status':'closed'}")).isPayed());
         QVERIFY(Order::fromJson(json("{'status':'Closed'}")).isPayed());
-        QVERIFY(AppContext::fromJson(json("{'currentIikoScreen':'OrderPayScreen'}")).isPaymentScreen());
-        QVERIFY(!AppContext::fromJson(json("{'currentIikoScreen':'orderpayscreen'}")).isPaymentScreen());
+        QVERIFY(
+            AppContext::fromJson(json("{'currentIikoScreen':'OrderPayScreen'}")).isPaymentScreen());
+        QVERIFY(!AppContext::fromJson(json("{'currentIikoScreen':'orderpayscreen'}"))
+                     .isPaymentScreen());
     }
 
     void roundTrip() {
@@ -148,6 +156,8 @@ private Q_SLOTS:
         const Json written = context.toJson();
         const AppContext again = AppContext::fromJson(written);
         QVERIFY(again == context);
+        QVERIFY(AppContext::fromJsonText(written.dump()) == context);
+        QVERIFY(AppContext::fromJsonText(fixtureText().toStdString()) == context);
         QCOMPARE(again.order()->getTotalPrice(), context.order()->getTotalPrice());
         // Decimals are written as their plain text.
         QCOMPARE(written["order"]["discountAmount"], Json("150.5"));
@@ -157,14 +167,18 @@ private Q_SLOTS:
 
     void writersKeepTheDocumentedOrder() {
         const Json written = AppContext::fromJson(fixture()).toJson();
-        QCOMPARE(keys(written), QString("terminalId,greetingText,greetingLogoImage,greetingPromoImages,"
-                                        "currentIikoScreen,orderOpened,order"));
+        QCOMPARE(keys(written),
+                 QString("terminalId,greetingText,greetingLogoImage,greetingPromoImages,"
+                         "currentIikoScreen,orderOpened,order"));
         QCOMPARE(keys(written["order"]),
                  QString("orderItems,id,number,loyalty,client,discountAmount,status"));
-        QCOMPARE(keys(written["order"]["orderItems"][2]), QString("itemType,primary,secondary,modifiers"));
+        QCOMPARE(keys(written["order"]["orderItems"][2]),
+                 QString("itemType,primary,secondary,modifiers"));
         QCOMPARE(keys(written["order"]["orderItems"][3]), QString("itemType,primary,modifiers"));
-        QCOMPARE(keys(written["order"]["orderItems"][0]["primary"]), QString("name,quantity,price,modifiers"));
-        QCOMPARE(keys(written["order"]["client"]), QString("name,surname,phoneNumber,cardNumber,imageUrl"));
+        QCOMPARE(keys(written["order"]["orderItems"][0]["primary"]),
+                 QString("name,quantity,price,modifiers"));
+        QCOMPARE(keys(written["order"]["client"]),
+                 QString("name,surname,phoneNumber,cardNumber,imageUrl"));
         QCOMPARE(keys(written["order"]["loyalty"]),
                  QString("recommendations,promotions,anonymousGreetingText,anonymousLoyaltyText,"
                          "anonymousQrData,clientGreetingMessage,clientPointsTotal,"
@@ -193,26 +207,32 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<QString>("path");
         QTest::newRow("decimal text with words")
-            << "/order/orderItems/0/primary/price" << QByteArray("'390 руб'") << "order.orderItems[0].primary.price";
+            << "/order/orderItems/0/primary/price" << QByteArray("'390 руб'")
+            << "order.orderItems[0].primary.price";
         QTest::newRow("modifier price is an object")
             << "/order/orderItems/1/primary/modifiers/1/price" << QByteArray("{}")
             << "order.orderItems[1].primary.modifiers[1].price";
         QTest::newRow("boolean quantity")
-            << "/order/orderItems/2/secondary/quantity" << QByteArray("true") << "order.orderItems[2].secondary.quantity";
-        QTest::newRow("line is text") << "/order/orderItems/3" << QByteArray("'борщ'") << "order.orderItems[3]";
+            << "/order/orderItems/2/secondary/quantity" << QByteArray("true")
+            << "order.orderItems[2].secondary.quantity";
+        QTest::newRow("line is text")
+            << "/order/orderItems/3" << QByteArray("'борщ'") << "order.orderItems[3]";
         QTest::newRow("number as text") << "/order/number" << QByteArray("'127'") << "order.number";
         QTest::newRow("null inside a text list")
-            << "/order/loyalty/promotions/0/tags/0" << QByteArray("null") << "order.loyalty.promotions[0].tags[0]";
+            << "/order/loyalty/promotions/0/tags/0" << QByteArray("null")
+            << "order.loyalty.promotions[0].tags[0]";
         QTest::newRow("flag as text") << "/order/loyalty/bonusEarnEnabled" << QByteArray("'true'")
                                       << "order.loyalty.bonusEarnEnabled";
         QTest::newRow("real as text") << "/order/loyalty/orderPointsSpent" << QByteArray("'150'")
                                       << "order.loyalty.orderPointsSpent";
         QTest::newRow("client is a list") << "/order/client" << QByteArray("[]") << "order.client";
-        QTest::newRow("list is text") << "/greetingPromoImages" << QByteArray("'a.jpg'") << "greetingPromoImages";
+        QTest::newRow("list is text")
+            << "/greetingPromoImages" << QByteArray("'a.jpg'") << "greetingPromoImages";
         QTest::newRow("text is a number") << "/terminalId" << QByteArray("42") << "terminalId";
         QTest::newRow("flag is a number") << "/orderOpened" << QByteArray("1") << "orderOpened";
-        QTest::newRow("integer out of range") << "/order/loyalty/clientPointsTotal" << QByteArray("1e30")
-                                              << "order.loyalty.clientPointsTotal";
+        QTest::newRow("integer out of range")
+            << "/order/loyalty/clientPointsTotal" << QByteArray("1e30")
+            << "order.loyalty.clientPointsTotal";
     }
     void wrongTypeDeepInside() {
         QFETCH(QString, pointer);
@@ -220,9 +240,16 @@ private Q_SLOTS:
         QFETCH(QString, path);
         Json broken = fixture();
         broken[Json::json_pointer(pointer.toStdString())] = json(value.toStdString());
+        // Both roads: from a Json tree and straight from the text.
         try {
             AppContext::fromJson(broken);
             QFAIL("decoded a context with a wrong type inside");
+        } catch (const JsonFormatError& e) {
+            QCOMPARE(QString::fromStdString(e.path()), path);
+        }
+        try {
+            AppContext::fromJsonText(broken.dump());
+            QFAIL("decoded a context text with a wrong type inside");
         } catch (const JsonFormatError& e) {
             QCOMPARE(QString::fromStdString(e.path()), path);
         }
@@ -238,7 +265,8 @@ private Q_SLOTS:
         const std::string text = fixtureText().toStdString();
         const std::size_t end = text.rfind('}');
         for (std::size_t cut = 0; cut < end; cut += 37) {
-            QVERIFY_THROWS_EXCEPTION(JsonFormatError, AppContext::fromJsonText(text.substr(0, cut)));
+            QVERIFY_THROWS_EXCEPTION(JsonFormatError,
+                                     AppContext::fromJsonText(text.substr(0, cut)));
         }
     }
 

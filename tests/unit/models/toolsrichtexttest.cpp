@@ -16,12 +16,15 @@ QString describe(const std::vector<TextItem>& runs) {
     for (const auto& run : runs) {
         QString text = QString::fromStdString(run.text());
         text.replace('\n', QStringLiteral("⏎"));
-        out << QString::fromUtf8(toString(run.type()).data(), toString(run.type()).size()) + ':' + text;
+        out << QString::fromUtf8(toString(run.type()).data(), toString(run.type()).size()) + ':' +
+                   text;
     }
     return out.join('|');
 }
 
-QString marked(const QString& text) { return describe(ToolsRichText::splitMarkedText(text.toStdString())); }
+QString marked(const QString& text) {
+    return describe(ToolsRichText::splitMarkedText(text.toStdString()));
+}
 
 Promotion promotion(const QString& name) {
     Json json = Json::object();
@@ -38,28 +41,39 @@ private Q_SLOTS:
     void markup_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("runs");
-        QTest::newRow("plain") << "Борщ" << "text:Борщ";
-        QTest::newRow("colour word in the middle")
-            << "Скидка @GENERAL@25%@GENERAL@ на всё" << "text:Скидка |general:25%|text: на всё";
-        QTest::newRow("marker pair first: no empty run") << "@HINT@новинка@HINT@ меню" << "hint:новинка|text: меню";
-        QTest::newRow("only a marker pair stays as it is") << "@GENERAL@@GENERAL@" << "text:@GENERAL@@GENERAL@";
-        QTest::newRow("unpaired marker colours the rest") << "до @ERROR@конца" << "text:до |error:конца";
-        QTest::newRow("lower-case markers") << "a @general_v2@b@General_V2@ c" << "text:a |generalV2:b|text: c";
-        QTest::newRow("code") << "Код !code!ЛЕТО!code!" << "text:Код |promocode:ЛЕТО";
-        QTest::newRow("colour marker inside a code stays")
-            << "!code!@GREEN@X@GREEN@!code!" << "promocode:@GREEN@X@GREEN@";
-        QTest::newRow("two colours")
-            << "@PLAIN_1@a@PLAIN_1@ @HINT@b@HINT@" << "plain_1:a|text: |hint:b";
+        QTest::newRow("plain") << "Борщ"
+                               << "text:Борщ";
+        QTest::newRow("colour word in the middle") << "Скидка @GENERAL@25%@GENERAL@ на всё"
+                                                   << "text:Скидка |general:25%|text: на всё";
+        QTest::newRow("marker pair first: no empty run") << "@HINT@новинка@HINT@ меню"
+                                                         << "hint:новинка|text: меню";
+        QTest::newRow("only a marker pair stays as it is") << "@GENERAL@@GENERAL@"
+                                                           << "text:@GENERAL@@GENERAL@";
+        QTest::newRow("unpaired marker colours the rest") << "до @ERROR@конца"
+                                                          << "text:до |error:конца";
+        QTest::newRow("lower-case markers") << "a @general_v2@b@General_V2@ c"
+                                            << "text:a |generalV2:b|text: c";
+        QTest::newRow("code") << "Код !code!ЛЕТО!code!"
+                              << "text:Код |promocode:ЛЕТО";
+        QTest::newRow("colour marker inside a code stays") << "!code!@GREEN@X@GREEN@!code!"
+                                                           << "promocode:@GREEN@X@GREEN@";
+        QTest::newRow("two colours") << "@PLAIN_1@a@PLAIN_1@ @HINT@b@HINT@"
+                                     << "plain_1:a|text: |hint:b";
         QTest::newRow("later marker inside an earlier colour run stays")
-            << "@BASIC_1@x @HINT@y@HINT@@BASIC_1@" << "basic_1:x @HINT@y@HINT@";
-        QTest::newRow("two hidden sections on one line")
-            << "а!hide!1!hide!б!hide!2!hide!в" << "text:ав";
-        QTest::newRow("hidden section across a line break") << "а!hide!1\n2!hide!б" << "text:аб";
-        QTest::newRow("carriage return ends a hidden section")
-            << "а!hide!1\r2!hide!б" << "text:а!hide!1\r2!hide!б";
-        QTest::newRow("single hide marker stays") << "а!hide!б" << "text:а!hide!б";
-        QTest::newRow("hide is case-sensitive") << "а!HIDE!1!HIDE!б" << "text:а!HIDE!1!HIDE!б";
-        QTest::newRow("backslash-n becomes a break") << "а\\nб" << "text:а⏎б";
+            << "@BASIC_1@x @HINT@y@HINT@@BASIC_1@"
+            << "basic_1:x @HINT@y@HINT@";
+        QTest::newRow("two hidden sections on one line") << "а!hide!1!hide!б!hide!2!hide!в"
+                                                         << "text:ав";
+        QTest::newRow("hidden section across a line break") << "а!hide!1\n2!hide!б"
+                                                            << "text:аб";
+        QTest::newRow("carriage return ends a hidden section") << "а!hide!1\r2!hide!б"
+                                                               << "text:а!hide!1\r2!hide!б";
+        QTest::newRow("single hide marker stays") << "а!hide!б"
+                                                  << "text:а!hide!б";
+        QTest::newRow("hide is case-sensitive") << "а!HIDE!1!HIDE!б"
+                                                << "text:а!HIDE!1!HIDE!б";
+        QTest::newRow("backslash-n becomes a break") << "а\\nб"
+                                                     << "text:а⏎б";
     }
     void markup() {
         QFETCH(QString, text);
@@ -71,17 +85,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("lineLimit");
         QTest::addColumn<QString>("runs");
-        const QString leto = "!code!ЛЕТО25!code! Скидка 25% на @GENERAL@все десерты@GENERAL@/nтолько до 31 "
-                             "августа!hide! внутр. акция 77!hide!";
+        const QString leto =
+            "!code!ЛЕТО25!code! Скидка 25% на @GENERAL@все десерты@GENERAL@/nтолько до 31 "
+            "августа!hide! внутр. акция 77!hide!";
         QTest::newRow("code gets its own line")
-            << leto << 0 << "promocode:ЛЕТО25|text: ⏎Скидка 25% на |general:все десерты|text:⏎только до 31 августа";
+            << leto << 0
+            << "promocode:ЛЕТО25|text: ⏎Скидка 25% на |general:все десерты|text:⏎только до 31 "
+               "августа";
         QTest::newRow("one line keeps only the code") << leto << 1 << "promocode:ЛЕТО25|text: ";
-        QTest::newRow("two lines") << leto << 2 << "promocode:ЛЕТО25|text: ⏎Скидка 25% на |general:все десерты";
+        QTest::newRow("two lines")
+            << leto << 2 << "promocode:ЛЕТО25|text: ⏎Скидка 25% на |general:все десерты";
         QTest::newRow("empty code pair dropped first")
             << "!code!!code!  Каждый пятый кофе — @green@в подарок@green@" << 0
             << "text:Каждый пятый кофе — |green:в подарок";
-        QTest::newRow("no-break and ideographic spaces trimmed") << "\u00A0\u3000\tКофе" << 0 << "text:Кофе";
-        QTest::newRow("code without a space after it") << "!code!A!code!B" << 0 << "promocode:A|text:B";
+        QTest::newRow("no-break and ideographic spaces trimmed")
+            << "\u00A0\u3000\tКофе" << 0 << "text:Кофе";
+        QTest::newRow("code without a space after it")
+            << "!code!A!code!B" << 0 << "promocode:A|text:B";
         QTest::newRow("longest code run on the first line")
             << "!code!A!code! x !code!B!code! y/nz" << 0
             << "promocode:A|text: x |promocode:B|text: ⏎y⏎z";
@@ -106,10 +126,11 @@ private Q_SLOTS:
     }
 
     void spans() {
-        std::vector<TextItem> runs = {
-            TextItem("скидка "), TextItem("leto", TextItemType::promocode),
-            TextItem("всё", TextItemType::general), TextItem("пишите", TextItemType::email, "a@b.ru"),
-            TextItem("сайт", TextItemType::url, "https://example.ru")};
+        std::vector<TextItem> runs = {TextItem("скидка "),
+                                      TextItem("leto", TextItemType::promocode),
+                                      TextItem("всё", TextItemType::general),
+                                      TextItem("пишите", TextItemType::email, "a@b.ru"),
+                                      TextItem("сайт", TextItemType::url, "https://example.ru")};
         std::vector<std::string> asked;
         const auto colorSwitch = [&](std::string_view basic, std::string_view classic,
                                      std::string_view modern) {
@@ -139,16 +160,22 @@ private Q_SLOTS:
     void dishNames_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("prepared");
-        QTest::newRow("two groups") << "Сет «Семейный» 1 200 ₽" << "Сет «Семейный» 1\u00A0200\u00A0₽";
-        QTest::newRow("one group") << "Морс 150 ₽ за стакан" << "Морс 150\u00A0₽ за стакан";
-        QTest::newRow("no ruble sign") << "Пицца 30 см" << "Пицца 30 см";
-        QTest::newRow("three groups: the last two") << "Торт 1 250 000 ₽" << "Торт 1 250\u00A0000\u00A0₽";
-        QTest::newRow("two prices") << "12 ₽ и 1 000 ₽" << "12\u00A0₽ и 1\u00A0000\u00A0₽";
+        QTest::newRow("two groups") << "Сет «Семейный» 1 200 ₽"
+                                    << "Сет «Семейный» 1\u00A0200\u00A0₽";
+        QTest::newRow("one group") << "Морс 150 ₽ за стакан"
+                                   << "Морс 150\u00A0₽ за стакан";
+        QTest::newRow("no ruble sign") << "Пицца 30 см"
+                                       << "Пицца 30 см";
+        QTest::newRow("three groups: the last two") << "Торт 1 250 000 ₽"
+                                                    << "Торт 1 250\u00A0000\u00A0₽";
+        QTest::newRow("two prices") << "12 ₽ и 1 000 ₽"
+                                    << "12\u00A0₽ и 1\u00A0000\u00A0₽";
     }
     void dishNames() {
         QFETCH(QString, name);
         QFETCH(QString, prepared);
-        QCOMPARE(QString::fromStdString(ToolsRichText::prepareDishName(name.toStdString())), prepared);
+        QCOMPARE(QString::fromStdString(ToolsRichText::prepareDishName(name.toStdString())),
+                 prepared);
     }
 
     void hostileTextsStayLinear() {
@@ -159,7 +186,8 @@ private Q_SLOTS:
         const auto runs = ToolsRichText::splitMarkedText(markers);
         QCOMPARE(runs.size(), std::size_t(225000));
         const std::string digits(10 * 1024 * 1024, '1');
-        QCOMPARE(ToolsRichText::prepareDishName(digits + " 2 ₽").size(), digits.size() + 8);  // two blanks became two-byte no-break spaces
+        QCOMPARE(ToolsRichText::prepareDishName(digits + " 2 ₽").size(),
+                 digits.size() + 8);  // two blanks became two-byte no-break spaces
         std::string hides(5 * 1024 * 1024, 'a');
         hides += "!hide!";
         QCOMPARE(ToolsRichText::prepareText(hides).front().text().size(), hides.size());

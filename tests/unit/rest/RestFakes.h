@@ -1,5 +1,5 @@
 #pragma once
-// Recording fakes and helpers shared by the REST tests: the UI interfaces, the session, the
+// Recording fakes and helpers shared by the REST tests: the UI interfaces, the auth session, the
 // failure reporter, a log capture, and running a coroutine on the event loop with a time limit.
 
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #pragma once
 // The application's request: RequestBase with the default error alerts, the reaction to an
-// expired session (401) and the reporting of failures.
+// expired auth session (401) and the reporting of failures.
 //
 //   Request<RootPayload> request(payloads.getPayload(code));
 //   request.onResponse(...).onErrorApi(on404, 404).withProgressDialog();
@@ -8,7 +8,7 @@
 //
 // With isShowDefaultErrors (default) network, API and unhandled errors that no own executor
 // handled show an alert (`errorConnection`, the mapped message, `errorUnknown`). With
-// isAutoCatchTokenError (default) a 401 while the session holds a token shows `authErrorTitle`
+// isAutoCatchTokenError (default) a 401 while the auth session holds a token shows `authErrorTitle`
 // and signs the display out (SessionSink::clearApp).
 
 #include <optional>
@@ -67,7 +67,7 @@ protected:
         if (m_flags.isAutoCatchTokenError && error.response() &&
             error.response()->statusCode == 401 && RequestSupport::sessionHoldsToken()) {
             this->hideProgress();
-            // A request the user cancelled shows nothing, but the rejected session still ends.
+            // A request the user cancelled shows nothing, but the rejected auth session still ends.
             if (!this->isSkip()) this->displayError(RequestSupport::authErrorText());
             RequestSupport::clearSession();
         }

@@ -64,7 +64,7 @@ bool RequestSupport::sessionHoldsToken() {
         auto session = lookup<SessionSink>();
         return session && session->isContainsToken();
     } catch (const std::exception& e) {
-        support::logging::logE("session state could not be read", std::string(e.what()));
+        support::logging::logE("auth state could not be read", std::string(e.what()));
         return false;
     }
 }
@@ -73,7 +73,7 @@ void RequestSupport::clearSession() {
     try {
         if (auto session = lookup<SessionSink>()) session->clearApp();
     } catch (const std::exception& e) {
-        support::logging::logE("session could not be cleared", std::string(e.what()));
+        support::logging::logE("sign-out failed", std::string(e.what()));
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The parts of Request that do not depend on the response type: the error texts, the alert, the
-// session reaction to a 401 and the reports to the error-reporting service.
+// auth-session reaction to a 401 and the reports to the error-reporting service.
 
 #include <memory>
 #include <optional>
@@ -28,9 +28,9 @@ public:
     /// failure of the UI.
     static void showAlert(const std::optional<std::string>& text, const std::string& debugMessage);
 
-    /// Whether the registered session holds a token (false without a session).
+    /// Whether the registered auth session holds a token (false without one).
     static bool sessionHoldsToken();
-    /// Signs the display out through the registered session.
+    /// Signs the display out through the registered auth session.
     static void clearSession();
 
     /// Reports an error answer (request and response bodies up to 4 000 characters).

@@ -84,7 +84,7 @@ void AmqpService::onClientConnectedAndChannelCreated(int channel) {
     m_budget.restore();
     m_backoff->reset();
     const bool colour = isatty(fileno(stderr)) != 0;
-    qCInfo(lcAmqp).noquote() << green(colour) << "AMQP client Connected" << plain(colour);
+    qCInfo(lcAmqp).noquote().nospace() << green(colour) << "AMQP client Connected" << plain(colour);
     if (m_onConnected) {
         const Handler handler = m_onConnected;
         handler();
@@ -92,7 +92,7 @@ void AmqpService::onClientConnectedAndChannelCreated(int channel) {
 }
 
 void AmqpService::handleError(const AmqpError& error) {
-    qCInfo(lcAmqp).noquote() << " [*] Exception " << QString::fromStdString(error.toString());
+    qCInfo(lcAmqp).noquote().nospace() << " [*] Exception " << QString::fromStdString(error.toString());
     QPointer<AmqpService> self(this);
     if (m_onError) {
         const ErrorHandler handler = m_onError;

@@ -1,0 +1,121 @@
+#pragma once
+// The message intake: listens on the display's own queue with the broker account of the connect
+// reply, and takes in every delivered message.
+//
+// Each start replaces the connection manager (AmqpService). On every connection, 2 s after it
+// opened, the intake declares the exchange "<own terminal id>-vitrel-app" (direct, durable,
+// auto-delete) and a private queue bound to it under the same routing key, and consumes from it
+// without acknowledgements. A message is decoded, dropped unless it is addressed to this display
+// and component, and then either hands a configuration update to ServiceTerminals or, for a
+// context update from the paired POS terminal that is not older than the last accepted one,
+// makes its context the current one (ServiceAppContext).
+//
+// When the manager's reconnect budget is spent it starts again through startListen with the same
+// account after a capped back-off, so the display never stays deaf.
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QCoro/QCoroTask>
+
+#include "app/models/backend/RabbitMQConfig.h"
+#include "app/models/queue/IsoDateTime.h"
+#include "app/services/amqp/AmqpService.h"
+#include "app/services/intake/QueueListener.h"
+#include "support/amqp/AmqpSettings.h"
+
+namespace vitrel::support::amqp {
+struct AmqpError;
+}
+
+namespace vitrel::app::services {
+
+class ListenGate;
+class ReconnectBackoff;
+
+/// The intake's waits; the defaults are the product's values, tests shorten them.
+struct ServiceRabbitTimings {
+    /// From a connection's report to the set-up of the exchange and the queue.
+    std::chrono::milliseconds setupDelay{2000};
+    /// Between the TCP attempts of one connect.
+    std::chrono::milliseconds attemptInterval{1500};
+    /// The connection manager's own waits.
+    AmqpServiceTimings manager{};
+    /// The recovery back-off once a manager's budget is spent.
+    std::chrono::milliseconds backoffInitial{5000};
+    std::chrono::milliseconds backoffMaximum{60000};
+};
+
+class ServiceRabbit : public QObject, public QueueListener {
+    Q_OBJECT
+public:
+    /// The component this display's messages are addressed to, and the suffix of its exchange.
+    static constexpr const char* kComponentKey = "vitrel-app";
+
+    explicit ServiceRabbit(ServiceRabbitTimings timings = {}, QObject* parent = nullptr);
+    ~ServiceRabbit() override;
+
+    /// Stops listening, then creates a new connection manager for config and connects. Completes
+    /// after the first successful set-up of the exchange and the queue; throws the first error
+    /// the manager reports before that (AmqpException), "Disconnected from AMQP server." when a
+    /// disconnect comes first, or the set-up's own error.
+    QCoro::Task<> startListen(models::RabbitMQConfig config) override;
+    /// Stops the manager (a pending reconnection included) and closes its connection. A start
+    /// still waiting fails with "Listening stopped.".
+    QCoro::Task<> stopListen();
+    /// stopListen, not awaited; for the end of the process.
+    void onDispose();
+
+    /// Declares the exchange and the private queue on the manager's connection and consumes
+    /// from it (see the file comment). Throws when a step fails, after an "Error: " line.
+    QCoro::Task<> onConnected();
+    void onDisconnected();
+    void onError(const support::amqp::AmqpError& error);
+    /// Takes in one message body; never throws. Undecodable messages are logged, reported and
+    /// dropped.
+    void onMessage(const QByteArray& body);
+
+    /// The connection settings for a broker account: the port text as a decimal number (5672
+    /// when it is not one), the other values as given.
+    static support::amqp::AmqpSettings settingsFor(const models::RabbitMQConfig& config);
+    /// "<terminal id>-vitrel-app": the exchange name and the routing key.
+    static std::string exchangeName(const std::string& terminalId);
+
+    /// True from the start of a set-up until a disconnect or an error report.
+    bool isConnected() const { return m_connected; }
+    /// Creation time of the last accepted context update; absent at start and after an update
+    /// without one. Kept for the life of the process.
+    const std::optional<models::IsoDateTime>& lastCreatedAt() const { return m_lastCreatedAt; }
+    /// The current connection manager; null before the first start.
+    AmqpService* manager() const { return m_manager.get(); }
+
+Q_SIGNALS:
+    /// A set-up finished: the broker-named queue now receives this display's messages.
+    void listening(const QString& queue);
+
+private:
+    QCoro::Task<> runSetup(QPointer<AmqpService> manager, std::uint64_t epoch);
+    QCoro::Task<> restartListen();
+    void failPendingStart(std::exception_ptr error);
+    std::string clientHash() const;
+    std::string channelHash(std::optional<int> channel) const;
+
+    ServiceRabbitTimings m_timings;
+    std::shared_ptr<ReconnectBackoff> m_backoff;
+    std::unique_ptr<AmqpService> m_manager;
+    std::optional<models::RabbitMQConfig> m_config;
+    std::shared_ptr<ListenGate> m_pendingStart;
+    std::optional<models::IsoDateTime> m_lastCreatedAt;
+    /// Counts connection reports; a set-up runs only for the newest one.
+    std::uint64_t m_epoch = 0;
+    bool m_connected = false;
+};
+
+}  // namespace vitrel::app::services

@@ -1,0 +1,205 @@
+// The designed controls: the busy rule of the buttons, the modern disabled veil, the field's
+// line colour, the divider's colour, and the busy indicator's choice of picture.
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+
+#include "UiTestSupport.h"
+#include "app/config/Config.h"
+#include "support/registry/ServiceRegistry.h"
+#include "ui/widgets/BundleAssets.h"
+#include "ui/widgets/PreloaderChoice.h"
+
+using namespace vitrel;
+using ui::widgets::PreloaderChoice;
+
+namespace {
+
+// A small scene of controls, loaded from text.
+const char* kScene = R"(
+import QtQuick
+import Vitrel.Ui
+Item {
+    id: scene
+    width: 400; height: 400
+    property int calls: 0
+    property var pending: null
+    property bool failNext: false
+
+    WidgetAppButton {
+        objectName: "slow"
+        y: 0; width: 200
+        text: "Принять"
+        action: function() {
+            scene.calls++
+            return new Promise(function(resolve, reject) { scene.pending = { resolve: resolve, reject: reject } })
+        }
+    }
+    WidgetAppButton {
+        objectName: "disabled"
+        y: 60; width: 200
+        enabled: false
+        text: "Нельзя"
+        action: function() { scene.calls += 100 }
+    }
+    WidgetAppField {
+        objectName: "field"
+        y: 120; width: 200
+        hintText: "Код"
+        error: true
+    }
+    WidgetAppDivider { objectName: "strong"; y: 200; width: 200; strong: true }
+    WidgetAppDivider { objectName: "plain"; y: 220; width: 200 }
+}
+)";
+
+}  // namespace
+
+class ControlsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<uitest::UiEnvironment> env;
+    std::unique_ptr<QQuickView> view;
+
+    QQuickItem* load(const QString& preset) {
+        env->setDesign(preset, "");
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(view->engine());
+        component.setData(kScene, QUrl(QStringLiteral("qrc:/test/Scene.qml")));
+        auto* item = qobject_cast<QQuickItem*>(component.create());
+        if (!item) {
+            qWarning() << component.errorString();
+            return nullptr;
+        }
+        view->setContent(QUrl(), nullptr, item);
+        view->resize(400, 400);
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get())) return nullptr;
+        return item;
+    }
+
+private Q_SLOTS:
+    void init() { env = std::make_unique<uitest::UiEnvironment>(); }
+    void cleanup() {
+        view.reset();
+        env.reset();
+    }
+
+    void busyButtonIgnoresTapsUntilItsActionSettles() {
+        auto* scene = load("basic");
+        QVERIFY(scene);
+        auto* slow = uitest::find(scene, "slow");
+        uitest::tap(slow);
+        QTRY_COMPARE(scene->property("calls").toInt(), 1);
+        QVERIFY(slow->property("busy").toBool());
+        uitest::tap(slow);
+        QTest::qWait(300);
+        QCOMPARE(scene->property("calls").toInt(), 1);
+
+        // A failing action frees the button too.
+        QMetaObject::invokeMethod(scene, [&] {
+            QJSValue pending = scene->property("pending").value<QJSValue>();
+            pending.property("reject").call({QJSValue(QStringLiteral("refused"))});
+        });
+        QTRY_VERIFY(!slow->property("busy").toBool());
+        uitest::tap(slow);
+        QTRY_COMPARE(scene->property("calls").toInt(), 2);
+    }
+
+    void disabledButtonIgnoresTapsAndModernVeilsIt_data() {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<bool>("veiled");
+        QTest::newRow("basic") << "basic" << false;
+        QTest::newRow("modern") << "modern" << true;
+    }
+
+    void disabledButtonIgnoresTapsAndModernVeilsIt() {
+        QFETCH(QString, preset);
+        QFETCH(bool, veiled);
+        auto* scene = load(preset);
+        QVERIFY(scene);
+        auto* button = uitest::find(scene, "disabled");
+        uitest::tap(button);
+        QTest::qWait(300);
+        QCOMPARE(scene->property("calls").toInt(), 0);
+        QCOMPARE(uitest::find(button, "disabledVeil")->isVisible(), veiled);
+    }
+
+    void fieldInErrorKeepsTheErrorLineWhenFocused() {
+        auto* scene = load("classic");
+        QVERIFY(scene);
+        auto* field = uitest::find(scene, "field");
+        const QColor error = field->property("lineColor").value<QColor>();
+        QCOMPARE(error, QColor::fromRgba(0xFFD15555));
+        uitest::find(field, "input")->forceActiveFocus();
+        QTRY_VERIFY(uitest::find(field, "input")->hasActiveFocus());
+        QCOMPARE(field->property("lineColor").value<QColor>(), error);
+        field->setProperty("error", false);
+        QCOMPARE(field->property("lineColor").value<QColor>(), QColor::fromRgba(0xFF808080));  // dark_1
+    }
+
+    void dividerColourWithoutAGivenOne_data() {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QColor>("strong");
+        QTest::addColumn<QColor>("plain");
+        QTest::newRow("basic") << "basic" << QColor::fromRgba(0xFFD8D8D8) << QColor::fromRgba(0xFFD8D8D8);
+        QTest::newRow("modern") << "modern" << QColor::fromRgba(0xFF202020) << QColor::fromRgba(0xFFD0D0D0);
+    }
+
+    void dividerColourWithoutAGivenOne() {
+        QFETCH(QString, preset);
+        QFETCH(QColor, strong);
+        QFETCH(QColor, plain);
+        auto* scene = load(preset);
+        QVERIFY(scene);
+        QCOMPARE(uitest::find(scene, "strong")->property("lineColor").value<QColor>(), strong);
+        QCOMPARE(uitest::find(scene, "plain")->property("lineColor").value<QColor>(), plain);
+    }
+
+    void preloaderChoice_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("asset");
+        using K = PreloaderChoice::Kind;
+        QTest::newRow("no file") << "" << true << int(K::Dots) << "";
+        QTest::newRow("PNG in capitals") << "https://cdn/x/LOADER.PNG" << true << int(K::Raster)
+                                         << "assets/images/LOADER.PNG";
+        QTest::newRow("jpg") << "loader.jpg" << true << int(K::Raster) << "assets/images/loader.jpg";
+        QTest::newRow("gif") << "loader.gif" << true << int(K::Dots) << "";
+        QTest::newRow("svg present") << "a/b/spin.svg" << true << int(K::Svg) << "assets/images/spin.svg";
+        QTest::newRow("svg missing") << "a/b/spin.svg" << false << int(K::Nothing) << "";
+        QTest::newRow("png missing") << "spin.png" << false << int(K::Nothing) << "";
+    }
+
+    void preloaderChoice() {
+        QFETCH(QString, file);
+        QFETCH(bool, exists);
+        QFETCH(int, kind);
+        QFETCH(QString, asset);
+        const auto choice = PreloaderChoice::choose(
+            file.isEmpty() ? std::nullopt : std::optional(file.toStdString()),
+            [&](const std::string&) { return exists; });
+        QCOMPARE(int(choice.kind), kind);
+        QCOMPARE(QString::fromStdString(choice.assetPath), asset);
+    }
+
+    void bundleNamesNeverLeaveTheBundle() {
+        QTemporaryDir dir;
+        std::filesystem::create_directories(std::filesystem::path(dir.path().toStdString()) / "images");
+        std::ofstream(std::filesystem::path(dir.path().toStdString()) / "images" / "spin.svg") << "<svg/>";
+        auto config = std::make_shared<app::config::Config>();
+        config->assetsDir = dir.path().toStdString();
+        support::registry::ServiceRegistry::instance().registerSingleton<app::config::Config>(config);
+        QVERIFY(ui::widgets::BundleAssets::exists("assets/images/spin.svg"));
+        QVERIFY(!ui::widgets::BundleAssets::exists("assets/images/../../etc/passwd"));
+        QVERIFY(!ui::widgets::BundleAssets::exists("assets/images/none.svg"));
+    }
+};
+
+QTEST_MAIN(ControlsTest)
+#include "controlstest.moc"

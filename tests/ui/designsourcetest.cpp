@@ -1,0 +1,114 @@
+// Design and Scale as QML sees them: values per preset and theme, the font of a text style,
+// and bindings that refresh on design and window-size changes.
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "UiTestSupport.h"
+#include "support/registry/ServiceRegistry.h"
+#include "ui/shell/DesignSource.h"
+#include "ui/shell/ScaleSource.h"
+
+using namespace vitrel;
+using support::registry::locate;
+using ui::shell::DesignSource;
+using ui::shell::ScaleSource;
+
+class DesignSourceTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<uitest::UiEnvironment> env;
+
+private Q_SLOTS:
+    void init() { env = std::make_unique<uitest::UiEnvironment>(); }
+    void cleanup() { env.reset(); }
+
+    void colourAndThemeFollowTheActivePreset() {
+        auto source = locate<DesignSource>();
+        QSignalSpy preset(source.get(), &DesignSource::presetChanged);
+        QSignalSpy dark(source.get(), &DesignSource::isDarkChanged);
+        QSignalSpy revision(source.get(), &DesignSource::revisionChanged);
+        QCOMPARE(source->color("general", "general", "secondary"), QColor::fromRgba(0xFFFF1E1E));
+
+        env->setDesign("modern", "");
+        QCOMPARE(source->preset(), QString("modern"));
+        QCOMPARE(source->color("general", "general", "secondary"), QColor::fromRgba(0xFFFFDC60));
+        QCOMPARE(preset.count(), 1);
+        QCOMPARE(dark.count(), 0);  // modern is light, like basic
+
+        env->setDesign("classic", "");  // classic is dark unless the theme says otherwise
+        QVERIFY(source->isDark());
+        QCOMPARE(dark.count(), 1);
+        QCOMPARE(source->dividerSize(), 1.5);
+        QVERIFY(revision.count() >= 3);
+        QCOMPARE(source->color("nope", "nope", "nope"), QColor(Qt::transparent));
+    }
+
+    void dimColourPerPresetAndTheme_data() {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("basic light") << "basic" << "" << QColor(0, 0, 0, 102);
+        QTest::newRow("basic dark") << "basic" << "dark" << QColor(255, 255, 255, 102);
+        QTest::newRow("classic") << "classic" << "" << QColor(0x30, 0x30, 0x30, 204);
+        QTest::newRow("modern") << "modern" << "" << QColor(0, 0, 0, 102);
+    }
+
+    void dimColourPerPresetAndTheme() {
+        QFETCH(QString, preset);
+        QFETCH(QString, theme);
+        QFETCH(QColor, expected);
+        env->setDesign(preset, theme);
+        QCOMPARE(locate<DesignSource>()->dimColor(), expected);
+    }
+
+    void textStyleBecomesAScaledFont() {
+        locate<ScaleSource>()->updateWindow(1920, 1080, 2.0);  // font factor 1.40625
+        const QFont font = locate<DesignSource>()->font("medium", "medium", "medium");
+        QCOMPARE(font.pixelSize(), 28);  // 20 × 1.40625
+        QCOMPARE(font.weight(), QFont::Weight(600));
+        QCOMPARE(font.stretch(), 80);
+        QCOMPARE(font.letterSpacing(), 0.4);
+        QCOMPARE(font.families(), QStringList({"Pragmatica", "Pragmatica"}));
+        QCOMPARE(locate<DesignSource>()->lineHeight("small", "small", "small"), 1.25);
+    }
+
+    void bindingsRefreshOnDesignAndWindowChanges() {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQuick
+            import Vitrel.Ui
+            Item {
+                property color fill: Design.color("general", "general", "secondary")
+                property int size: Design.text("medium").pixelSize
+                property real wide: Scale.w(100)
+                property string caption: Design.trUpper("alertAccept")
+                property bool dark: Design.isDark
+            })",
+                          QUrl(QStringLiteral("qrc:/test/Bindings.qml")));
+        std::unique_ptr<QObject> item(component.create());
+        QVERIFY2(item, qPrintable(component.errorString()));
+        QCOMPARE(item->property("fill").value<QColor>(), QColor::fromRgba(0xFFFF1E1E));
+        QCOMPARE(item->property("caption").toString(), QString("ПОНЯТНО"));
+
+        env->setDesign("modern", "dark");
+        QCOMPARE(item->property("fill").value<QColor>(), QColor::fromRgba(0xFFCB552A));
+        QVERIFY(item->property("dark").toBool());
+
+        locate<ScaleSource>()->updateWindow(2048, 1536, 1.0);
+        QCOMPARE(item->property("wide").toDouble(), 200.0);
+        QCOMPARE(item->property("size").toInt(), 40);
+    }
+
+    void unknownTranslationKeyShowsTheKey() {
+        QCOMPARE(locate<DesignSource>()->tr("noSuchKey"), QString("noSuchKey"));
+        QVERIFY(!locate<DesignSource>()->tr("alertRepeat").isEmpty());
+    }
+};
+
+QTEST_MAIN(DesignSourceTest)
+#include "designsourcetest.moc"
