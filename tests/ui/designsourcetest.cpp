@@ -70,7 +70,7 @@ private Q_SLOTS:
         QCOMPARE(font.pixelSize(), 28);  // 20 × 1.40625
         QCOMPARE(font.weight(), QFont::Weight(600));
         QCOMPARE(font.stretch(), 80);
-        QCOMPARE(font.letterSpacing(), 0.4);
+        QVERIFY(qAbs(font.letterSpacing() - 0.4) < 1.0 / 64);  // QFont keeps 1/64 px steps
         QCOMPARE(font.families(), QStringList({"Pragmatica", "Pragmatica"}));
         QCOMPARE(locate<DesignSource>()->lineHeight("small", "small", "small"), 1.25);
     }

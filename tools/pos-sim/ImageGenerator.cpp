@@ -23,7 +23,7 @@ namespace {
 // Raised whenever the drawing changes, so that pictures drawn before are drawn again.
 constexpr int kDrawingVersion = 1;
 
-struct Spec {
+struct Picture {
     QString kind;
     QString title;
     QString subtitle;
@@ -39,18 +39,18 @@ QString textField(const Json& entry, const char* key) {
     return QString::fromStdString(entry.at(key).get<std::string>());
 }
 
-Spec readSpec(const Json& entry) {
+Picture readPicture(const Json& entry) {
     if (!entry.is_object()) throw std::invalid_argument("an image entry is an object");
-    Spec spec;
-    spec.kind = textField(entry, "kind");
-    spec.title = textField(entry, "title");
-    spec.subtitle = textField(entry, "subtitle");
+    Picture pic;
+    pic.kind = textField(entry, "kind");
+    pic.title = textField(entry, "title");
+    pic.subtitle = textField(entry, "subtitle");
     QSize size;
-    if (spec.kind == u"banner") size = {1024, 768};
-    else if (spec.kind == u"dish") size = {480, 360};
-    else if (spec.kind == u"promo") size = {640, 400};
-    else if (spec.kind == u"logo" || spec.kind == u"avatar") size = {256, 256};
-    else throw std::invalid_argument("unknown kind \"" + spec.kind.toStdString() + "\"");
+    if (pic.kind == u"banner") size = {1024, 768};
+    else if (pic.kind == u"dish") size = {480, 360};
+    else if (pic.kind == u"promo") size = {640, 400};
+    else if (pic.kind == u"logo" || pic.kind == u"avatar") size = {256, 256};
+    else throw std::invalid_argument("unknown kind \"" + pic.kind.toStdString() + "\"");
     for (const char* key : {"width", "height"}) {
         if (!entry.contains(key)) continue;
         const Json& value = entry.at(key);
@@ -59,23 +59,23 @@ Spec readSpec(const Json& entry) {
         }
         (std::string(key) == "width" ? size.rwidth() : size.rheight()) = value.get<int>();
     }
-    spec.size = size;
-    spec.main = QColor(0x8e, 0x1b, 0x1b);
-    spec.accent = QColor(0xf4, 0xc0, 0x6a);
+    pic.size = size;
+    pic.main = QColor(0x8e, 0x1b, 0x1b);
+    pic.accent = QColor(0xf4, 0xc0, 0x6a);
     if (entry.contains("colors")) {
         const Json& colors = entry.at("colors");
         if (!colors.is_array() || colors.size() != 2 || !colors[0].is_string() ||
             !colors[1].is_string()) {
             throw std::invalid_argument("colors must be a list of two colours");
         }
-        spec.main = QColor(QString::fromStdString(colors[0].get<std::string>()));
-        spec.accent = QColor(QString::fromStdString(colors[1].get<std::string>()));
-        if (!spec.main.isValid() || !spec.accent.isValid()) {
+        pic.main = QColor(QString::fromStdString(colors[0].get<std::string>()));
+        pic.accent = QColor(QString::fromStdString(colors[1].get<std::string>()));
+        if (!pic.main.isValid() || !pic.accent.isValid()) {
             throw std::invalid_argument("colors must be \"#rrggbb\" values");
         }
     }
-    spec.seed = qHash(spec.title + spec.kind) ^ quint32(size.width() * 31 + size.height());
-    return spec;
+    pic.seed = qHash(pic.title + pic.kind) ^ quint32(size.width() * 31 + size.height());
+    return pic;
 }
 
 bool canDrawText() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()); }
@@ -96,8 +96,8 @@ void drawText(QPainter& p, const QRectF& box, const QString& text, qreal pixelSi
 }
 
 // A plate seen from above with a serving on it and a few bits of garnish.
-void drawPlate(QPainter& p, QPointF centre, qreal radius, const Spec& spec) {
-    QRandomGenerator random(spec.seed);
+void drawPlate(QPainter& p, QPointF centre, qreal radius, const Picture& pic) {
+    QRandomGenerator random(pic.seed);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 60));
     p.drawEllipse(centre + QPointF(radius * 0.06, radius * 0.08), radius, radius);
@@ -113,8 +113,8 @@ void drawPlate(QPainter& p, QPointF centre, qreal radius, const Spec& spec) {
 
     const qreal food = radius * 0.62;
     QRadialGradient serving(centre - QPointF(food * 0.3, food * 0.3), food * 1.4);
-    serving.setColorAt(0.0, spec.main.lighter(135));
-    serving.setColorAt(1.0, spec.main.darker(125));
+    serving.setColorAt(0.0, pic.main.lighter(135));
+    serving.setColorAt(1.0, pic.main.darker(125));
     p.setPen(Qt::NoPen);
     p.setBrush(serving);
     p.drawEllipse(centre, food, food);
@@ -123,18 +123,18 @@ void drawPlate(QPainter& p, QPointF centre, qreal radius, const Spec& spec) {
         const qreal distance = std::sqrt(random.bounded(1.0)) * food * 0.8;
         const QPointF at = centre + QPointF(std::cos(angle), std::sin(angle)) * distance;
         const qreal size = food * (0.05 + random.bounded(0.08));
-        p.setBrush(i % 3 == 0 ? QColor(86, 140, 60) : spec.accent);
+        p.setBrush(i % 3 == 0 ? QColor(86, 140, 60) : pic.accent);
         p.drawEllipse(at, size, size * 0.8);
     }
     p.setBrush(QColor(255, 255, 255, 170));
     p.drawEllipse(centre + QPointF(-food * 0.15, -food * 0.2), food * 0.28, food * 0.2);
 }
 
-void drawBanner(QPainter& p, const Spec& spec) {
-    const qreal w = spec.size.width(), h = spec.size.height();
+void drawBanner(QPainter& p, const Picture& pic) {
+    const qreal w = pic.size.width(), h = pic.size.height();
     QLinearGradient background(0, 0, w, h);
-    background.setColorAt(0.0, spec.main.darker(160));
-    background.setColorAt(1.0, spec.main);
+    background.setColorAt(0.0, pic.main.darker(160));
+    background.setColorAt(1.0, pic.main);
     p.fillRect(QRectF(0, 0, w, h), background);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 18));
@@ -143,41 +143,41 @@ void drawBanner(QPainter& p, const Spec& spec) {
             if ((row + col) % 2) p.drawEllipse(QPointF(col * w / 15, row * h / 11), h * 0.008, h * 0.008);
         }
     }
-    drawPlate(p, QPointF(w * 0.7, h * 0.48), std::min(w * 0.28, h * 0.36), spec);
-    p.setBrush(spec.accent);
+    drawPlate(p, QPointF(w * 0.7, h * 0.48), std::min(w * 0.28, h * 0.36), pic);
+    p.setBrush(pic.accent);
     p.drawRect(QRectF(w * 0.06, h * 0.5, w * 0.08, h * 0.012));
-    drawText(p, QRectF(w * 0.06, h * 0.53, w * 0.42, h * 0.28), spec.title, h * 0.07, QFont::Bold,
+    drawText(p, QRectF(w * 0.06, h * 0.53, w * 0.42, h * 0.28), pic.title, h * 0.07, QFont::Bold,
              Qt::white, Qt::AlignLeft | Qt::AlignTop);
-    drawText(p, QRectF(w * 0.06, h * 0.81, w * 0.42, h * 0.14), spec.subtitle, h * 0.036,
-             QFont::Medium, spec.accent, Qt::AlignLeft | Qt::AlignTop);
+    drawText(p, QRectF(w * 0.06, h * 0.81, w * 0.42, h * 0.14), pic.subtitle, h * 0.036,
+             QFont::Medium, pic.accent, Qt::AlignLeft | Qt::AlignTop);
 }
 
-void drawDish(QPainter& p, const Spec& spec) {
-    const qreal w = spec.size.width(), h = spec.size.height();
+void drawDish(QPainter& p, const Picture& pic) {
+    const qreal w = pic.size.width(), h = pic.size.height();
     QLinearGradient table(0, 0, 0, h);
     table.setColorAt(0.0, QColor(236, 226, 210));
     table.setColorAt(1.0, QColor(214, 198, 176));
     p.fillRect(QRectF(0, 0, w, h), table);
     p.setPen(QPen(QColor(0, 0, 0, 14), std::max(1.0, h * 0.01)));
     for (qreal x = -h; x < w; x += h * 0.08) p.drawLine(QPointF(x, h), QPointF(x + h, 0));
-    drawPlate(p, QPointF(w / 2, h / 2), std::min(w, h) * 0.42, spec);
+    drawPlate(p, QPointF(w / 2, h / 2), std::min(w, h) * 0.42, pic);
 }
 
-void drawPromo(QPainter& p, const Spec& spec) {
-    const qreal w = spec.size.width(), h = spec.size.height();
+void drawPromo(QPainter& p, const Picture& pic) {
+    const qreal w = pic.size.width(), h = pic.size.height();
     QLinearGradient background(0, h, w, 0);
-    background.setColorAt(0.0, spec.main);
-    background.setColorAt(1.0, spec.main.lighter(140));
+    background.setColorAt(0.0, pic.main);
+    background.setColorAt(1.0, pic.main.lighter(140));
     p.fillRect(QRectF(0, 0, w, h), background);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 40));
     p.drawEllipse(QPointF(w * 0.9, h * 0.1), h * 0.45, h * 0.45);
     p.drawEllipse(QPointF(w * 0.05, h * 0.95), h * 0.3, h * 0.3);
-    p.setBrush(spec.accent);
+    p.setBrush(pic.accent);
     p.drawEllipse(QPointF(w * 0.86, h * 0.78), h * 0.14, h * 0.14);
-    drawText(p, QRectF(w * 0.07, h * 0.12, w * 0.86, h * 0.5), spec.title, h * 0.26, QFont::Black,
+    drawText(p, QRectF(w * 0.07, h * 0.12, w * 0.86, h * 0.5), pic.title, h * 0.26, QFont::Black,
              Qt::white, Qt::AlignLeft | Qt::AlignVCenter);
-    drawText(p, QRectF(w * 0.07, h * 0.62, w * 0.7, h * 0.3), spec.subtitle, h * 0.075,
+    drawText(p, QRectF(w * 0.07, h * 0.62, w * 0.7, h * 0.3), pic.subtitle, h * 0.075,
              QFont::Medium, Qt::white, Qt::AlignLeft | Qt::AlignTop);
 }
 
@@ -190,33 +190,33 @@ QString initials(const QString& title) {
     return letters;
 }
 
-void drawLogo(QPainter& p, const Spec& spec) {
-    const qreal w = spec.size.width(), h = spec.size.height(), r = std::min(w, h) / 2;
+void drawLogo(QPainter& p, const Picture& pic) {
+    const qreal w = pic.size.width(), h = pic.size.height(), r = std::min(w, h) / 2;
     const QPointF centre(w / 2, h / 2);
     p.setPen(Qt::NoPen);
-    p.setBrush(spec.main);
+    p.setBrush(pic.main);
     p.drawEllipse(centre, r * 0.98, r * 0.98);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(spec.accent, r * 0.05));
+    p.setPen(QPen(pic.accent, r * 0.05));
     p.drawEllipse(centre, r * 0.82, r * 0.82);
-    p.setPen(QPen(spec.accent, r * 0.02, Qt::DotLine));
+    p.setPen(QPen(pic.accent, r * 0.02, Qt::DotLine));
     p.drawEllipse(centre, r * 0.7, r * 0.7);
-    drawText(p, QRectF(0, 0, w, h), initials(spec.title), r * 0.62, QFont::Bold, Qt::white,
+    drawText(p, QRectF(0, 0, w, h), initials(pic.title), r * 0.62, QFont::Bold, Qt::white,
              Qt::AlignCenter);
 }
 
-void drawAvatar(QPainter& p, const Spec& spec) {
-    const qreal w = spec.size.width(), h = spec.size.height(), r = std::min(w, h) / 2;
+void drawAvatar(QPainter& p, const Picture& pic) {
+    const qreal w = pic.size.width(), h = pic.size.height(), r = std::min(w, h) / 2;
     const QPointF centre(w / 2, h / 2);
     QPainterPath circle;
     circle.addEllipse(centre, r, r);
     p.setClipPath(circle);
     QLinearGradient background(0, 0, 0, h);
-    background.setColorAt(0.0, spec.main.lighter(130));
-    background.setColorAt(1.0, spec.main);
+    background.setColorAt(0.0, pic.main.lighter(130));
+    background.setColorAt(1.0, pic.main);
     p.fillRect(QRectF(0, 0, w, h), background);
     p.setPen(Qt::NoPen);
-    p.setBrush(spec.accent);
+    p.setBrush(pic.accent);
     p.drawEllipse(QPointF(w / 2, h * 0.42), r * 0.36, r * 0.4);
     p.drawEllipse(QPointF(w / 2, h * 1.02), r * 0.75, r * 0.5);
 }
@@ -224,17 +224,17 @@ void drawAvatar(QPainter& p, const Spec& spec) {
 }  // namespace
 
 QImage ImageGenerator::draw(const Json& entry) {
-    const Spec spec = readSpec(entry);
-    QImage image(spec.size, QImage::Format_ARGB32_Premultiplied);
+    const Picture pic = readPicture(entry);
+    QImage image(pic.size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    if (spec.kind == u"banner") drawBanner(painter, spec);
-    else if (spec.kind == u"dish") drawDish(painter, spec);
-    else if (spec.kind == u"promo") drawPromo(painter, spec);
-    else if (spec.kind == u"logo") drawLogo(painter, spec);
-    else drawAvatar(painter, spec);
+    if (pic.kind == u"banner") drawBanner(painter, pic);
+    else if (pic.kind == u"dish") drawDish(painter, pic);
+    else if (pic.kind == u"promo") drawPromo(painter, pic);
+    else if (pic.kind == u"logo") drawLogo(painter, pic);
+    else drawAvatar(painter, pic);
     painter.end();
     return image;
 }
@@ -270,9 +270,9 @@ QStringList ImageGenerator::generate(const Json& entries, const QString& folder)
                 throw std::invalid_argument("file must be a plain name ending in .png");
             }
             const std::string key = file.toStdString();
-            const std::string spec = support::format::dumpJson(entry);
-            if (drawn.contains(key) && drawn.at(key) == spec && QFile::exists(dir.filePath(file))) {
-                kept[key] = spec;
+            const std::string recipe = support::format::dumpJson(entry);
+            if (drawn.contains(key) && drawn.at(key) == recipe && QFile::exists(dir.filePath(file))) {
+                kept[key] = recipe;
                 continue;
             }
             const QImage image = draw(entry);
@@ -281,7 +281,7 @@ QStringList ImageGenerator::generate(const Json& entries, const QString& folder)
                 problems << QStringLiteral("%1: cannot write %2").arg(where, file);
                 continue;
             }
-            kept[key] = spec;
+            kept[key] = recipe;
         } catch (const std::exception& e) {
             problems << QStringLiteral("%1: %2").arg(where, QString::fromUtf8(e.what()));
         }

@@ -1,5 +1,5 @@
 #pragma once
-// A scripted POS session: a sequence of steps, each either a context that the POS sends (built
+// A scripted stretch of a POS terminal's day: a sequence of steps, each either a context that the POS sends (built
 // from the previous one with a few edit operations) or a terminal configuration update, with the
 // time to wait before the next step.
 //

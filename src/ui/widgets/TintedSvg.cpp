@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QQuickWindow>
+#include <QtMath>
 #include <QSvgRenderer>
 
 #include "support/logging/Log.h"

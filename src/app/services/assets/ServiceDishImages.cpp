@@ -1,0 +1,159 @@
+#include "app/services/assets/ServiceDishImages.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+#include <charconv>
+#include <memory>
+
+#include "app/branding/design/ColorConverterNullable.h"
+#include "app/branding/design/ServiceMirvelDesign.h"
+#include "app/services/assets/EventDishImageLoaded.h"
+#include "support/events/ToolsEventBus.h"
+#include "support/logging/Log.h"
+#include "support/registry/ServiceRegistry.h"
+#include "support/storage/ToolsStorage.h"
+
+namespace vitrel::app::services {
+
+using support::registry::ServiceRegistry;
+namespace logging = support::logging;
+
+namespace {
+
+std::optional<std::string> designMode() {
+    auto& registry = ServiceRegistry::instance();
+    if (!registry.isRegistered<branding::ServiceMirvelDesign>()) return std::nullopt;
+    return registry.get<branding::ServiceMirvelDesign>()->designConfig().text("background_dish");
+}
+
+}  // namespace
+
+ServiceDishImages::ServiceDishImages(std::filesystem::path cacheFolder, ModeSource mode, QObject* parent)
+    : QObject(parent), m_modeSource(mode ? std::move(mode) : ModeSource(designMode)) {
+    m_network = new QNetworkAccessManager(this);
+    m_diskCache = new QNetworkDiskCache(this);
+    m_diskCache->setCacheDirectory(QString::fromStdString(cacheFolder.string()));
+    m_network->setCache(m_diskCache);
+
+    auto& registry = ServiceRegistry::instance();
+    if (registry.isRegistered<support::storage::ToolsStorage>()) {
+        m_concurrentFetches = parseConcurrentFetches(
+            registry.get<support::storage::ToolsStorage>()->getStringNullable(keyConcurrentFetches));
+    }
+}
+
+ServiceDishImages::~ServiceDishImages() = default;
+
+int ServiceDishImages::parseConcurrentFetches(const std::optional<std::string>& stored) {
+    if (!stored || stored->empty()) return defaultConcurrentFetches;
+    int value = 0;
+    const char* end = stored->data() + stored->size();
+    const auto [ptr, ec] = std::from_chars(stored->data(), end, value);
+    if (ec != std::errc() || ptr != end) return defaultConcurrentFetches;
+    return value;
+}
+
+void ServiceDishImages::setConcurrentFetches(int value) {
+    if (value == m_concurrentFetches) return;
+    m_concurrentFetches = value;
+    Q_EMIT concurrentFetchesChanged();
+}
+
+const char* ServiceDishImages::acceptHeader() {
+    return "image/png,image/bmp,image/jpg,image/tiff,image/gif,image/jpeg,image/webp";
+}
+
+bool ServiceDishImages::isPixelMode(const std::optional<std::string>& mode) {
+    return mode && (*mode == "color_left" || *mode == "color_right");
+}
+
+void ServiceDishImages::rememberMode() {
+    auto mode = m_modeSource();
+    if (mode != m_mode) {
+        m_mode = std::move(mode);
+        m_colors.clear();
+    }
+}
+
+std::optional<std::uint32_t> ServiceDishImages::getColor(const std::string& url) {
+    rememberMode();
+    if (!m_mode || m_mode->empty() || *m_mode == "default") return std::nullopt;
+    if (isPixelMode(m_mode)) {
+        const auto it = url.empty() ? m_colors.end() : m_colors.find(url);
+        return it == m_colors.end() ? std::nullopt : std::optional(it->second);
+    }
+    try {
+        return branding::ColorConverterNullable::parse(*m_mode);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void ServiceDishImages::clearCache() { m_colors.clear(); }
+
+std::uint32_t ServiceDishImages::extractColor(const QByteArray& bytes, bool left) {
+    const QImage image = QImage::fromData(bytes);
+    if (image.isNull()) throw DishImageError("The picture cannot be decoded");
+    return image.pixel(left ? 0 : image.width() - 1, image.height() - 1);
+}
+
+std::optional<DishImageFile> ServiceDishImages::getFileFromCache(const std::string& key) const {
+    const QUrl url(QString::fromStdString(key));
+    if (!m_diskCache->metaData(url).isValid()) return std::nullopt;
+    std::unique_ptr<QIODevice> data(m_diskCache->data(url));
+    if (!data) return std::nullopt;
+    return DishImageFile{key, data->readAll(), true};
+}
+
+QCoro::Task<DishImageFile> ServiceDishImages::downloadFile(
+    std::string url, std::vector<std::pair<std::string, std::string>> headers) {
+    QNetworkRequest request{QUrl(QString::fromStdString(url))};
+    for (const auto& [name, value] : headers) request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, true);
+    request.setTransferTimeout(30000);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        m_network->get(request), [](QNetworkReply* r) { r->deleteLater(); });
+    co_await reply.get();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status > 399)
+        throw DishImageError("Download failed with status " + std::to_string(status) + ": " +
+                             reply->errorString().toStdString());
+    co_return DishImageFile{url, reply->readAll(),
+                            reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool()};
+}
+
+QCoro::Task<DishImageFile> ServiceDishImages::getImageFile(std::string url) {
+    rememberMode();
+    ++m_queueLength;
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        auto cached = getFileFromCache(url);
+        DishImageFile file = cached ? std::move(*cached)
+                                    : co_await downloadFile(url, {{"Accept", acceptHeader()}});
+        rememberMode();  // the design may have changed while the picture was on its way
+        if (!file.bytes.isEmpty() && isPixelMode(m_mode) && !m_colors.contains(url)) {
+            m_colors[url] = extractColor(file.bytes, *m_mode == "color_left");
+            auto& registry = ServiceRegistry::instance();
+            if (registry.isRegistered<support::events::ToolsEventBus>())
+                registry.get<support::events::ToolsEventBus>()->post(EventDishImageLoaded(url));
+        }
+        logging::logI("Конец загрузки изображения. Время[" + std::to_string(timer.elapsed()) + " ms] Кеш[" +
+                      (file.fromCache ? "true" : "false") + "] Очередь[" + std::to_string(m_queueLength) +
+                      "] url[" + url + "]");
+        --m_queueLength;
+        co_return file;
+    } catch (const std::exception& error) {
+        logging::logE("Ошибка при загрузке изображения: " + url, error.what());
+        --m_queueLength;
+        throw;
+    }
+}
+
+}  // namespace vitrel::app::services

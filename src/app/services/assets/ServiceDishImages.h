@@ -1,0 +1,94 @@
+#pragma once
+// Cache manager of the dish pictures of recommendations: downloads them through one shared disk
+// cache in the data folder and derives each picture's background colour from the design's
+// "background_dish" setting ("color_left"/"color_right": the bottom-left/right pixel; a colour
+// text: that colour; nothing, "" or "default": no colour).
+
+#include <QObject>
+#include <QCoro/QCoroTask>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/services/assets/DishImageFile.h"
+
+class QNetworkAccessManager;
+class QNetworkDiskCache;
+
+namespace vitrel::app::services {
+
+/// A dish picture that could not be fetched or decoded.
+class DishImageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ServiceDishImages : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int concurrentFetches READ concurrentFetches WRITE setConcurrentFetches NOTIFY
+                   concurrentFetchesChanged)
+
+public:
+    static constexpr const char* keyConcurrentFetches = "ServiceDishImages.keyConcurrentFetches";
+    static constexpr int defaultConcurrentFetches = 10;
+    /// The current design's "background_dish"; by default read from the registry's design.
+    using ModeSource = std::function<std::optional<std::string>()>;
+
+    /// The disk cache lives in cacheFolder. The concurrency setting is read from the registry's
+    /// preferences store when one is registered.
+    explicit ServiceDishImages(std::filesystem::path cacheFolder, ModeSource mode = {},
+                               QObject* parent = nullptr);
+    ~ServiceDishImages() override;
+
+    /// The stored text as an integer; 10 when empty, absent or not an integer.
+    static int parseConcurrentFetches(const std::optional<std::string>& stored);
+    int concurrentFetches() const { return m_concurrentFetches; }
+    void setConcurrentFetches(int value);
+
+    /// The background colour (ARGB) of the picture at the URL, or none.
+    std::optional<std::uint32_t> getColor(const std::string& url);
+    /// Cached file or download; takes the colour when the mode asks for one and posts
+    /// EventDishImageLoaded. Throws DishImageError on a failed download or undecodable picture.
+    QCoro::Task<DishImageFile> getImageFile(std::string url);
+    /// The disk cache's copy of the URL, or none.
+    std::optional<DishImageFile> getFileFromCache(const std::string& key) const;
+    /// GET through the shared cache with the headers. Throws DishImageError on failure.
+    QCoro::Task<DishImageFile> downloadFile(std::string url,
+                                            std::vector<std::pair<std::string, std::string>> headers);
+    /// Empties the colour cache.
+    void clearCache();
+
+    /// The bottom-left (left) or bottom-right pixel as ARGB. Throws DishImageError when the bytes
+    /// are no picture.
+    static std::uint32_t extractColor(const QByteArray& bytes, bool left);
+    /// The "Accept" value of picture downloads.
+    static const char* acceptHeader();
+
+    int queueLength() const { return m_queueLength; }
+    /// The shared network access and disk cache for every network picture.
+    QNetworkAccessManager* networkAccessManager() const { return m_network; }
+    QNetworkDiskCache* diskCache() const { return m_diskCache; }
+
+Q_SIGNALS:
+    void concurrentFetchesChanged();
+
+private:
+    void rememberMode();
+    static bool isPixelMode(const std::optional<std::string>& mode);
+
+    ModeSource m_modeSource;
+    std::map<std::string, std::uint32_t> m_colors;
+    std::optional<std::string> m_mode;
+    int m_queueLength = 0;
+    int m_concurrentFetches = defaultConcurrentFetches;
+    QNetworkAccessManager* m_network = nullptr;
+    QNetworkDiskCache* m_diskCache = nullptr;
+};
+
+}  // namespace vitrel::app::services

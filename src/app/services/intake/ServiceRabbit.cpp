@@ -1,0 +1,354 @@
+#include "app/services/intake/ServiceRabbit.h"
+
+#include <QHashFunctions>
+#include <QTimer>
+#include <boost/core/demangle.hpp>
+#include <exception>
+#include <source_location>
+#include <stdexcept>
+#include <typeinfo>
+
+#include <QCoro/QCoroTimer>
+
+#include "app/models/queue/RabbitMessage.h"
+#include "app/services/amqp/ReconnectBackoff.h"
+#include "app/services/intake/ListenGate.h"
+#include "app/services/intake/ServiceAppContext.h"
+#include "app/services/link/ServicePayloads.h"
+#include "app/services/link/ServiceTerminals.h"
+#include "support/amqp/AmqpClient.h"
+#include "support/amqp/AmqpError.h"
+#include "support/format/Json.h"
+#include "support/logging/Log.h"
+#include "support/registry/ServiceRegistry.h"
+#include "support/rest/FailureReporter.h"
+
+namespace vitrel::app::services {
+
+using namespace support::logging;
+using models::RabbitMessage;
+using support::amqp::AmqpClient;
+using support::amqp::AmqpError;
+using support::amqp::AmqpErrorKind;
+using support::amqp::AmqpException;
+using support::format::Json;
+using support::registry::locate;
+
+namespace {
+
+constexpr const char* kDisconnected = "Disconnected from AMQP server.";
+constexpr const char* kStopped = "Listening stopped.";
+constexpr const char* kReplaced = "Listening was started again.";
+
+std::exception_ptr failure(const char* text) {
+    return std::make_exception_ptr(std::runtime_error(text));
+}
+
+// A stable per-object number for log lines, of the size of a 30-bit hash code.
+std::string hashText(std::size_t hash) { return std::to_string(hash & 0x3fffffffU); }
+
+std::string describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+// The settings PIN guards the service menu; the log lines of configuration updates leave it
+// out, as the terminal link's own lines do.
+std::string withoutPin(std::string_view body) {
+    Json json = Json::parse(body, nullptr, false);
+    if (json.is_discarded() || !json.is_object()) return std::string(body);
+    auto data = json.find("data");
+    if (data == json.end() || !data->is_object()) return std::string(body);
+    auto config = data->find("data");
+    if (config == data->end() || !config->is_object() || !config->contains("settings_pin"))
+        return std::string(body);
+    (*config)["settings_pin"] = "***";
+    return support::format::dumpJson(json);
+}
+
+void reportFailure(const std::exception_ptr& error, const std::source_location& where) {
+    try {
+        const auto reporter = support::rest::failureReporter();
+        if (!reporter) return;
+        support::rest::ErrorReport report;
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            report.type = boost::core::demangle(typeid(e).name());
+            report.message = e.what();
+        } catch (...) {
+            report.type = "unknown";
+            report.message = "non-standard exception";
+        }
+        report.stackTrace = std::string("at ") + where.function_name() + " (" + where.file_name() +
+                            ":" + std::to_string(where.line()) + ")";
+        reporter->reportError(report);
+    } catch (...) {
+        // Reporting never changes what happens to the message.
+    }
+}
+
+// Ends an old manager: its handlers go first, so nothing it still reports reaches the intake.
+QCoro::Task<> retire(std::unique_ptr<AmqpService> manager) {
+    QPointer<AmqpService> old = manager.release();
+    old->setConnectedHandler({});
+    old->setDisconnectedHandler({});
+    old->setErrorHandler({});
+    old->setRestartHandler({});
+    co_await old->stop();
+    if (old) old->deleteLater();
+}
+
+}  // namespace
+
+ServiceRabbit::ServiceRabbit(ServiceRabbitTimings timings, QObject* parent)
+    : QObject(parent),
+      m_timings(timings),
+      m_backoff(std::make_shared<ReconnectBackoff>(timings.backoffInitial, timings.backoffMaximum)) {}
+
+ServiceRabbit::~ServiceRabbit() { failPendingStart(failure(kStopped)); }
+
+support::amqp::AmqpSettings ServiceRabbit::settingsFor(const models::RabbitMQConfig& config) {
+    support::amqp::AmqpSettings settings;
+    settings.host = config.host();
+    settings.port = support::amqp::AmqpSettings::parsePort(config.port());
+    settings.vhost = config.vhost();
+    settings.user = config.user();
+    settings.password = config.password();
+    settings.connectionName = kComponentKey;
+    return settings;
+}
+
+std::string ServiceRabbit::exchangeName(const std::string& terminalId) {
+    return terminalId + "-" + kComponentKey;
+}
+
+QCoro::Task<> ServiceRabbit::startListen(models::RabbitMQConfig config) {
+    QPointer<ServiceRabbit> self(this);
+    co_await stopListen();
+    if (!self) throw std::runtime_error(kStopped);
+
+    support::amqp::AmqpSettings settings = settingsFor(config);
+    settings.attemptInterval = m_timings.attemptInterval;
+    m_config = std::move(config);
+    // Another start may have come in while this one waited for the stop.
+    failPendingStart(failure(kReplaced));
+    if (m_manager) retire(std::move(m_manager));
+    m_manager = std::make_unique<AmqpService>(settings, m_backoff, m_timings.manager);
+    QPointer<AmqpService> manager = m_manager.get();
+    QObject::connect(manager->client(), &AmqpClient::message, this,
+                     [this](const QByteArray& body) { onMessage(body); });
+    manager->setConnectedHandler([this, manager] { runSetup(manager, ++m_epoch); });
+    manager->setDisconnectedHandler([this] {
+        ++m_epoch;
+        onDisconnected();
+        failPendingStart(failure(kDisconnected));
+    });
+    manager->setErrorHandler([this](const AmqpError& error) {
+        if (error.isConnectionLevel()) ++m_epoch;
+        onError(error);
+        failPendingStart(std::make_exception_ptr(AmqpException(error)));
+    });
+    manager->setRestartHandler([this] { restartListen(); });
+
+    auto gate = std::make_shared<ListenGate>();
+    m_pendingStart = gate;
+    manager->connect();
+    co_await gate->wait();
+}
+
+QCoro::Task<> ServiceRabbit::stopListen() {
+    failPendingStart(failure(kStopped));
+    m_connected = false;
+    ++m_epoch;  // a set-up still waiting for its delay must not run any more
+    if (!m_manager) co_return;
+    // Also stops a pending reconnection, so a stopped intake does not come back by itself.
+    co_await m_manager->stop();
+}
+
+void ServiceRabbit::onDispose() { stopListen(); }
+
+QCoro::Task<> ServiceRabbit::runSetup(QPointer<AmqpService> manager, std::uint64_t epoch) {
+    QPointer<ServiceRabbit> self(this);
+    co_await QCoro::sleepFor(m_timings.setupDelay);
+    // A newer connection report, a stop or a new manager makes this set-up pointless.
+    if (!self || !manager || manager != m_manager.get() || epoch != m_epoch) co_return;
+    if (!manager->client() || !manager->client()->isConnected()) co_return;
+    std::exception_ptr error;
+    try {
+        co_await onConnected();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self || manager != m_manager.get()) co_return;
+    if (error) {
+        failPendingStart(error);
+    } else if (m_pendingStart) {
+        std::exchange(m_pendingStart, nullptr)->open();
+    }
+}
+
+QCoro::Task<> ServiceRabbit::restartListen() {
+    if (!m_config) co_return;
+    const models::RabbitMQConfig config = *m_config;
+    try {
+        co_await startListen(config);
+        logI("Listening again after the recovery of the connection");
+    } catch (const std::exception& e) {
+        logE("Listening did not start again", std::string(e.what()));
+    }
+}
+
+void ServiceRabbit::failPendingStart(std::exception_ptr error) {
+    if (m_pendingStart) std::exchange(m_pendingStart, nullptr)->fail(std::move(error));
+}
+
+std::string ServiceRabbit::clientHash() const {
+    if (!m_manager || !m_manager->client()) return "null";
+    return hashText(qHash(reinterpret_cast<quintptr>(m_manager->client())));
+}
+
+std::string ServiceRabbit::channelHash(std::optional<int> channel) const {
+    if (!channel || !m_manager) return "null";
+    const std::size_t client = qHash(reinterpret_cast<quintptr>(m_manager->client()));
+    return hashText(client ^ (static_cast<std::size_t>(*channel) * 0x9e3779b9U));
+}
+
+QCoro::Task<> ServiceRabbit::onConnected() {
+    QPointer<ServiceRabbit> self(this);
+    if (!m_manager) throw std::logic_error("No connection manager");
+    QPointer<AmqpClient> client = m_manager->client();
+    std::optional<int> channel = m_manager->channel();
+    logI("Connected to AMQP server. client: " + clientHash() + ", channel: " + channelHash(channel));
+    m_connected = true;
+
+    // Throws unless this service and its client are still there after a wait.
+    const auto check = [&] {
+        if (!self) throw std::runtime_error(kStopped);
+        if (!client) throw AmqpException(AmqpError(AmqpErrorKind::Closed, "The client was closed"));
+    };
+    try {
+        const std::string name = exchangeName(locate<ServiceTerminals>()->terminalId());
+        if (!channel) {
+            logI("Missing channel");
+            // Opening a channel on a client that lost its connection would connect it again
+            // behind the manager's back; the manager's reconnection takes care of that.
+            if (!client->isConnected())
+                throw AmqpException(AmqpError(AmqpErrorKind::LostConnection, "Not connected"));
+            channel = co_await client->connect();
+            check();
+            logI("onChannel " + channelHash(channel));
+        }
+        const std::string channelText = channelHash(channel);
+
+        const support::amqp::ExchangeDeclaration exchange(name, "direct", /*passive=*/false,
+                                                          /*durable=*/true, /*autoDelete=*/true,
+                                                          /*internal=*/false);
+        co_await client->declareExchange(*channel, exchange);
+        check();
+        logI("onExchange Channel " + channelText + " name " + name);
+
+        const support::amqp::QueueDeclaration privateQueue("", /*passive=*/false,
+                                                           /*durable=*/false, /*exclusive=*/true,
+                                                           /*autoDelete=*/false);
+        const std::string queue = co_await client->declareQueue(*channel, privateQueue);
+        check();
+        co_await client->bind(*channel, queue, name, name);
+        check();
+        const support::amqp::ConsumeOptions consume("", /*noLocal=*/false, /*noAck=*/true,
+                                                    /*exclusive=*/false);
+        co_await client->consume(*channel, queue, consume);
+        check();
+        logI("onConsumer Channel " + channelText + " queue " + queue);
+        Q_EMIT listening(QString::fromStdString(queue));
+    } catch (const std::exception& e) {
+        logE("Error: " + std::string(e.what()));
+        throw;
+    }
+}
+
+void ServiceRabbit::onDisconnected() {
+    const std::optional<int> channel = m_manager ? m_manager->channel() : std::nullopt;
+    logI("Disconnected from AMQP server. client: " + clientHash() + ", channel: " +
+         channelHash(channel));
+    m_connected = false;
+}
+
+void ServiceRabbit::onError(const AmqpError& error) {
+    const std::optional<int> channel = m_manager ? m_manager->channel() : std::nullopt;
+    logE("An error occurred: " + error.toString() + " client: " + clientHash() + ", channel: " +
+         channelHash(channel));
+    m_connected = false;
+}
+
+void ServiceRabbit::onMessage(const QByteArray& body) {
+    const std::string_view raw(body.constData(), static_cast<std::size_t>(body.size()));
+    std::optional<RabbitMessage> message;
+    std::exception_ptr error;
+    try {
+        message = RabbitMessage::fromJsonText(raw);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    const std::string shown =
+        message && message->isConfigUpdate() ? withoutPin(raw) : std::string(raw);
+    logD("Received " + shown);
+
+    if (!error) {
+        try {
+            const models::CreateTaskData* task = message->task();
+            const models::UpdateConfigData* update = message->configUpdate();
+            std::string addressedId;
+            std::string addressedKey;
+            if (task) {
+                addressedId = task->terminalId();
+                addressedKey = task->componentKey();
+            } else if (update) {
+                addressedId = update->terminalId();
+                addressedKey = update->key();
+            }
+            auto terminals = locate<ServiceTerminals>();
+            // An empty own id (terminal link not initialised) matches nothing.
+            if (terminals->terminalId().empty() || addressedId != terminals->terminalId() ||
+                addressedKey != kComponentKey) {
+                logT("Ignore message - mismatch terminalId or key");
+                return;
+            }
+            if (update) {
+                terminals->updateConfig(update->data());
+                return;
+            }
+            if (!message->isGsUpdateContext()) return;
+
+            const models::AppContext& context = task->payload();
+            const auto& pairing = locate<ServicePayloads>()->data();
+            if (!pairing || !context.terminalId() || *context.terminalId() != pairing->terminalId()) {
+                logI("Ignore message from other terminal. messageTerminalId[" +
+                     context.terminalId().value_or("null") + "] payloadTerminalId[" +
+                     (pairing ? pairing->terminalId() : std::string("null")) + "]");
+                return;
+            }
+            const auto& createdAt = task->createdAt();
+            if (m_lastCreatedAt && createdAt && createdAt->isBefore(*m_lastCreatedAt)) {
+                logI("Ignore old message. prevCreatedAt[" + m_lastCreatedAt->toIsoString() +
+                     "] newCreatedAt[" + createdAt->toIsoString() + "]");
+                return;
+            }
+            // An update without a time turns the check off for the next one.
+            m_lastCreatedAt = createdAt;
+            locate<ServiceAppContext>()->setContext(context);
+            return;
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+    logE("Failed decode payload [" + shown + "]", describe(error));
+    reportFailure(error, std::source_location::current());
+}
+
+}  // namespace vitrel::app::services

@@ -1,0 +1,265 @@
+// The message intake against a real broker: set-up of the exchange and the private queue, a
+// published context reaching ServiceAppContext, failures of the start, many and large messages,
+// and a broker that stops and starts again.
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "../../unit/intake/IntakeTestSupport.h"
+#include "app/services/intake/ServiceAppContext.h"
+#include "app/services/intake/ServiceRabbit.h"
+#include "support/amqp/AmqpClient.h"
+
+using namespace intaketest;
+using namespace std::chrono_literals;
+using vitrel::app::models::RabbitMQConfig;
+using vitrel::app::services::ServiceAppContext;
+using vitrel::app::services::ServiceRabbit;
+using vitrel::app::services::ServiceRabbitTimings;
+using vitrel::support::amqp::AmqpClient;
+using vitrel::support::amqp::AmqpSettings;
+using vitrel::support::amqp::ExchangeDeclaration;
+
+namespace {
+
+QString env(const char* name) { return qEnvironmentVariable(name); }
+
+bool hasBroker() { return !env("VITREL_TEST_AMQP_PORT").isEmpty(); }
+
+/// The broker account of the shared test node, as a connect reply would carry it.
+RabbitMQConfig brokerAccount(const QString& port = env("VITREL_TEST_AMQP_PORT")) {
+    return RabbitMQConfig(env("VITREL_TEST_AMQP_USER").toStdString(),
+                          env("VITREL_TEST_AMQP_PASSWORD").toStdString(),
+                          env("VITREL_TEST_AMQP_VHOST").toStdString(),
+                          env("VITREL_TEST_AMQP_HOST").toStdString(), port.toStdString());
+}
+
+/// scripts/broker.sh with the event loop turning; its output, or a null string on failure.
+QString brokerScript(const QStringList& arguments, const QString& amqpPort = {}) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!amqpPort.isEmpty()) environment.insert("VITREL_BROKER_AMQP_PORT", amqpPort);
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(env("VITREL_TEST_BROKER_SCRIPT"), arguments);
+    QSignalSpy finished(&process, &QProcess::finished);
+    if (!finished.wait(150000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return {};
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    return out.isNull() ? QString("") : out;
+}
+
+/// The POS side: publishes message bodies on the display's exchange from a connection of its own.
+class PosPublisher {
+public:
+    explicit PosPublisher(const RabbitMQConfig& account)
+        : m_client(ServiceRabbit::settingsFor(account)) {}
+    ~PosPublisher() { run(m_client.close()); }
+
+    void publish(const std::string& exchange, const QByteArray& body) {
+        if (!m_channel) run(openChannel());
+        run(m_client.publish(*m_channel, exchange, exchange, body));
+    }
+    AmqpClient& client() { return m_client; }
+    int channel() {
+        if (!m_channel) run(openChannel());
+        return *m_channel;
+    }
+
+private:
+    QCoro::Task<> openChannel() { m_channel = co_await m_client.connect(); }
+
+    AmqpClient m_client;
+    std::optional<int> m_channel;
+};
+
+ServiceRabbitTimings fast() {
+    ServiceRabbitTimings timings;
+    timings.setupDelay = 200ms;
+    timings.attemptInterval = 200ms;
+    timings.manager.reconnectDelay = 200ms;
+    return timings;
+}
+
+std::optional<std::string> greeting(IntakeEnvironment& environment) {
+    const auto& context = environment.get<ServiceAppContext>()->context();
+    return context ? context->greetingText() : std::nullopt;
+}
+
+}  // namespace
+
+class IntakeBrokerTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        if (!hasBroker()) QSKIP("no test broker in the environment (run through ctest)");
+    }
+
+    // With the product's 2 s wait: exchange and private queue as specified, then a published
+    // context gives exactly one EventAppContextChanged.
+    void publishedContextReachesTheScreens() {
+        IntakeEnvironment environment;
+        environment.pair();
+        auto rabbit = environment.get<ServiceRabbit>();
+        QSignalSpy listening(rabbit.get(), &ServiceRabbit::listening);
+        QElapsedTimer clock;
+        clock.start();
+        run(rabbit->startListen(brokerAccount()));
+        QVERIFY(clock.elapsed() >= 2000);
+        QVERIFY(rabbit->isConnected());
+        QCOMPARE(listening.size(), 1);
+        const QString queue = listening.at(0).at(0).toString();
+        QVERIFY2(queue.startsWith("amq.gen-"), qPrintable(queue));
+
+        const std::string exchange = environment.terminalId() + "-vitrel-app";
+        const auto& logs = *environment.logs;
+        QCOMPARE(logs.matching("Connected to AMQP server. client: ").size(), std::size_t(1));
+        QVERIFY2(logs.matching("Connected to AMQP server. client: ")[0].message.find("channel: null") ==
+                     std::string::npos,
+                 logs.all().c_str());
+        QVERIFY(!logs.matching("onExchange Channel ").empty());
+        QVERIFY(logs.matching("onExchange Channel ")[0].message.ends_with(" name " + exchange));
+        QVERIFY(!logs.matching("onConsumer Channel ").empty());
+        QVERIFY(logs.matching("onConsumer Channel ")[0].message.ends_with(" queue " + queue.toStdString()));
+
+        // What the broker holds: a durable auto-delete direct exchange, and an exclusive,
+        // non-durable queue bound to it under the same key.
+        const QString vhost = env("VITREL_TEST_AMQP_VHOST");
+        const QString dir = env("VITREL_TEST_BROKER_DIR");
+        const QString exchanges = brokerScript({"ctl", dir, "list_exchanges", "-p", vhost, "name", "type", "durable", "auto_delete"});
+        QVERIFY2(QRegularExpression(QRegularExpression::escape(QString::fromStdString(exchange)) + "\\s+direct\\s+true\\s+true")
+                     .match(exchanges).hasMatch(),
+                 qPrintable(exchanges));
+        const QString queues = brokerScript({"ctl", dir, "list_queues", "-p", vhost, "name", "durable", "exclusive", "auto_delete"});
+        QVERIFY2(QRegularExpression(QRegularExpression::escape(queue) + "\\s+false\\s+true\\s+false").match(queues).hasMatch(),
+                 qPrintable(queues));
+        const QString bindings = brokerScript({"ctl", dir, "list_bindings", "-p", vhost, "source_name", "destination_name", "routing_key"});
+        QVERIFY2(QRegularExpression(QRegularExpression::escape(QString::fromStdString(exchange)) + "\\s+" +
+                                    QRegularExpression::escape(queue) + "\\s+" +
+                                    QRegularExpression::escape(QString::fromStdString(exchange)))
+                     .match(bindings).hasMatch(),
+                 qPrintable(bindings));
+
+        PosPublisher pos(brokerAccount());
+        // Addressed to this exchange but to another display: logged and dropped.
+        pos.publish(exchange, bytes(task("another-display", context("not for us"))));
+        pos.publish(exchange, bytes(task(environment.terminalId(), context("hello"), "2024-05-01T10:00:00Z")));
+        QTRY_COMPARE_WITH_TIMEOUT(environment.contextEvents, 1, 5000);
+        QCOMPARE(greeting(environment), std::optional<std::string>("hello"));
+        QCOMPARE(logs.matching("Ignore message - mismatch terminalId or key").size(), std::size_t(1));
+        spin(300);
+        QCOMPARE(environment.contextEvents, 1);
+        run(rabbit->stopListen());
+        QVERIFY(!rabbit->isConnected());
+    }
+
+    // Messages arrive in the order they were published; a 5 MB context is taken like any other.
+    void manyMessagesInOrderAndALargeOne() {
+        IntakeEnvironment environment(fast());
+        environment.pair();
+        auto rabbit = environment.get<ServiceRabbit>();
+        run(rabbit->startListen(brokerAccount()));
+        const std::string exchange = environment.terminalId() + "-vitrel-app";
+        PosPublisher pos(brokerAccount());
+        std::vector<std::string> seen;
+        auto subscription = environment.bus->subscribe<vitrel::app::models::EventAppContextChanged>(
+            [&](const auto&) { seen.push_back(*greeting(environment)); });
+        for (int i = 0; i < 1000; ++i) {
+            // Each one a millisecond newer: one out of order would be refused as old.
+            const QString at = QDateTime::fromMSecsSinceEpoch(1714557600000LL + i, Qt::UTC)
+                                   .toString(Qt::ISODateWithMs);
+            pos.publish(exchange, bytes(task(environment.terminalId(), context(std::to_string(i)), at.toStdString())));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(seen.size(), std::size_t(1000), 60000);
+        for (int i = 0; i < 1000; ++i) QCOMPARE(seen[i], std::to_string(i));
+        QVERIFY(environment.logs->matching("Ignore old message.").empty());
+
+        const std::string large(5 * 1024 * 1024, 'x');
+        pos.publish(exchange, bytes(task(environment.terminalId(), context(large))));
+        QTRY_COMPARE_WITH_TIMEOUT(seen.size(), std::size_t(1001), 30000);
+        QCOMPARE(greeting(environment)->size(), large.size());
+        run(rabbit->stopListen());
+    }
+
+    void wrongPasswordFailsTheStart() {
+        IntakeEnvironment environment(fast());
+        auto rabbit = environment.get<ServiceRabbit>();
+        RabbitMQConfig account = brokerAccount();
+        account = RabbitMQConfig(account.user(), "not-the-password", account.vhost(), account.host(), account.port());
+        const std::string error = failureOf(rabbit->startListen(account));
+        QCOMPARE(error, std::string("AuthenticationFailed: Authentication failed"));
+        QVERIFY(!environment.logs->matching("An error occurred: AuthenticationFailed").empty());
+        QVERIFY(environment.logs->all().find("not-the-password") == std::string::npos);
+        run(rabbit->stopListen());
+    }
+
+    // The exchange exists with another type: the declaration fails, is logged as "Error: ",
+    // and fails the start.
+    void failedDeclarationFailsTheStart() {
+        IntakeEnvironment environment(fast());
+        const std::string exchange = environment.terminalId() + "-vitrel-app";
+        PosPublisher pos(brokerAccount());
+        run(pos.client().declareExchange(pos.channel(), ExchangeDeclaration(exchange, "fanout")));
+        auto rabbit = environment.get<ServiceRabbit>();
+        const std::string error = failureOf(rabbit->startListen(brokerAccount()));
+        QVERIFY2(error.find("ChannelError") != std::string::npos, error.c_str());
+        QVERIFY2(!environment.logs->matching("Error: ").empty(), environment.logs->all().c_str());
+        run(rabbit->stopListen());
+    }
+
+    // A node of this test's own is stopped and started again: the intake reconnects, declares
+    // a new exchange and queue, and receives again; the context of before stays meanwhile.
+    void brokerRestartIsSurvived() {
+        const QString port = env("VITREL_TEST_INTAKE_AMQP_PORT");
+        const QString folder = env("VITREL_TEST_INTAKE_BROKER_DIR");
+        if (port.isEmpty() || folder.isEmpty()) QSKIP("no node of its own configured");
+        const auto stopNode = qScopeGuard([&] { brokerScript({"stop", folder}, port); });
+        QVERIFY2(!brokerScript({"start", folder}, port).isNull(), "own node did not start");
+
+        ServiceRabbitTimings timings;
+        timings.setupDelay = 500ms;
+        // Attempts far enough apart that the node is back well within the budget.
+        timings.attemptInterval = 3000ms;
+        IntakeEnvironment environment(timings);
+        environment.pair();
+        auto rabbit = environment.get<ServiceRabbit>();
+        QSignalSpy listening(rabbit.get(), &ServiceRabbit::listening);
+        run(rabbit->startListen(brokerAccount(port)));
+        const std::string exchange = environment.terminalId() + "-vitrel-app";
+        {
+            PosPublisher pos(brokerAccount(port));
+            pos.publish(exchange, bytes(task(environment.terminalId(), context("before"))));
+            QTRY_COMPARE_WITH_TIMEOUT(environment.contextEvents, 1, 5000);
+        }
+
+        QVERIFY(!brokerScript({"stop", folder}, port).isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!rabbit->isConnected(), 10000);
+        QVERIFY(!environment.logs->matching("An error occurred: ").empty());
+        QCOMPARE(greeting(environment), std::optional<std::string>("before"));
+        QVERIFY2(!brokerScript({"start", folder}, port).isNull(), "own node did not start again");
+
+        QTRY_COMPARE_WITH_TIMEOUT(listening.size(), 2, 90000);
+        QVERIFY(rabbit->isConnected());
+        QVERIFY(listening.at(1).at(0).toString() != listening.at(0).at(0).toString());
+        QCOMPARE(greeting(environment), std::optional<std::string>("before"));
+        QCOMPARE(environment.logs->matching("onExchange Channel ").size(), std::size_t(2));
+        {
+            PosPublisher pos(brokerAccount(port));
+            pos.publish(exchange, bytes(task(environment.terminalId(), context("after"))));
+            QTRY_COMPARE_WITH_TIMEOUT(environment.contextEvents, 2, 5000);
+        }
+        QCOMPARE(greeting(environment), std::optional<std::string>("after"));
+        run(rabbit->stopListen());
+    }
+};
+
+QTEST_GUILESS_MAIN(IntakeBrokerTest)
+#include "intakebrokertest.moc"

@@ -1,0 +1,237 @@
+// Dish pictures: background colour per "background_dish" mode, fetch through the disk cache,
+// the loaded event, and the concurrency preference.
+
+#include <QBuffer>
+#include <QCoro/QCoroTask>
+#include <QEventLoop>
+#include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "app/services/assets/EventDishImageLoaded.h"
+#include "app/services/assets/ServiceDishImages.h"
+#include "support/events/ToolsEventBus.h"
+#include "support/logging/LoggerSetup.h"
+#include "support/registry/ServiceRegistry.h"
+
+using namespace vitrel::app::services;
+using vitrel::support::events::ToolsEventBus;
+using vitrel::support::registry::ServiceRegistry;
+
+using Mode = std::optional<std::string>;
+using Color = std::optional<std::uint32_t>;
+Q_DECLARE_METATYPE(Mode)
+Q_DECLARE_METATYPE(Color)
+
+namespace {
+
+constexpr std::uint32_t kLeft = 0xff102030;
+constexpr std::uint32_t kRight = 0x80405060;
+
+// A 4×3 picture: bottom-left and bottom-right pixels in their own colours, the rest white.
+QByteArray picture() {
+    QImage image(4, 3, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    image.setPixel(0, 2, kLeft);
+    image.setPixel(3, 2, kRight);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+template <class T>
+T run(QCoro::Task<T> task) {
+    QEventLoop loop;
+    bool done = false;
+    std::optional<T> result;
+    std::exception_ptr error;
+    auto body = [&]() -> QCoro::Task<> {
+        try {
+            result.emplace(co_await std::move(task));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = body();
+    if (!done) loop.exec();
+    if (error) std::rethrow_exception(error);
+    return std::move(*result);
+}
+
+}  // namespace
+
+class DishImagesTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QHttpServer> m_server;
+    quint16 m_port = 0;
+    QTemporaryDir m_dir;
+    int m_served = 0;
+    Mode m_mode;
+    int m_events = 0;
+    std::string m_lastEvent;
+
+    std::string url(const char* path) const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+    std::unique_ptr<ServiceDishImages> make() {
+        return std::make_unique<ServiceDishImages>((m_dir.path() + "/image_cache").toStdString(),
+                                                   [this] { return m_mode; });
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        m_server = std::make_unique<QHttpServer>();
+        m_server->route("/dish/<arg>.png", [this](const QString&) {
+            ++m_served;
+            QHttpServerResponse response("image/png", picture());
+            response.setHeader("Cache-Control", "max-age=3600");
+            return response;
+        });
+        m_server->route("/broken.png", [] { return QHttpServerResponse("image/png", QByteArray("not a picture")); });
+        m_port = m_server->listen(QHostAddress::LocalHost, 0);
+        QVERIFY(m_port != 0);
+    }
+
+    void init() {
+        auto& registry = ServiceRegistry::instance();
+        registry.reset();
+        vitrel::support::logging::registerLogger(false);
+        auto bus = std::make_shared<ToolsEventBus>();
+        registry.registerSingleton<ToolsEventBus>(bus);
+        m_events = 0;
+        m_lastEvent.clear();
+        bus->subscribe<EventDishImageLoaded>([this](const EventDishImageLoaded& e) {
+            ++m_events;
+            m_lastEvent = e.url;
+        });
+    }
+    void cleanup() { ServiceRegistry::instance().reset(); }
+
+    void colourByMode_data() {
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<Color>("before");
+        QTest::addColumn<Color>("after");
+        QTest::addColumn<int>("events");
+        QTest::newRow("none") << Mode() << Color() << Color() << 0;
+        QTest::newRow("empty") << Mode("") << Color() << Color() << 0;
+        QTest::newRow("default") << Mode("default") << Color() << Color() << 0;
+        QTest::newRow("color_left") << Mode("color_left") << Color() << Color(kLeft) << 1;
+        QTest::newRow("color_right") << Mode("color_right") << Color() << Color(kRight) << 1;
+        QTest::newRow("explicit") << Mode("#ff112233") << Color(0xff112233) << Color(0xff112233) << 0;
+        QTest::newRow("explicit six digits") << Mode("112233") << Color(0xff112233) << Color(0xff112233) << 0;
+        QTest::newRow("bad colour") << Mode("#zz11") << Color() << Color() << 0;
+    }
+    void colourByMode() {
+        QFETCH(Mode, mode);
+        QFETCH(Color, before);
+        QFETCH(Color, after);
+        QFETCH(int, events);
+        m_mode = mode;
+        auto service = make();
+        const std::string image = url("/dish/") + QTest::currentDataTag() + ".png";
+        QCOMPARE(service->getColor(image), before);
+        const DishImageFile file = run(service->getImageFile(image));
+        QVERIFY(!file.bytes.isEmpty());
+        QCOMPARE(service->getColor(image), after);
+        QCOMPARE(m_events, events);
+        if (events) QCOMPARE(m_lastEvent, image);
+        // A second fetch of the same picture comes from the disk cache and posts nothing more.
+        const int served = m_served;
+        const DishImageFile again = run(service->getImageFile(image));
+        QVERIFY(again.fromCache);
+        QCOMPARE(m_served, served);
+        QCOMPARE(m_events, events);
+        QCOMPARE(service->queueLength(), 0);
+    }
+
+    void switchingModeEmptiesColours() {
+        m_mode = "color_left";
+        auto service = make();
+        const std::string image = url("/dish/switch.png");
+        run(service->getImageFile(image));
+        QCOMPARE(service->getColor(image), Color(kLeft));
+        m_mode = "color_right";
+        QCOMPARE(service->getColor(image), Color());
+        // The picture is cached on disk, the colour is taken again for the new mode.
+        run(service->getImageFile(image));
+        QCOMPARE(service->getColor(image), Color(kRight));
+        QCOMPARE(m_events, 2);
+        service->clearCache();
+        QCOMPARE(service->getColor(image), Color());
+    }
+
+    void failedFetches_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("undecodable") << "/broken.png";
+        QTest::newRow("not found") << "/missing.png";
+    }
+    void failedFetches() {
+        QFETCH(QString, path);
+        m_mode = "color_right";
+        auto service = make();
+        const std::string image = url(path.toUtf8().constData());
+        QVERIFY_THROWS_EXCEPTION(DishImageError, run(service->getImageFile(image)));
+        QCOMPARE(service->queueLength(), 0);
+        QCOMPARE(service->getColor(image), Color());
+        QCOMPARE(m_events, 0);
+    }
+
+    void extractColourOfEveryFormat_data() {
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("png") << QByteArray("PNG");
+        QTest::newRow("bmp") << QByteArray("BMP");
+    }
+    void extractColourOfEveryFormat() {
+        QFETCH(QByteArray, format);
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(0xff000000);
+        image.setPixel(0, 1, 0xffaabbcc);
+        image.setPixel(1, 1, 0xff010203);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(image.save(&buffer, format.constData()));
+        QCOMPARE(ServiceDishImages::extractColor(bytes, true), 0xffaabbccu);
+        QCOMPARE(ServiceDishImages::extractColor(bytes, false), 0xff010203u);
+        QVERIFY_THROWS_EXCEPTION(DishImageError, ServiceDishImages::extractColor(QByteArray(), true));
+    }
+
+    void concurrencyPreference_data() {
+        QTest::addColumn<Mode>("stored");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("absent") << Mode() << 10;
+        QTest::newRow("empty") << Mode("") << 10;
+        QTest::newRow("number") << Mode("4") << 4;
+        QTest::newRow("text") << Mode("many") << 10;
+        QTest::newRow("trailing text") << Mode("4x") << 10;
+        QTest::newRow("real") << Mode("2.5") << 10;
+        QTest::newRow("too large") << Mode("99999999999") << 10;
+    }
+    void concurrencyPreference() {
+        QFETCH(Mode, stored);
+        QFETCH(int, expected);
+        QCOMPARE(ServiceDishImages::parseConcurrentFetches(stored), expected);
+    }
+
+    void concurrencySettingNotifiesOnChange() {
+        auto service = make();
+        QCOMPARE(service->concurrentFetches(), 10);
+        QSignalSpy spy(service.get(), &ServiceDishImages::concurrentFetchesChanged);
+        service->setConcurrentFetches(10);
+        service->setConcurrentFetches(3);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(service->property("concurrentFetches").toInt(), 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(DishImagesTest)
+#include "dishimagestest.moc"

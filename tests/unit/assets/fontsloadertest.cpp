@@ -1,0 +1,187 @@
+// Font loader: family collection, the choice of source (declared, bundle, documents folder),
+// registration of real and broken font files, the debug-source download and the axis mapping.
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/branding/design/AppBuilderException.h"
+#include "app/branding/design/BuildConfig.h"
+#include "app/branding/fonts/FontsLoader.h"
+#include "support/logging/LimitedConsoleOutput.h"
+#include "support/logging/LoggerSetup.h"
+#include "support/registry/ServiceRegistry.h"
+
+using namespace vitrel::app::branding;
+using vitrel::support::format::Json;
+using vitrel::support::format::JsonFormatError;
+using vitrel::support::logging::LimitedConsoleOutput;
+using vitrel::support::registry::ServiceRegistry;
+
+namespace {
+
+void run(QCoro::Task<> task) {
+    QEventLoop loop;
+    bool done = false;
+    std::exception_ptr error;
+    auto body = [&]() -> QCoro::Task<> {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = body();
+    if (!done) loop.exec();
+    if (error) std::rethrow_exception(error);
+}
+
+QStringList logLines() {
+    QStringList lines;
+    for (const auto& e : ServiceRegistry::instance().get<LimitedConsoleOutput>()->getCash())
+        lines << QString::fromStdString(e.text());
+    return lines;
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+}
+
+QByteArray roboto() {
+    QFile in(QStringLiteral(VITREL_BUNDLE_FONTS "/Roboto-Regular.ttf"));
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+BuildConfig configWithFamilies() {
+    return BuildConfig::fromJson(Json::parse(R"({
+      "general_config": {"config": {
+        "design_config_basic": {"small": {"size": 12.0, "font_family": "BundleSans"}},
+        "design_config_classic": {"title": {"size": 20.0, "font_family": "BundleSans"}}
+      }},
+      "localizations": [{"name": "ru", "config": {
+        "design_config_modern": {"small": {"size": 12.0, "font_family": "LocalSans"}}
+      }, "brands": [{"name": "b", "config": {
+        "design_config_basic": {"medium": {"size": 14.0, "font_family": "Declared"}},
+        "design_config_modern": {"medium": {"size": 14.0, "font_family": "Broken"}}
+      }}, {"name": "c", "config": {
+        "design_config_classic": {"medium": {"size": 14.0, "font_family": "Nowhere"}}
+      }}]}]
+    })"));
+}
+
+}  // namespace
+
+class FontsLoaderTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString bundle() const { return m_dir->path() + "/assets"; }
+    QString documents() const { return m_dir->path() + "/data"; }
+    FontsLoader make() const { return FontsLoader(bundle().toStdString(), documents().toStdString()); }
+
+private Q_SLOTS:
+    void init() {
+        ServiceRegistry::instance().reset();
+        vitrel::support::logging::registerLogger(false);
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        QDir().mkpath(documents());
+    }
+    void cleanup() { ServiceRegistry::instance().reset(); }
+
+    void familiesAreCollectedOnceInOrder() {
+        const auto families = FontsLoader::collectFamilies(configWithFamilies());
+        QCOMPARE(families, (std::vector<std::string>{"BundleSans", "LocalSans", "Declared", "Broken", "Nowhere"}));
+        std::vector<std::string> list{"BundleSans"};
+        // Lists are not walked; texts under other keys are no families.
+        FontsLoader::extractFontFamilies(list, Json::parse(
+            R"({"a": {"font_family": "Inner", "b": {"font_family": "BundleSans"}}, "c": [{"font_family": "InList"}],
+                "font_family": 5, "name": "x"})"));
+        QCOMPARE(list, (std::vector<std::string>{"BundleSans", "Inner"}));
+    }
+
+    void familiesAreRegisteredFromTheFirstSource() {
+        const QByteArray font = roboto();
+        if (font.isEmpty()) QSKIP("The bundle's fonts are not in the build folder");
+        write(bundle() + "/fonts/BundleSans-Regular.ttf", font);
+        write(bundle() + "/fonts/BundleSans-Bold.ttf", "second in the list, never read");
+        write(bundle() + "/FontManifest.json", R"([{"family": "DeclaredDisplay"}, {"other": 1}])");
+        write(documents() + "/LocalSans.ttf", font);
+        write(documents() + "/LocalSans.otf.part", "not counted");
+        write(documents() + "/Broken.ttf", "this is no font at all");
+        write(documents() + "/notes.txt", "not a font");
+
+        const auto loader = make();
+        QCOMPARE(loader.localFonts(), (std::vector<std::string>{"Broken.ttf", "LocalSans.otf.part", "LocalSans.ttf"}));
+        run(make().loadFonts(configWithFamilies()));
+
+        QVERIFY(QFontDatabase::families().contains("Roboto"));
+        QCOMPARE(QFont::substitute("BundleSans"), QStringLiteral("Roboto"));
+        QCOMPARE(QFont::substitute("LocalSans"), QStringLiteral("Roboto"));
+        const QStringList lines = logLines();
+        QVERIFY(lines.filter("Skip font family Declared from FontManifest").size() == 1);
+        QVERIFY(lines.filter("Found local file for font family LocalSans.ttf").size() == 1);
+        QVERIFY(lines.filter("Not found asset for font family Nowhere trying load in local").size() == 1);
+        QVERIFY(lines.filter("Failed register font family Broken").size() == 1);
+        QVERIFY(lines.filter("Found 5 files in local dir").size() == 2);
+    }
+
+    void brokenFontDataIsACleanError() {
+        QVERIFY_THROWS_EXCEPTION(FontLoadError, FontsLoader::registerFont(QByteArray(), "Empty"));
+        QVERIFY_THROWS_EXCEPTION(FontLoadError, FontsLoader::registerFont(QByteArray(4096, '\0'), "Zeros"));
+    }
+
+    void unreadableManifestFailsTheLoad() {
+        write(bundle() + "/FontManifest.json", R"([{"family": )");
+        QVERIFY_THROWS_EXCEPTION(JsonFormatError, run(make().loadFonts(configWithFamilies())));
+    }
+
+    void downloadRejectsBadDocuments_data() {
+        QTest::addColumn<QByteArray>("document");
+        QTest::newRow("not json") << QByteArray("{\"brands\": ");
+        QTest::newRow("no brands") << QByteArray(R"({"general_config": {"config": {}}})");
+        QTest::newRow("brands not a list") << QByteArray(R"({"brands": {}})");
+        QTest::newRow("brand without config") << QByteArray(R"({"brands": [{"name": "a"}]})");
+        QTest::newRow("unreachable font") << QByteArray(
+            R"({"brands": [{"config": {"design_config_basic": {"t": {"font_family": "/fonts/a.ttf"}}}}]})");
+    }
+    void downloadRejectsBadDocuments() {
+        QFETCH(QByteArray, document);
+        // Port 9 of the loopback has no server: a linked font cannot be fetched.
+        QVERIFY_THROWS_EXCEPTION(AppBuilderException, run(make().download(document, "127.0.0.1:9")));
+        QVERIFY(QDir(documents()).entryList(QDir::Files).isEmpty());
+    }
+
+    void downloadSkipsBareFamilyNames() {
+        run(make().download(R"({"brands": [{"config": {"design_config_basic": {"t": {"font_family": "Plain"}}},
+                                            "localizations": [{"config": {"design_config_modern": {"t": {"font_family": "Other.ttf"}}}}]}]})",
+                            "127.0.0.1:9"));
+        QVERIFY(QDir(documents()).entryList(QDir::Files).isEmpty());
+    }
+
+    void axesMapToWeightAndStretch() {
+        QFont font;
+        FontsLoader::applyAxes(font, 650.0, 87.5);
+        QCOMPARE(font.weight(), 650);
+        QCOMPARE(font.stretch(), 88);
+        FontsLoader::applyAxes(font, 5000.0, -3.0);
+        QCOMPARE(font.weight(), 1000);
+        QCOMPARE(font.stretch(), 1);
+        FontsLoader::applyAxes(font, std::nullopt, std::nan(""));
+        QCOMPARE(font.weight(), 1000);
+        QCOMPARE(font.stretch(), 1);
+    }
+};
+
+QTEST_MAIN(FontsLoaderTest)
+#include "fontsloadertest.moc"

@@ -1,0 +1,174 @@
+// Asset checks: the alias map of build_assets.json, missing and bad alias files, paths that
+// leave the bundle, the preloader picture and the preset's promotional placeholder.
+
+#include <QCoro/QCoroTask>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/branding/design/BuildConfig.h"
+#include "app/branding/design/ServiceMirvelBuildConfig.h"
+#include "app/branding/design/ServiceMirvelDesign.h"
+#include "app/services/assets/ServiceAssets.h"
+#include "support/events/ToolsEventBus.h"
+#include "support/logging/LimitedConsoleOutput.h"
+#include "support/logging/LoggerSetup.h"
+#include "support/registry/ServiceRegistry.h"
+
+using namespace vitrel::app::services;
+using vitrel::app::branding::BuildConfig;
+using vitrel::app::branding::ServiceMirvelBuildConfig;
+using vitrel::app::branding::ServiceMirvelDesign;
+using vitrel::support::events::ToolsEventBus;
+using vitrel::support::format::Json;
+using vitrel::support::logging::LimitedConsoleOutput;
+using vitrel::support::registry::ServiceRegistry;
+
+namespace {
+
+void run(QCoro::Task<> task) {
+    QEventLoop loop;
+    bool done = false;
+    auto body = [&]() -> QCoro::Task<> {
+        co_await std::move(task);
+        done = true;
+        loop.quit();
+    };
+    auto running = body();
+    if (!done) loop.exec();
+}
+
+QStringList logLines() {
+    QStringList lines;
+    for (const auto& e : ServiceRegistry::instance().get<LimitedConsoleOutput>()->getCash())
+        lines << QString::fromStdString(e.text());
+    return lines;
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+}
+
+}  // namespace
+
+class ServiceAssetsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString bundle() const { return m_dir->path() + "/assets"; }
+    ServiceAssets make() const {
+        return ServiceAssets(bundle().toStdString(), (m_dir->path() + "/data").toStdString());
+    }
+
+private Q_SLOTS:
+    void init() {
+        auto& registry = ServiceRegistry::instance();
+        registry.reset();
+        vitrel::support::logging::registerLogger(false);
+        registry.registerSingleton<ToolsEventBus>(std::make_shared<ToolsEventBus>());
+        registry.registerLazySingleton<ServiceMirvelBuildConfig>(
+            [] { return std::make_shared<ServiceMirvelBuildConfig>(); });
+        registry.registerLazySingleton<ServiceMirvelDesign>([] { return std::make_shared<ServiceMirvelDesign>(); });
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        write(bundle() + "/basic/image_promo.png", "png");
+        write(bundle() + "/images/loader.gif", "gif");
+        write(m_dir->path() + "/outside.png", "secret");
+    }
+    void cleanup() { ServiceRegistry::instance().reset(); }
+
+    void aliasesAnswerForTheirPaths() {
+        write(bundle() + "/build_assets.json", R"({
+            "promo": "assets/basic/image_promo.png",
+            "gone": "assets/classic/image_promo.png",
+            "escape": "assets/../outside.png"
+        })");
+        auto assets = make();
+        run(assets.init());
+        QVERIFY(assets.isInitialised());
+        QVERIFY(assets.isAssetExists("promo"));
+        QVERIFY(assets.isAssetExists("assets/basic/image_promo.png"));
+        QVERIFY(!assets.isAssetExists("gone"));
+        QVERIFY(!assets.isAssetExists("assets/classic/image_promo.png"));
+        QVERIFY(!assets.isAssetExists("escape"));
+        QVERIFY(!assets.isAssetExists("unknown"));
+        QCOMPARE(assets.existence().size(), 3u);
+        QVERIFY(logLines().contains(
+            "Ошибка при загрузке файла: assets/classic/image_promo.png. Файл не существует или недоступен."));
+        QVERIFY(!logLines().filter("Failed load assets").size());
+
+        // The second call only logs.
+        run(assets.init());
+        QVERIFY(logLines().filter("Skip - already init").size() == 1);
+        QCOMPARE(assets.existence().size(), 3u);
+    }
+
+    void badAliasFilesAreLoggedNotFatal_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<int>("aliases");
+        QTest::newRow("missing") << QByteArray() << false << 0;
+        QTest::newRow("empty") << QByteArray("  \n") << true << 0;
+        QTest::newRow("malformed") << QByteArray(R"({"promo": "assets/basic/)") << true << 0;
+        QTest::newRow("list") << QByteArray(R"(["assets/basic/image_promo.png"])") << true << 0;
+        QTest::newRow("value not text") << QByteArray(R"({"promo": "assets/basic/image_promo.png", "n": 1})")
+                                        << true << 0;
+        QTest::newRow("invalid utf-8") << QByteArray("{\"promo\": \"\xff\xfe\"}") << true << 0;
+    }
+    void badAliasFilesAreLoggedNotFatal() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, present);
+        QFETCH(int, aliases);
+        if (present) write(bundle() + "/build_assets.json", content);
+        auto assets = make();
+        run(assets.init());
+        QVERIFY(assets.isInitialised());
+        QCOMPARE(int(assets.aliases().size()), aliases);
+        QVERIFY(!assets.isAssetExists("promo"));
+        const bool failed = !logLines().filter("Failed load assets").isEmpty();
+        QCOMPARE(failed, QByteArray(QTest::currentDataTag()) != "empty");
+    }
+
+    void preloaderPictureIsChecked() {
+        auto config = BuildConfig::fromJson(
+            Json::parse(R"({"general_config": {"config": {"preloader_file": "https://cdn.example.org/x/loader.gif"}}})"));
+        ServiceRegistry::instance().get<ServiceMirvelBuildConfig>()->setBuildConfig(config);
+        auto assets = make();
+        run(assets.init());
+        QVERIFY(assets.isAssetExists("assets/images/loader.gif"));
+    }
+
+    void promoPlaceholderFollowsThePreset_data() {
+        QTest::addColumn<QString>("preset");
+        QTest::newRow("basic") << "basic";
+        QTest::newRow("classic") << "classic";
+        QTest::newRow("modern") << "modern";
+    }
+    void promoPlaceholderFollowsThePreset() {
+        QFETCH(QString, preset);
+        ServiceRegistry::instance().get<ServiceMirvelDesign>()->setDesignConfigType(preset.toStdString());
+        const QString path = QString::fromStdString(ServiceAssets::designedAssetImagePromo());
+        QCOMPARE(path, "assets/" + preset + "/image_promo.png");
+        // The repository's bundle carries every placeholder.
+        QVERIFY(QFile::exists(QStringLiteral(VITREL_ASSETS "/") + path.mid(7)));
+    }
+
+    void disposeEndsTheSubscription() {
+        auto bus = ServiceRegistry::instance().get<ToolsEventBus>();
+        {
+            auto assets = make();
+            run(assets.init());
+            QCOMPARE(bus->subscriberCount(), 1u);
+            assets.onDispose();
+            QCOMPARE(bus->subscriberCount(), 0u);
+        }
+        QCOMPARE(bus->subscriberCount(), 0u);
+    }
+};
+
+QTEST_GUILESS_MAIN(ServiceAssetsTest)
+#include "serviceassetstest.moc"
