@@ -1,4 +1,4 @@
-// Design and Scale as QML sees them: values per preset and theme, the font of a text style,
+// Design and DisplayScale as QML sees them: values per preset and theme, the font of a text style,
 // and bindings that refresh on design and window-size changes.
 
 #include <QQmlComponent>
@@ -8,13 +8,13 @@
 
 #include "UiTestSupport.h"
 #include "support/registry/ServiceRegistry.h"
-#include "ui/shell/DesignSource.h"
-#include "ui/shell/ScaleSource.h"
+#include "ui/theme/DesignSource.h"
+#include "ui/theme/ScaleSource.h"
 
 using namespace vitrel;
 using support::registry::locate;
-using ui::shell::DesignSource;
-using ui::shell::ScaleSource;
+using ui::theme::DesignSource;
+using ui::theme::ScaleSource;
 
 class DesignSourceTest : public QObject {
     Q_OBJECT
@@ -85,7 +85,7 @@ private Q_SLOTS:
             Item {
                 property color fill: Design.color("general", "general", "secondary")
                 property int size: Design.text("medium").pixelSize
-                property real wide: Scale.w(100)
+                property real wide: DisplayScale.w(100)
                 property string caption: Design.trUpper("alertAccept")
                 property bool dark: Design.isDark
             })",

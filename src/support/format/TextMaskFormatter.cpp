@@ -67,8 +67,10 @@ MaskEditValue TextMaskFormatter::format(const MaskEditValue& oldValue,
         return newValue;
     }
 
-    // The edited range of the old text: the old selection, widened backwards by the number of
-    // characters the edit removed beyond it (a backspace removes the character before the caret).
+    // The edited range of the old text: the old selection, widened by the number of characters
+    // the edit removed beyond it. Where the widening goes comes from the new caret: it stands
+    // after the inserted text, so a backspace (caret moved back) removes before the old caret and
+    // a forward delete (caret kept) after it. Without a usable new caret, backwards.
     const QString& before = oldValue.text;
     const QString& after = newValue.text;
     const auto beforeSize = static_cast<int>(before.size());
@@ -82,8 +84,13 @@ MaskEditValue TextMaskFormatter::format(const MaskEditValue& oldValue,
     const int difference = static_cast<int>(after.size()) - (beforeSize - selLength);
     const int removedBeyond = difference < 0 ? -difference : 0;
     const int added = difference > 0 ? difference : 0;
-    const int removeStart = std::max(0, selStart - removedBeyond);
-    const int removeEnd = std::min(beforeSize, selStart + selLength);
+    int removeStart = std::max(0, selStart - removedBeyond);
+    const int editStart = std::min(newValue.selectionStart, newValue.selectionEnd) - added;
+    if (newValue.selectionStart >= 0 && newValue.selectionEnd >= 0 && editStart >= removeStart &&
+        editStart <= selStart) {
+        removeStart = editStart;
+    }
+    const int removeEnd = std::min(beforeSize, removeStart + selLength + removedBeyond);
     const QString inserted = after.mid(removeStart, added);
 
     // The same edit on the unmasked text: placeholders of the removed range lose their

@@ -9,7 +9,7 @@ Rectangle {
 
     Column {
         anchors.centerIn: parent
-        spacing: Scale.h(24)
+        spacing: DisplayScale.h(24)
 
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -21,7 +21,7 @@ Rectangle {
         WidgetAppButton {
             objectName: "back"
             anchors.horizontalCenter: parent.horizontalCenter
-            width: Scale.w(240)
+            width: DisplayScale.w(240)
             text: Design.tr("buttonCancel")
             action: function() { ToolsNavigator.pop() }
         }

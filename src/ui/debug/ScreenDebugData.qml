@@ -14,7 +14,7 @@ Rectangle {
         objectName: "payloadTitle"
         anchors.top: parent.top
         anchors.left: parent.left
-        anchors.margins: Scale.w(20)
+        anchors.margins: DisplayScale.w(20)
         text: root.payload.title
         font: Design.text("medium")
         color: Design.color("basic_3", "basic_1", "basic_3")
@@ -25,7 +25,7 @@ Rectangle {
         anchors.bottom: back.top
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.margins: Scale.w(20)
+        anchors.margins: DisplayScale.w(20)
         contentHeight: body.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
@@ -47,8 +47,8 @@ Rectangle {
         id: back
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottomMargin: Scale.h(20)
-        width: Scale.w(240)
+        anchors.bottomMargin: DisplayScale.h(20)
+        width: DisplayScale.w(240)
         text: Design.tr("buttonCancel")
         action: function() { ToolsNavigator.pop() }
     }

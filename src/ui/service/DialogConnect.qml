@@ -16,7 +16,7 @@ FocusScope {
     ColumnLayout {
         id: column
         width: root.width
-        spacing: Scale.h(16)
+        spacing: DisplayScale.h(16)
 
         Text {
             objectName: "title"
@@ -32,7 +32,7 @@ FocusScope {
         Text {
             objectName: "message"
             Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: Scale.w(300)
+            Layout.preferredWidth: DisplayScale.w(300)
             text: Design.tr("dialogConnectMessage")
             color: root.textColor
             font: Design.text("small_2")
@@ -51,7 +51,7 @@ FocusScope {
         WidgetAppButton {
             objectName: "acceptButton"
             Layout.fillWidth: true
-            Layout.minimumWidth: Scale.w(240)
+            Layout.minimumWidth: DisplayScale.w(240)
             enabled: false
             text: Design.tr("dialogConnectButton")
         }

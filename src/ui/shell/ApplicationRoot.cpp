@@ -11,14 +11,15 @@
 #include "support/registry/ServiceRegistry.h"
 #include "support/rest/AlertPresenter.h"
 #include "ui/debug/DebugOverlaySource.h"
-#include "ui/shell/DesignSource.h"
+#include "ui/theme/DesignSource.h"
 #include "ui/shell/QmlAlertPresenter.h"
-#include "ui/shell/ScaleSource.h"
+#include "ui/theme/ScaleSource.h"
 #include "ui/shell/ToolsNavigator.h"
 #include "ui/shell/UiPaths.h"
 
-// Generated with the module; referring to it keeps its type registration linked in.
+// Generated with the modules; referring to them keeps their type registrations linked in.
 void qml_register_types_Vitrel_Ui();
+void qml_register_types_Vitrel_Ui_Theme();
 
 namespace vitrel::ui::shell {
 
@@ -28,13 +29,15 @@ ApplicationRoot::ApplicationRoot() = default;
 ApplicationRoot::~ApplicationRoot() = default;
 
 void ApplicationRoot::registerQmlTypes() {
-    static void (*volatile keep)() = &qml_register_types_Vitrel_Ui;
-    (void)keep;
+    static void (*volatile keepUi)() = &qml_register_types_Vitrel_Ui;
+    static void (*volatile keepTheme)() = &qml_register_types_Vitrel_Ui_Theme;
+    (void)keepUi;
+    (void)keepTheme;
 }
 
 void ApplicationRoot::install(ServiceRegistry& registry) {
-    registry.registerLazySingleton<DesignSource>([] { return std::make_shared<DesignSource>(); });
-    registry.registerLazySingleton<ScaleSource>([] { return std::make_shared<ScaleSource>(); });
+    registry.registerLazySingleton<theme::DesignSource>([] { return std::make_shared<theme::DesignSource>(); });
+    registry.registerLazySingleton<theme::ScaleSource>([] { return std::make_shared<theme::ScaleSource>(); });
     registry.registerLazySingleton<debug::DebugOverlaySource>(
         [] { return std::make_shared<debug::DebugOverlaySource>(); });
     registry.registerLazySingleton<support::rest::AlertPresenter>(

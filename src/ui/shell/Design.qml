@@ -1,6 +1,6 @@
 pragma Singleton
 import QtQuick
-import Vitrel.Ui
+import Vitrel.Ui.Theme
 
 // Design lookups for bindings. Each function reads DesignSource.revision (and the font factor
 // where sizes are scaled) so a binding that calls it is re-evaluated on every design update.

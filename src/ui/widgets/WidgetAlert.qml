@@ -24,7 +24,7 @@ Item {
     ColumnLayout {
         id: column
         width: root.width
-        spacing: Scale.h(16)
+        spacing: DisplayScale.h(16)
 
         // The error label sits above the title, except in the basic preset (below it).
         Loader {
@@ -38,8 +38,8 @@ Item {
         Text {
             objectName: "title"
             Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: Math.min(implicitWidth, Scale.w(360))
-            Layout.maximumWidth: Scale.w(360)
+            Layout.preferredWidth: Math.min(implicitWidth, DisplayScale.w(360))
+            Layout.maximumWidth: DisplayScale.w(360)
             text: root.model.titleText
             color: root.textColor
             font: Design.text("medium")
@@ -63,7 +63,7 @@ Item {
             objectName: "message"
             visible: root.model.hasMessage
             Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: Scale.w(300)
+            Layout.preferredWidth: DisplayScale.w(300)
             text: root.model.messageText
             color: root.textColor
             font: Design.text("small_2")
@@ -76,8 +76,8 @@ Item {
         WidgetAppButton {
             objectName: "primaryButton"
             Layout.fillWidth: true
-            Layout.minimumWidth: Scale.w(240)
-            Layout.topMargin: Scale.h(8)
+            Layout.minimumWidth: DisplayScale.w(240)
+            Layout.topMargin: DisplayScale.h(8)
             text: root.model.buttonText
             action: function() { root.model.tapPrimary() }
         }

@@ -7,7 +7,7 @@ HapticWidget {
     id: root
 
     property string text
-    property real buttonHeight: Scale.h(48)
+    property real buttonHeight: DisplayScale.h(48)
     // Called on tap; a returned thenable keeps the button busy until it settles.
     property var action: null
     readonly property bool busy: d.busy

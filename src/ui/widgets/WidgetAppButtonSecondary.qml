@@ -9,7 +9,7 @@ HapticWidget {
     property string text
     property color borderColor: Design.color("basic_3")
     property color textColor: Design.color("basic_3")
-    property real buttonHeight: Scale.h(48)
+    property real buttonHeight: DisplayScale.h(48)
     property var action: null
     readonly property bool busy: d.busy
 

@@ -26,7 +26,7 @@ FocusScope {
         : input.activeFocus ? Design.color("basic_3", "dark_1", "dark_1") : idleLineColor
     readonly property bool labelShown: labelVisible && labelText.length > 0
 
-    implicitWidth: Scale.w(300)
+    implicitWidth: DisplayScale.w(300)
     implicitHeight: column.implicitHeight
 
     Column {

@@ -6,7 +6,7 @@ Item {
     id: root
 
     property url source
-    property real iconWidth: Scale.h(24)
+    property real iconWidth: DisplayScale.h(24)
     // Without a colour: basic_3 / basic_2 / basic_3.
     property color color: Design.color("basic_3", "basic_2", "basic_3")
 

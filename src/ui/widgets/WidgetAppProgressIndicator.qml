@@ -6,8 +6,8 @@ import Vitrel.Ui
 Item {
     id: root
 
-    readonly property real dot: Scale.f(12)
-    readonly property real gap: Scale.f(6)
+    readonly property real dot: DisplayScale.f(12)
+    readonly property real gap: DisplayScale.f(6)
 
     implicitWidth: loader.implicitWidth
     implicitHeight: loader.implicitHeight

@@ -6,7 +6,7 @@ import Vitrel.Ui
 Item {
     id: root
 
-    property real placeholderWidth: Scale.w(120)
+    property real placeholderWidth: DisplayScale.w(120)
 
     implicitWidth: placeholderWidth
     implicitHeight: placeholderWidth

@@ -13,7 +13,7 @@ FocusScope {
 
     readonly property alias content: loader.item
     // Kept free below the card (84 vertical units).
-    readonly property real bottomReserve: Scale.h(84)
+    readonly property real bottomReserve: DisplayScale.h(84)
 
     function close(value) { ToolsNavigator.closeRoute(root.routeId, value) }
 
@@ -35,8 +35,8 @@ FocusScope {
         Rectangle {
             id: card
             objectName: "card"
-            readonly property real padH: Scale.w(32)
-            readonly property real padV: Scale.h(32)
+            readonly property real padH: DisplayScale.w(32)
+            readonly property real padV: DisplayScale.h(32)
             readonly property real maxHeight: root.height - Qt.inputMethod.keyboardRectangle.height
                                               - root.bottomReserve
 
@@ -44,7 +44,7 @@ FocusScope {
             y: Math.max(0, (root.height - root.bottomReserve - height) / 2)
             width: Math.min(root.width, loader.implicitWidth + 2 * padH)
             height: Math.min(maxHeight, loader.implicitHeight + 2 * padV)
-            radius: Design.pick(Scale.h(16), Scale.h(4), Scale.h(12))
+            radius: Design.pick(DisplayScale.h(16), DisplayScale.h(4), DisplayScale.h(12))
             color: Design.color("plain_1", "basic_3", "basic_1")
             clip: true
 
@@ -75,8 +75,8 @@ FocusScope {
                 visible: root.isCancelable
                 anchors.top: parent.top
                 anchors.right: parent.right
-                anchors.margins: Scale.h(8)
-                iconWidth: Scale.h(32)
+                anchors.margins: DisplayScale.h(8)
+                iconWidth: DisplayScale.h(32)
                 source: Qt.resolvedUrl("icons/close.32.svg")
                 onTapped: root.close(true)
             }

@@ -5,7 +5,7 @@ import Vitrel.Ui
 Rectangle {
     id: root
 
-    property real placeholderHeight: Scale.h(24)
+    property real placeholderHeight: DisplayScale.h(24)
 
     implicitHeight: placeholderHeight
     color: Design.withAlpha(Design.color("basic_2"), 77)

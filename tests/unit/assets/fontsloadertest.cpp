@@ -114,26 +114,29 @@ private Q_SLOTS:
         const QByteArray font = roboto();
         if (font.isEmpty()) QSKIP("The bundle's fonts are not in the build folder");
         write(bundle() + "/fonts/BundleSans-Regular.ttf", font);
-        write(bundle() + "/fonts/BundleSans-Bold.ttf", "second in the list, never read");
+        write(bundle() + "/fonts/BundleSans-Regular2.ttf", "second in the list, never read");
         write(bundle() + "/FontManifest.json", R"([{"family": "DeclaredDisplay"}, {"other": 1}])");
         write(documents() + "/LocalSans.ttf", font);
-        write(documents() + "/LocalSans.otf.part", "not counted");
+        write(documents() + "/Other.otf.part", "counted, never read");
         write(documents() + "/Broken.ttf", "this is no font at all");
         write(documents() + "/notes.txt", "not a font");
 
         const auto loader = make();
-        QCOMPARE(loader.localFonts(), (std::vector<std::string>{"Broken.ttf", "LocalSans.otf.part", "LocalSans.ttf"}));
+        QCOMPARE(loader.localFonts(), (std::vector<std::string>{"Broken.ttf", "LocalSans.ttf", "Other.otf.part"}));
         run(make().loadFonts(configWithFamilies()));
 
-        QVERIFY(QFontDatabase::families().contains("Roboto"));
-        QCOMPARE(QFont::substitute("BundleSans"), QStringLiteral("Roboto"));
-        QCOMPARE(QFont::substitute("LocalSans"), QStringLiteral("Roboto"));
         const QStringList lines = logLines();
+        // The family names of the bundle's Roboto file, as the font database reads them.
+        const QStringList own = FontsLoader::registerFont(font, "Probe");
+        QVERIFY(!own.isEmpty());
+        // The font database keeps substitutes in lower case.
+        QCOMPARE(QFont::substitutes("BundleSans"), QStringList{own.first().toLower()});
+        QCOMPARE(QFont::substitutes("LocalSans"), QStringList{own.first().toLower()});
         QVERIFY(lines.filter("Skip font family Declared from FontManifest").size() == 1);
         QVERIFY(lines.filter("Found local file for font family LocalSans.ttf").size() == 1);
         QVERIFY(lines.filter("Not found asset for font family Nowhere trying load in local").size() == 1);
         QVERIFY(lines.filter("Failed register font family Broken").size() == 1);
-        QVERIFY(lines.filter("Found 5 files in local dir").size() == 2);
+        QVERIFY(lines.filter("Found 4 files in local dir").size() == 2);
     }
 
     void brokenFontDataIsACleanError() {

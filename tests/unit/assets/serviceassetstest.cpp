@@ -82,11 +82,8 @@ private Q_SLOTS:
     void cleanup() { ServiceRegistry::instance().reset(); }
 
     void aliasesAnswerForTheirPaths() {
-        write(bundle() + "/build_assets.json", R"({
-            "promo": "assets/basic/image_promo.png",
-            "gone": "assets/classic/image_promo.png",
-            "escape": "assets/../outside.png"
-        })");
+        write(bundle() + "/build_assets.json", "{\"promo\": \"assets/basic/image_promo.png\", \"gone\": \"assets/classic/image_promo.png\", "
+                                          "\"escape\": \"assets/../outside.png\"}");
         auto assets = make();
         run(assets.init());
         QVERIFY(assets.isInitialised());
@@ -97,8 +94,8 @@ private Q_SLOTS:
         QVERIFY(!assets.isAssetExists("escape"));
         QVERIFY(!assets.isAssetExists("unknown"));
         QCOMPARE(assets.existence().size(), 3u);
-        QVERIFY(logLines().contains(
-            "Ошибка при загрузке файла: assets/classic/image_promo.png. Файл не существует или недоступен."));
+        QVERIFY(!logLines().filter(
+            "Ошибка при загрузке файла: assets/classic/image_promo.png. Файл не существует или недоступен.").isEmpty());
         QVERIFY(!logLines().filter("Failed load assets").size());
 
         // The second call only logs.
@@ -113,9 +110,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("aliases");
         QTest::newRow("missing") << QByteArray() << false << 0;
         QTest::newRow("empty") << QByteArray("  \n") << true << 0;
-        QTest::newRow("malformed") << QByteArray(R"({"promo": "assets/basic/)") << true << 0;
-        QTest::newRow("list") << QByteArray(R"(["assets/basic/image_promo.png"])") << true << 0;
-        QTest::newRow("value not text") << QByteArray(R"({"promo": "assets/basic/image_promo.png", "n": 1})")
+        QTest::newRow("malformed") << QByteArray("{\"promo\": \"assets/basic/") << true << 0;
+        QTest::newRow("list") << QByteArray("[\"assets/basic/image_promo.png\"]") << true << 0;
+        QTest::newRow("value not text") << QByteArray("{\"promo\": \"assets/basic/image_promo.png\", \"n\": 1}")
                                         << true << 0;
         QTest::newRow("invalid utf-8") << QByteArray("{\"promo\": \"\xff\xfe\"}") << true << 0;
     }
@@ -135,7 +132,7 @@ private Q_SLOTS:
 
     void preloaderPictureIsChecked() {
         auto config = BuildConfig::fromJson(
-            Json::parse(R"({"general_config": {"config": {"preloader_file": "https://cdn.example.org/x/loader.gif"}}})"));
+            Json::parse("{\"general_config\": {\"config\": {\"preloader_file\": \"https://cdn.example.org/x/loader.gif\"}}}"));
         ServiceRegistry::instance().get<ServiceMirvelBuildConfig>()->setBuildConfig(config);
         auto assets = make();
         run(assets.init());

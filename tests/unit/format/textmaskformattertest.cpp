@@ -69,6 +69,14 @@ private Q_SLOTS:
         QCOMPARE(value.text, QString("159"));
         QCOMPARE(value.selectionStart, 2);
         QCOMPARE(formatter.getUnmaskedText(), QString("159"));
+        // Backspace in the middle removes the digit before the caret...
+        value = formatter.formatEditUpdate(MaskEditValue{"159", 2, 2}, MaskEditValue{"19", 1, 1});
+        QCOMPARE(value.text, QString("19"));
+        QCOMPARE(formatter.getUnmaskedText(), QString("19"));
+        // ...and a forward delete (caret kept) the one after it.
+        formatter.formatEditUpdate(MaskEditValue{}, caretAtEnd("159"));
+        value = formatter.formatEditUpdate(MaskEditValue{"159", 1, 1}, MaskEditValue{"19", 1, 1});
+        QCOMPARE(value.text, QString("19"));
     }
 
     void repeatedEditGivesThePreviousResult() {

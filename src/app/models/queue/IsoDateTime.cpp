@@ -243,14 +243,14 @@ std::string IsoDateTime::toIsoString() const {
         minute = local.time().minute();
         second = local.time().second();
     }
-    char yearText[16];
+    char yearText[24];
     if (year >= 0 && year <= 9999) {
         std::snprintf(yearText, sizeof yearText, "%04lld", static_cast<long long>(year));
     } else {
         std::snprintf(yearText, sizeof yearText, "%c%06lld", year < 0 ? '-' : '+',
                       static_cast<long long>(std::llabs(year)));
     }
-    char text[64];
+    char text[96];
     std::snprintf(text, sizeof text, "%s-%02d-%02dT%02d:%02d:%02d.%03lld", yearText, month, day,
                   hour, minute, second, static_cast<long long>(fraction / 1000));
     std::string out(text);

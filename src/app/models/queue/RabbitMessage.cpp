@@ -3,6 +3,8 @@
 #include "support/format/JsonRead.h"
 #include "support/format/JsonTape.h"
 
+#include <type_traits>
+
 namespace vitrel::app::models {
 
 using namespace support::format;

@@ -134,9 +134,13 @@ QCoro::Task<DishImageFile> ServiceDishImages::getImageFile(std::string url) {
     QElapsedTimer timer;
     timer.start();
     try {
-        auto cached = getFileFromCache(url);
-        DishImageFile file = cached ? std::move(*cached)
-                                    : co_await downloadFile(url, {{"Accept", acceptHeader()}});
+        std::optional<DishImageFile> cached = getFileFromCache(url);
+        if (!cached) {
+            std::vector<std::pair<std::string, std::string>> headers;
+            headers.emplace_back(std::string("Accept"), std::string(acceptHeader()));
+            cached = co_await downloadFile(url, std::move(headers));
+        }
+        DishImageFile file = std::move(*cached);
         rememberMode();  // the design may have changed while the picture was on its way
         if (!file.bytes.isEmpty() && isPixelMode(m_mode) && !m_colors.contains(url)) {
             m_colors[url] = extractColor(file.bytes, *m_mode == "color_left");

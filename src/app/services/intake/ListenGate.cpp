@@ -1,6 +1,7 @@
 #include "app/services/intake/ListenGate.h"
 
 #include <QTimer>
+#include <utility>
 
 namespace vitrel::app::services {
 

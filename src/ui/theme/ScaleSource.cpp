@@ -1,11 +1,11 @@
-#include "ui/shell/ScaleSource.h"
+#include "ui/theme/ScaleSource.h"
 
 #include <QJSEngine>
 
 #include "app/services/scale/ServiceDisplayScale.h"
 #include "support/registry/ServiceRegistry.h"
 
-namespace vitrel::ui::shell {
+namespace vitrel::ui::theme {
 
 using app::services::ServiceDisplayScale;
 using support::registry::locate;
@@ -50,4 +50,4 @@ void ScaleSource::readFactors() {
     }
 }
 
-}  // namespace vitrel::ui::shell
+}  // namespace vitrel::ui::theme

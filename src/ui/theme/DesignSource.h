@@ -24,7 +24,7 @@ class ServiceMirvelDesign;
 struct TextStyle;
 }  // namespace vitrel::app::branding
 
-namespace vitrel::ui::shell {
+namespace vitrel::ui::theme {
 
 class DesignSource : public QObject {
     Q_OBJECT
@@ -113,4 +113,4 @@ private:
     QColor m_dimColor;
 };
 
-}  // namespace vitrel::ui::shell
+}  // namespace vitrel::ui::theme

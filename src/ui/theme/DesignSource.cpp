@@ -1,4 +1,4 @@
-#include "ui/shell/DesignSource.h"
+#include "ui/theme/DesignSource.h"
 
 #include <QJSEngine>
 #include <algorithm>
@@ -9,7 +9,7 @@
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
 
-namespace vitrel::ui::shell {
+namespace vitrel::ui::theme {
 
 using app::branding::ServiceMirvelDesign;
 using app::branding::TextStyle;
@@ -172,4 +172,4 @@ QString DesignSource::upper(const QString& text) const {
     return QString::fromStdString(app::branding::toUpperCaseIfDefault(std::string_view(key(text))));
 }
 
-}  // namespace vitrel::ui::shell
+}  // namespace vitrel::ui::theme

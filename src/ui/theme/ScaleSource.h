@@ -1,7 +1,8 @@
 #pragma once
 // The display scale as QML sees it: the three factors of ServiceDisplayScale, recomputed from
-// the window's size whenever it changes. The QML singleton `Scale` turns design units into
-// pixels with them (Scale.w(20), Scale.h(20), Scale.f(14)).
+// the window's size whenever it changes. The QML singleton `DisplayScale` (not `Scale`: that
+// name is QtQuick's scale transform) turns design units into pixels with them:
+// DisplayScale.w(20), DisplayScale.h(20), DisplayScale.f(14).
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -15,7 +16,7 @@ namespace vitrel::app::services {
 class ServiceDisplayScale;
 }
 
-namespace vitrel::ui::shell {
+namespace vitrel::ui::theme {
 
 class ScaleSource : public QObject {
     Q_OBJECT
@@ -61,4 +62,4 @@ private:
     bool m_isWideScreen = true;
 };
 
-}  // namespace vitrel::ui::shell
+}  // namespace vitrel::ui::theme

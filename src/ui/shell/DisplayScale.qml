@@ -1,6 +1,6 @@
 pragma Singleton
 import QtQuick
-import Vitrel.Ui
+import Vitrel.Ui.Theme
 
 // Design units to pixels: w() horizontal, h() vertical, f() font sizes. Bindings that call them
 // follow the window's size.
