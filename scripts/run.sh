@@ -1,19 +1,51 @@
 #!/usr/bin/env bash
 # Sets up, builds and starts the display. Extra arguments go to the program, e.g.
 #   scripts/run.sh --config my-settings.json --data-dir /tmp/vitrel
+# Without --config (and without $VITREL_CONFIG) it runs the bundled demo: a private RabbitMQ
+# node and the POS simulator on 127.0.0.1, both stopped again when the display exits.
 # The window needs a display: a desktop session, or Xvfb (xvfb-run) on a headless machine.
 # Without either the program runs offscreen (it works, but nobody sees the window).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh release
 data_dir="${VITREL_DATA_DIR:-$HOME/.local/share/vitrel-display}"
-program=(build/release/src/vitrel-display --data-dir "$data_dir" --log-stderr "$@")
+args=("$@")
+
+demo=1
+for a in "$@"; do [ "$a" = --config ] && demo=0; done
+if [ -n "${VITREL_CONFIG:-}" ]; then
+  demo=0
+  args+=(--config "$VITREL_CONFIG")
+fi
+
+if [ "$demo" = 1 ]; then
+  demo_dir="$PWD/build/demo"
+  broker_port="${VITREL_DEMO_AMQP_PORT:-56820}"
+  mkdir -p "$demo_dir"
+  echo "run: demo mode — private broker on 127.0.0.1:$broker_port, POS simulator on 127.0.0.1:18080" >&2
+  echo "run: pair the display with the code 123456" >&2
+  VITREL_BROKER_AMQP_PORT="$broker_port" scripts/broker.sh start "$demo_dir/broker" >/dev/null
+  build/release/tools/pos-sim/pos-sim --port 18080 --amqp-port "$broker_port" \
+    --amqp-user vitrel-test --amqp-password vitrel-test --amqp-vhost vitrel \
+    --images "$demo_dir/images" > "$demo_dir/pos-sim.log" 2>&1 &
+  sim_pid=$!
+  cleanup() {
+    kill "$sim_pid" 2>/dev/null || true
+    VITREL_BROKER_AMQP_PORT="$broker_port" scripts/broker.sh stop "$demo_dir/broker" >/dev/null 2>&1 || true
+  }
+  trap cleanup EXIT INT TERM
+  args+=(--config tools/pos-sim/display-config.json)
+  data_dir="${VITREL_DATA_DIR:-$demo_dir/data}"
+fi
+
+program=(build/release/src/vitrel-display --data-dir "$data_dir" --log-stderr "${args[@]}")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   if command -v xvfb-run >/dev/null 2>&1; then
     echo "run: no display; starting under xvfb-run" >&2
-    exec xvfb-run -a -s "-screen 0 1024x768x24" "${program[@]}"
+    program=(xvfb-run -a -s "-screen 0 1024x768x24" "${program[@]}")
+  else
+    echo "run: no display and no xvfb-run; running offscreen (install xvfb to see the window)" >&2
+    export QT_QPA_PLATFORM=offscreen
   fi
-  echo "run: no display and no xvfb-run; running offscreen (install xvfb to see the window)" >&2
-  export QT_QPA_PLATFORM=offscreen
 fi
-exec "${program[@]}"
+"${program[@]}"

@@ -6,7 +6,21 @@
 #include <exception>
 #include <optional>
 
+#include "app/branding/design/ServiceMirvelBaseUrl.h"
+#include "app/branding/design/ServiceMirvelBuildConfig.h"
 #include "app/branding/design/ServiceMirvelDesign.h"
+#include "app/branding/fonts/FontsLoader.h"
+#include "app/services/assets/ServiceAssets.h"
+#include "app/services/assets/ServiceDishImages.h"
+#include "app/services/intake/IntakeSetup.h"
+#include "app/services/intake/ServiceAppContext.h"
+#include "app/services/link/LinkSetup.h"
+#include "app/services/link/ServiceAuth.h"
+#include "app/services/link/ServiceDevice.h"
+#include "app/services/link/ServicePayloads.h"
+#include "app/services/link/ServiceTerminals.h"
+#include "support/reporting/ErrorReporter.h"
+#include "support/secrets/SecretProtector.h"
 #include "app/branding/text/Translate.h"
 #include "app/branding/text/TranslatorService.h"
 #include "app/config/Config.h"
@@ -114,7 +128,7 @@ QCoro::Task<> setupSupportDI(const config::Config& config) {
     r.registerLazySingleton<support::rest::Toaster>(
         [] { return std::static_pointer_cast<support::rest::Toaster>(get<ui::shell::ToolsFlushbar>()); });
     r.registerLazySingleton<ui::shell::ToolsNavigator>(
-        [] { return std::make_shared<ui::shell::ToolsNavigator>(); });
+        [] { return std::make_shared<ui::shell::ToolsNavigator>(nullptr); });
     r.registerLazySingleton<ToolsDate>([] { return std::make_shared<ToolsDate>(); });
     r.registerLazySingleton<ToolsDevice>([] { return std::make_shared<ToolsDevice>(); });
     // ToolsMapper is a set of pure functions; ToolsFigma comes with the mock-up overlay.
@@ -125,7 +139,7 @@ QCoro::Task<> setupSupportDI(const config::Config& config) {
     r.registerLazySingleton<branding::TranslatorService>(
         [assets] { return std::make_shared<branding::TranslatorService>(assets); });
     r.registerLazySingleton<ui::shell::ToolsProgressIndicator>(
-        [] { return std::make_shared<ui::shell::ToolsProgressIndicator>(); });
+        [] { return std::make_shared<ui::shell::ToolsProgressIndicator>(nullptr); });
     r.registerLazySingleton<support::rest::ProgressHost>([] {
         return std::static_pointer_cast<support::rest::ProgressHost>(
             get<ui::shell::ToolsProgressIndicator>());
@@ -155,14 +169,33 @@ QCoro::Task<> setupDI(const config::Config& config) {
         design->setFontFactor([] { return get<services::ServiceDisplayScale>()->fontFactor(); });
         return design;
     });
+    r.registerLazySingleton<branding::ServiceMirvelBuildConfig>(
+        [assets] { return std::make_shared<branding::ServiceMirvelBuildConfig>(assets); });
     r.registerLazySingleton<support::debug::SlowRequests>(
         [] { return std::make_shared<support::debug::SlowRequests>(); });
     r.registerLazySingleton<support::debug::ServiceMirvelDebug>([] {
         return std::make_shared<support::debug::ServiceMirvelDebug>(
             get<support::storage::ToolsStorage>(), get<support::debug::SlowRequests>());
     });
+    r.registerLazySingleton<branding::ServiceMirvelBaseUrl>(
+        [] { return std::make_shared<branding::ServiceMirvelBaseUrl>(); });
+    const auto dataDir = config.dataDir;
+    r.registerLazySingleton<services::ServiceAssets>(
+        [assets, dataDir] { return std::make_shared<services::ServiceAssets>(assets, dataDir); });
+    r.registerLazySingleton<services::ServiceDishImages>(
+        [dataDir] { return std::make_shared<services::ServiceDishImages>(dataDir / "image_cache"); });
+    r.registerLazySingleton<support::secrets::SecretProtector>(
+        [dataDir] { return std::make_shared<support::secrets::SecretProtector>(dataDir); });
+    services::registerLinkServices(r);
+    services::registerIntakeServices(r);
     r.registerLazySingleton<services::ServiceDisplayScale>(
         [] { return std::make_shared<services::ServiceDisplayScale>(); });
+    const auto dsn = config.sentryDsn;
+    r.registerLazySingleton<support::reporting::ErrorReporter>([dsn] {
+        support::reporting::ErrorReporter::Options options;
+        options.dsn = dsn;
+        return std::make_shared<support::reporting::ErrorReporter>(options);
+    });
 }
 
 QCoro::Task<> App::init(std::shared_ptr<config::Config> config) {
@@ -182,9 +215,26 @@ QCoro::Task<> App::init(std::shared_ptr<config::Config> config) {
     get<ui::shell::ToolsProgressIndicator>()->setContentSource(App::buildProgressDialog());  // 11
     co_await get<branding::Translate>()->init();                             // 12
     logI("translations loaded: " + std::to_string(get<branding::Translate>()->size()));
-    // 13: build configuration; 14: assets.
-    // 15-18: mock-up overlay, auth session, device name, pairing payload and terminal link,
-    //        app context.
+    branding::ServiceMirvelBuildConfig::setBuiltInDebugSource(
+        config->debugConfigUrl, config->debugConfigSecret, config->devServerUrl);
+    {
+        const auto assetsDir = config->assetsDir;
+        const auto dataDir = config->dataDir;
+        get<branding::ServiceMirvelBuildConfig>()->setFontsDownloader(
+            [assetsDir, dataDir](QByteArray document, std::string host) -> QCoro::Task<> {
+                co_await branding::FontsLoader(assetsDir, dataDir).download(document, host);
+            });
+    }
+    co_await get<branding::ServiceMirvelBuildConfig>()->init();              // 13
+    co_await get<services::ServiceAssets>()->init();                         // 14
+    // 15: the design mock-up overlay is not part of this build.
+    get<services::ServiceAuth>()->init();                                    // 16
+    get<services::ServiceDevice>()->init();                                  // 17
+    const auto deviceName = co_await get<services::ServiceDevice>()->getDeviceName();
+    logI("device name: " + deviceName);
+    get<services::ServicePayloads>()->init();                                // 18
+    get<services::ServiceTerminals>()->init();
+    get<services::ServiceAppContext>();
     auto debug = get<support::debug::ServiceMirvelDebug>();                  // 19
     debug->setDebugEnabled();
     debug->clearDebugLock();

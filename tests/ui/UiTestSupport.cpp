@@ -30,8 +30,8 @@ UiEnvironment::UiEnvironment() {
         });
         r.registerSingleton(design);
     }
-    r.registerSingleton(std::make_shared<ui::shell::ToolsNavigator>());
-    r.registerSingleton(std::make_shared<ui::shell::ToolsProgressIndicator>());
+    r.registerSingleton(std::make_shared<ui::shell::ToolsNavigator>(nullptr));
+    r.registerSingleton(std::make_shared<ui::shell::ToolsProgressIndicator>(nullptr));
     r.registerSingleton(std::make_shared<ui::shell::ToolsFlushbar>(
         [] { return 0xFF8FC056u; }, [] { return 0xFFE74C3Cu; }));
     ui::shell::ApplicationRoot::install(r);

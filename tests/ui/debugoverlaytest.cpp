@@ -58,6 +58,7 @@ class DebugOverlayTest : public QObject {
         const QString file = dir.filePath("DebugPage.qml");
         std::ofstream(file.toStdString()) << kPage;
         env->navigator()->pushPage(QUrl::fromLocalFile(file));
+        env->navigator()->setMounted(true);
         view = env->view(QStringLiteral("shell/NavigatorView.qml"));
         QVERIFY(view);
         QTRY_VERIFY(uitest::find(view->rootObject(), "route_DebugPage"));

@@ -32,7 +32,7 @@ class ShellToolsTest : public QObject {
 
 private Q_SLOTS:
     void pushedRouteCompletesWithThePopValue() {
-        ToolsNavigator nav;
+        ToolsNavigator nav(nullptr);
         QAbstractItemModelTester tester(&nav);
         nav.open(page("ScreenHome"));
         auto result = uitest::start(nav.push(page("ScreenDebug")));
@@ -49,7 +49,7 @@ private Q_SLOTS:
     }
 
     void popNeedsASecondRoute() {
-        ToolsNavigator nav;
+        ToolsNavigator nav(nullptr);
         nav.open(page("ScreenHome"));
         QSignalSpy depth(&nav, &ToolsNavigator::depthChanged);
         QVERIFY(!nav.canPop());
@@ -59,7 +59,7 @@ private Q_SLOTS:
     }
 
     void clearBackStackLeavesTheFirstRoute() {
-        ToolsNavigator nav;
+        ToolsNavigator nav(nullptr);
         QAbstractItemModelTester tester(&nav);
         nav.open(page("ScreenHome"));
         auto second = uitest::start(nav.push(page("A")));
@@ -84,7 +84,7 @@ private Q_SLOTS:
         QFETCH(Kind, kind);
         QFETCH(bool, cancelable);
         QFETCH(bool, closes);
-        ToolsNavigator nav;
+        ToolsNavigator nav(nullptr);
         nav.open(page("ScreenHome"));
         QVariant closedWith = QStringLiteral("not closed");
         nav.open(ToolsNavigator::Route{QUrl("qrc:/x.qml"), {}, "top", kind, cancelable},
@@ -95,7 +95,7 @@ private Q_SLOTS:
     }
 
     void dialogsKnowTheirRouteAndClosingOneBelowTheTopKeepsTheTop() {
-        ToolsNavigator nav;
+        ToolsNavigator nav(nullptr);
         nav.open(page("ScreenHome"));
         const int first = nav.open(dialog("alert", true));
         const int second = nav.open(dialog("status", true));
@@ -111,7 +111,7 @@ private Q_SLOTS:
     }
 
     void contextNeedsMountAndARoute() {
-        ToolsNavigator nav;
+        ToolsNavigator nav(nullptr);
         nav.setMounted(true);
         QVERIFY(!nav.hasContext());
         nav.open(page("ScreenHome"));
@@ -121,7 +121,7 @@ private Q_SLOTS:
     }
 
     void overlayStaysUntilTheLastHide() {
-        ToolsProgressIndicator host;
+        ToolsProgressIndicator host(nullptr);
         QSignalSpy shown(&host, &ToolsProgressIndicator::shownChanged);
         const auto a = host.show(true, {});
         const auto b = host.show(true, {});
@@ -140,7 +140,7 @@ private Q_SLOTS:
     }
 
     void showDuringTheHideDelayKeepsTheOverlay() {
-        ToolsProgressIndicator host;
+        ToolsProgressIndicator host(nullptr);
         QSignalSpy shown(&host, &ToolsProgressIndicator::shownChanged);
         const auto a = host.show(true, {});
         host.hide(a);
@@ -156,7 +156,7 @@ private Q_SLOTS:
     }
 
     void cancelFollowsTheOldestRequest() {
-        ToolsProgressIndicator host;
+        ToolsProgressIndicator host(nullptr);
         int cancels = 0;
         host.show(false, [&] { ++cancels; });
         host.show(true, [&] { cancels += 10; });
@@ -167,7 +167,7 @@ private Q_SLOTS:
     }
 
     void cancelHidesAndCallsBackOnce() {
-        ToolsProgressIndicator host;
+        ToolsProgressIndicator host(nullptr);
         int cancels = 0;
         host.show(true, [&] { ++cancels; });
         host.cancel();

@@ -45,17 +45,30 @@ Item {
             color: DebugOverlaySource.iconColor
         }
 
-        TapHandler {
-            onTapped: {
+        MouseArea {
+            id: gestures
+            property point pressedAt
+            property bool dragged: false
+
+            anchors.fill: parent
+            onPressed: function(mouse) {
+                pressedAt = Qt.point(mouse.x, mouse.y)
+                dragged = false
+            }
+            onPositionChanged: function(mouse) {
+                if (!pressed || dragged) return
+                const moved = Math.max(Math.abs(mouse.x - pressedAt.x), Math.abs(mouse.y - pressedAt.y))
+                if (moved >= Qt.styleHints.startDragDistance) {
+                    dragged = true
+                    root.pushedAway = true
+                }
+            }
+            onClicked: {
+                if (dragged) return
                 const payload = root.payloadProvider ? root.payloadProvider() : null
                 if (payload) DebugOverlaySource.openPayload(payload)
             }
-            onLongPressed: DebugOverlaySource.openDebugScreen()
-        }
-
-        DragHandler {
-            target: null
-            onActiveChanged: if (active) root.pushedAway = true
+            onPressAndHold: if (!dragged) DebugOverlaySource.openDebugScreen()
         }
     }
 }

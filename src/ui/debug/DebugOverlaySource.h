@@ -28,7 +28,9 @@ class DebugOverlaySource : public QObject {
     Q_PROPERTY(QColor iconColor READ iconColor NOTIFY styleChanged)
 
 public:
-    explicit DebugOverlaySource(QObject* parent = nullptr);
+    /// No default constructor: QML must take the registry's instance from create() (a
+    /// default-constructible singleton would be made anew by every engine).
+    explicit DebugOverlaySource(QObject* parent);
     ~DebugOverlaySource() override;
 
     /// The registry's instance, owned by C++.

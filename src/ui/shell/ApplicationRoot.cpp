@@ -36,10 +36,12 @@ void ApplicationRoot::registerQmlTypes() {
 }
 
 void ApplicationRoot::install(ServiceRegistry& registry) {
-    registry.registerLazySingleton<theme::DesignSource>([] { return std::make_shared<theme::DesignSource>(); });
-    registry.registerLazySingleton<theme::ScaleSource>([] { return std::make_shared<theme::ScaleSource>(); });
+    registry.registerLazySingleton<theme::DesignSource>(
+        [] { return std::make_shared<theme::DesignSource>(nullptr); });
+    registry.registerLazySingleton<theme::ScaleSource>(
+        [] { return std::make_shared<theme::ScaleSource>(nullptr); });
     registry.registerLazySingleton<debug::DebugOverlaySource>(
-        [] { return std::make_shared<debug::DebugOverlaySource>(); });
+        [] { return std::make_shared<debug::DebugOverlaySource>(nullptr); });
     registry.registerLazySingleton<support::rest::AlertPresenter>(
         [] { return std::make_shared<QmlAlertPresenter>(); });
 }

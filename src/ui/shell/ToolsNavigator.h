@@ -67,7 +67,9 @@ public:
     static constexpr std::chrono::milliseconds kPageTransition{300};
     static constexpr std::chrono::milliseconds kDialogTransition{200};
 
-    explicit ToolsNavigator(QObject* parent = nullptr);
+    /// No default constructor: QML must take the registry's instance from create() (a
+    /// default-constructible singleton would be made anew by every engine).
+    explicit ToolsNavigator(QObject* parent);
     ~ToolsNavigator() override;
 
     /// The registry's instance, owned by C++.

@@ -30,7 +30,9 @@ class ToolsProgressIndicator : public QObject, public support::rest::ProgressHos
 public:
     static constexpr std::chrono::milliseconds kHideDelay{100};
 
-    explicit ToolsProgressIndicator(QObject* parent = nullptr);
+    /// No default constructor: QML must take the registry's instance from create() (a
+    /// default-constructible singleton would be made anew by every engine).
+    explicit ToolsProgressIndicator(QObject* parent);
 
     /// The registry's instance, owned by C++.
     static ToolsProgressIndicator* create(QQmlEngine*, QJSEngine*);

@@ -45,7 +45,9 @@ class DesignSource : public QObject {
 
 public:
     /// Subscribes to design updates on the registry's event bus.
-    explicit DesignSource(QObject* parent = nullptr);
+    /// No default constructor: QML must take the registry's instance from create() (a
+    /// default-constructible singleton would be made anew by every engine).
+    explicit DesignSource(QObject* parent);
     ~DesignSource() override;
 
     /// The registry's instance, owned by C++.

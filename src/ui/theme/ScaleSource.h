@@ -33,7 +33,9 @@ class ScaleSource : public QObject {
 
 public:
     /// Listens to the registry's ServiceDisplayScale.
-    explicit ScaleSource(QObject* parent = nullptr);
+    /// No default constructor: QML must take the registry's instance from create() (a
+    /// default-constructible singleton would be made anew by every engine).
+    explicit ScaleSource(QObject* parent);
     ~ScaleSource() override;
 
     /// The registry's instance, owned by C++.

@@ -113,7 +113,8 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         run(rabbit->startListen(brokerAccount()));
-        QVERIFY(clock.elapsed() >= 2000);
+        // Qt's coarse timers may fire up to 5 % early.
+        QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(rabbit->isConnected());
         QCOMPARE(listening.size(), 1);
         const QString queue = listening.at(0).at(0).toString();
@@ -186,6 +187,52 @@ private Q_SLOTS:
         pos.publish(exchange, bytes(task(environment.terminalId(), context(large))));
         QTRY_COMPARE_WITH_TIMEOUT(seen.size(), std::size_t(1001), 30000);
         QCOMPARE(greeting(environment)->size(), large.size());
+        run(rabbit->stopListen());
+    }
+
+    // The broker closes the connection while the set-up waits: the start fails with that
+    // error, the manager reconnects, and only the new connection is set up (one exchange
+    // declaration, one queue), after which messages flow.
+    void connectionLostBeforeSetUpFailsStartThenRecovers() {
+        ServiceRabbitTimings timings = fast();
+        // Long enough for rabbitmqctl to close the connection inside the wait on a busy machine.
+        timings.setupDelay = 8000ms;
+        IntakeEnvironment environment(timings);
+        environment.pair();
+        auto rabbit = environment.get<ServiceRabbit>();
+        QSignalSpy listening(rabbit.get(), &ServiceRabbit::listening);
+        std::string error = "pending";
+        auto start = [](ServiceRabbit* r, RabbitMQConfig account, std::string* out) -> QCoro::Task<> {
+            try {
+                co_await r->startListen(account);
+                *out = "";
+            } catch (const std::exception& e) {
+                *out = e.what();
+            }
+        }(rabbit.get(), brokerAccount(), &error);
+        QTRY_VERIFY_WITH_TIMEOUT(rabbit->manager() && rabbit->manager()->channel(), 10000);
+
+        const QString name = QString::fromStdString(rabbit->manager()->connectionName());
+        const QString dir = env("VITREL_TEST_BROKER_DIR");
+        const QString connections = brokerScript({"ctl", dir, "list_connections", "pid", "client_properties"});
+        const auto match = QRegularExpression("^(<[^>]+>)\\s.*" + QRegularExpression::escape(name),
+                                              QRegularExpression::MultilineOption)
+                               .match(connections);
+        QVERIFY2(match.hasMatch(), qPrintable(connections));
+        QVERIFY(!brokerScript({"ctl", dir, "close_connection", match.captured(1), "closed by the test"}).isNull());
+
+        QTRY_VERIFY_WITH_TIMEOUT(error != "pending", 10000);
+        QVERIFY2(error.find("ConnectionClosed") != std::string::npos, error.c_str());
+        QVERIFY(listening.isEmpty());
+
+        QTRY_COMPARE_WITH_TIMEOUT(listening.size(), 1, 30000);
+        spin(500);
+        QCOMPARE(listening.size(), 1);
+        QCOMPARE(environment.logs->matching("onExchange Channel ").size(), std::size_t(1));
+        PosPublisher pos(brokerAccount());
+        pos.publish(environment.terminalId() + "-vitrel-app",
+                    bytes(task(environment.terminalId(), context("recovered"))));
+        QTRY_COMPARE_WITH_TIMEOUT(environment.contextEvents, 1, 5000);
         run(rabbit->stopListen());
     }
 

@@ -93,8 +93,9 @@ private Q_SLOTS:
     void badMessagesAreRefused_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("path");
-        QTest::newRow("malformed") << R"({"method":"create_task","data":{)" << "";
-        QTest::newRow("truncated") << R"({"method":"create_task","data":{"payload":{"terminalId":"p)" << "";
+        // Plain literals: braces left open inside raw strings confuse moc.
+        QTest::newRow("malformed") << "{\"method\":\"create_task\",\"data\":{" << "";
+        QTest::newRow("truncated") << "{\"method\":\"create_task\",\"data\":{\"payload\":{\"terminalId\":\"p" << "";
         QTest::newRow("not an object") << R"([1,2])" << "";
         QTest::newRow("no method") << R"({"data":{}})" << "method";
         QTest::newRow("method not text") << R"({"method":5,"data":{}})" << "method";
@@ -127,7 +128,7 @@ private Q_SLOTS:
             << R"({"method":"update_config","data":{"terminal_id":"d","key":"k","data":{"settings_pin":4321}}})"
             << "data.data.settings_pin";
         QTest::newRow("unread data nested too deeply")
-            << QString(R"({"method":"ping","data":)") + QString("[").repeated(300) +
+            << QString("{\"method\":\"ping\",\"data\":") + QString("[").repeated(300) +
                    QString("]").repeated(300) + "}"
             << "";
     }
@@ -148,7 +149,7 @@ private Q_SLOTS:
                                                       "{\"method\":\"ping\",\"data\":{\"a\":\"\xff\xfe\"}}"));
         const std::string huge(10 * 1024 * 1024, '7');
         const std::string body =
-            R"({"method":"create_task","data":{"payload":{},"created_at":")" + huge + "\"}}";
+            "{\"method\":\"create_task\",\"data\":{\"payload\":{},\"created_at\":\"" + huge + "\"}}";
         try {
             RabbitMessage::fromJsonText(body);
             QFAIL("read without error");
@@ -161,7 +162,7 @@ private Q_SLOTS:
     void writersProduceTheSameKeys() {
         const Json message = {{"method", "create_task"}, {"data", taskData()}};
         const Json written = RabbitMessage::fromJson(message).toJson();
-        QCOMPARE(written["method"], Json("create_task"));
+        QVERIFY(written["method"] == Json("create_task"));
         std::vector<std::string> keys;
         for (const auto& item : written["data"].items()) keys.push_back(item.key());
         QCOMPARE(keys, (std::vector<std::string>{"id", "terminal_id", "component_key",
@@ -171,7 +172,7 @@ private Q_SLOTS:
 
         const Json update = {{"method", "update_config"},
                              {"data", {{"terminal_id", "d"}, {"key", "vitrel-app"}, {"data", {{"settings_pin", "1"}}}}}};
-        QCOMPARE(RabbitMessage::fromJson(update).toJson(), update);
+        QVERIFY(RabbitMessage::fromJson(update).toJson() == update);
     }
 
     void isoTimesAreReadAsInstants_data() {

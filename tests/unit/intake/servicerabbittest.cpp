@@ -119,7 +119,7 @@ private Q_SLOTS:
         if (kind == "noPosId") body = bytes(task(own, context("hello", std::nullopt)));
         if (kind == "otherTask") body = bytes(task(own, context("hello"), std::nullopt, "gs_other"));
         if (kind == "otherTaskBadPayload") body = bytes(task(own, deep, std::nullopt, "gs_other"));
-        if (kind == "malformed") body = R"({"method":"create_task","data":{"payload":)";
+        if (kind == "malformed") body = "{\"method\":\"create_task\",\"data\":{\"payload\":";
         if (kind == "array") body = "[]";
         if (kind == "badUtf8") body = "{\"method\":\"create_task\",\"data\":{\"payload\":{\"greetingText\":\"\xc3\x28\"}}}";
         if (kind == "deepType") body = bytes(task(own, deep));
@@ -147,7 +147,7 @@ private Q_SLOTS:
         QVERIFY2(lines.size() == 1, env.logs->all().c_str());
         QCOMPARE(int(lines[0].level), level);
         if (failed) {
-            QVERIFY(lines[0].message.find(std::string(body.constData(), 10)) != std::string::npos);
+            QVERIFY(lines[0].message.find(body.left(10).toStdString()) != std::string::npos);
             QVERIFY(lines[0].error);
             QVERIFY(!env.reporter->errors[0].message.empty());
             QVERIFY(env.reporter->errors[0].stackTrace);
@@ -221,9 +221,9 @@ private Q_SLOTS:
         rabbit->onMessage(bytes(task(env.terminalId(), context("late"), "2019-06-01T03:00:00+03:00")));
         const auto line = env.logs->matching("Ignore old message.");
         QCOMPARE(line.size(), std::size_t(1));
-        QCOMPARE(line[0].message,
-                 std::string("Ignore old message. prevCreatedAt[2020-01-01T00:00:00.000Z] "
-                             "newCreatedAt[2019-06-01T00:00:00.000Z]"));
+        QCOMPARE(QString::fromStdString(line[0].message), QString::fromStdString(
+                 std::string("[ServiceRabbit.onMessage] Ignore old message. prevCreatedAt[2020-01-01T00:00:00.000Z] "
+                             "newCreatedAt[2019-06-01T00:00:00.000Z]")));
         QCOMPARE(int(line[0].level), int(Level::Info));
     }
 
@@ -270,6 +270,29 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!env.logs->matching("Disconnected from AMQP server. client: ").empty(), 5000);
         QVERIFY(env.logs->all().find("broker-secret-1") == std::string::npos);
         run(rabbit->stopListen());
+    }
+
+    // Once a manager's budget is spent, listening starts afresh through startListen after the
+    // back-off: a new manager with a new connection name, each round logged.
+    void spentBudgetStartsAfreshAfterBackoff() {
+        ServiceRabbitTimings timings;
+        timings.attemptInterval = 10ms;
+        timings.manager.reconnectDelay = 20ms;
+        timings.backoffInitial = 100ms;
+        timings.backoffMaximum = 200ms;
+        IntakeEnvironment env(timings);
+        auto rabbit = env.get<ServiceRabbit>();
+        const RabbitMQConfig config("u", "p", "/", "127.0.0.1", std::to_string(closedPort()));
+        QVERIFY(!failureOf(rabbit->startListen(config), 20s).empty());
+        const std::string firstName = rabbit->manager()->connectionName();
+        QTRY_VERIFY_WITH_TIMEOUT(rabbit->manager()->connectionName() != firstName, 20000);
+        QVERIFY(!env.logs->matching("AMQP reconnect budget spent; recovery round 1 in 100 ms").empty());
+        QTRY_VERIFY_WITH_TIMEOUT(!env.logs->matching("Listening did not start again").empty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!env.logs->matching("recovery round 2 in 200 ms").empty(), 20000);
+        run(rabbit->stopListen());
+        env.logs->clear();
+        spin(500);
+        QVERIFY2(env.logs->matching("recovery round").empty(), env.logs->all().c_str());
     }
 
     // A start that is still waiting fails when listening is stopped or started again, so its

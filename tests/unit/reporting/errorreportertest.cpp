@@ -153,7 +153,7 @@ private Q_SLOTS:
         auto reporter = std::make_shared<ErrorReporter>(options(dsn(m_port)));
         // the HTTP layer finds the reporter through the registry
         registry::ServiceRegistry::instance().registerSingleton<rest::FailureReporter>(reporter);
-        rest::FailureReporter* failures = rest::failureReporter();
+        auto failures = rest::failureReporter();
         QVERIFY(failures);
 
         rest::RequestFailureReport r;

@@ -1,5 +1,7 @@
 #include "app/services/link/ServiceTerminals.h"
 
+#include "app/services/intake/QueueListener.h"
+
 #include <QTimer>
 #include <QUuid>
 #include <algorithm>
@@ -110,6 +112,11 @@ QCoro::Task<ConnectResponse> ServiceTerminals::sendConnect(bool isShowDefaultErr
     request->withProgressDialog();
     ConnectResponse reply = co_await sendForValue(request, "terminals.connect", kUnknownFailure);
     setData(reply);
+    // Step 4: listen on the queue; the connect completes once the first set-up succeeded.
+    if (auto& registry = ServiceRegistry::instance(); registry.isRegistered<QueueListener>()) {
+        auto listener = registry.get<QueueListener>();
+        co_await listener->startListen(reply.rabbitMqConfig());
+    }
     co_return reply;
 }
 
