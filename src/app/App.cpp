@@ -273,6 +273,13 @@ std::shared_ptr<ui::shell::ToolsNavigator> App::navigatorKey() {
 bool App::instanceApp() {
     keepRootUntilQuit();
     ui::shell::ApplicationRoot::install(ServiceRegistry::instance());
+    // The error-reporting client's navigator observer: route changes become breadcrumbs.
+    navigatorKey()->addRouteObserver([](const QString& action, const QString& routeName) {
+        auto& registry = ServiceRegistry::instance();
+        if (!registry.isRegistered<support::reporting::ErrorReporter>()) return;
+        registry.get<support::reporting::ErrorReporter>()->addBreadcrumb(
+            "navigation", action.toStdString() + " " + routeName.toStdString());
+    });
     g_root = std::make_unique<ui::shell::ApplicationRoot>();
     return g_root->mount();
 }

@@ -47,6 +47,8 @@ private Q_SLOTS:
         // Never paired: the check opens the connect dialog that cannot be dismissed.
         QTRY_COMPARE(ui->navigator()->currentRouteName(), QString("connect"));
         QTRY_VERIFY(uitest::findVisible(window()->contentItem(), "codeField"));
+        QTest::qWait(350);  // past the entrance transitions
+        uitest::screenshot(window(), "home-unpaired");
     }
 
     void overlayAskedForBeforeTheFirstFrameShowsOnIt() {

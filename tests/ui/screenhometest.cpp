@@ -9,6 +9,7 @@
 #include "app/models/backend/AuthData.h"
 #include "app/models/backend/ConnectResponse.h"
 #include "app/models/backend/RootPayload.h"
+#include "app/services/intake/ServiceAppContext.h"
 #include "app/services/link/ServiceAuth.h"
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
@@ -100,7 +101,8 @@ private Q_SLOTS:
         QCOMPARE(alert->buttonText(), QString("Повторить"));
         QVERIFY(!run->done);  // the run waits for its alert
 
-        alert->tapPrimary();
+        alert->tapPrimary();  // the card asks its frame to close; the frame closes the route
+        navigator()->closeRoute(navigator()->topRouteId());
         QTRY_VERIFY(run->done);
         // The retry ran the whole check again and failed the same way.
         QTRY_COMPARE(link->logs->matching(line.toStdString()).size(), 2u);
@@ -147,12 +149,20 @@ private Q_SLOTS:
         QCOMPARE(payload->title(), QString("ScreenHome"));
         const auto& items = payload->payload().getItems();
         QCOMPARE(items.size(), 3u);
+        QCOMPARE(items[0].name(), std::string("terminalId"));
+        QCOMPARE(items[1].name(), std::string("config"));
+        QCOMPARE(items[2].name(), std::string("context"));
         const QString text = payload->text();
-        QVERIFY(text.indexOf("terminalId") < text.indexOf("config"));
-        QVERIFY(text.indexOf("config") < text.indexOf("context"));
         QVERIFY(text.contains(QString::fromStdString(terminals->terminalId())));
         QVERIFY(text.contains("session_timeout_minutes"));
         QVERIFY(!text.contains("4321"));
+        QVERIFY(text.contains("context: null"));
+
+        auto contexts = std::make_shared<app::services::ServiceAppContext>();
+        support::registry::ServiceRegistry::instance().registerSingleton(contexts);
+        contexts->setContextJson(Json{{"orderOpened", true}});
+        std::unique_ptr<ui::debug::DebugPayloadHandle> withContext(home.debugPayload());
+        QVERIFY(!withContext->text().contains("context: null"));
     }
 };
 

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void pushedRouteCompletesWithThePopValue() {
         ToolsNavigator nav(nullptr);
         QAbstractItemModelTester tester(&nav);
+        QStringList seen;
+        nav.addRouteObserver([&](const QString& action, const QString& name) { seen << action + " " + name; });
         nav.open(page("ScreenHome"));
         auto result = uitest::start(nav.push(page("ScreenDebug")));
         QCOMPARE(nav.routeNames(), QStringList({"ScreenHome", "ScreenDebug"}));
@@ -42,6 +44,7 @@ private Q_SLOTS:
         nav.pop(QStringLiteral("done"));
         QTRY_VERIFY(result->done);
         QCOMPARE(result->value->toString(), QString("done"));
+        QCOMPARE(seen, QStringList({"push ScreenHome", "push ScreenDebug", "pop ScreenDebug"}));
         // The closed route stays for its exit transition, then leaves the model.
         QCOMPARE(nav.depth(), 1);
         QCOMPARE(nav.rowCount(), 2);

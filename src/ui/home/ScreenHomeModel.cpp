@@ -5,6 +5,7 @@
 
 #include "app/branding/design/EventDesignUpdate.h"
 #include "app/models/EventAppContextChanged.h"
+#include "app/services/intake/ServiceAppContext.h"
 #include "app/services/link/ServiceAuth.h"
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
@@ -201,10 +202,14 @@ debug::DebugPayloadHandle* ScreenHomeModel::debugPayload() const {
         terminalId = terminals->terminalId();
         if (terminals->data()) config = withoutPin(terminals->data()->config().toJson());
     }
+    Json context = nullptr;
+    if (registry.isRegistered<app::services::ServiceAppContext>()) {
+        if (const auto& current = registry.get<app::services::ServiceAppContext>()->context())
+            context = current->toJson();
+    }
     payload.put("terminalId", terminalId);
     payload.put("config", config);
-    // The current app context joins here once the context service is in the registry.
-    payload.put("context", Json(nullptr));
+    payload.put("context", context);
     return new debug::DebugPayloadHandle(std::move(payload));
 }
 

@@ -12,6 +12,7 @@ Window {
     title: "Vitrel"
     width: 1024
     height: 768
+    visible: true
     visibility: Window.FullScreen
     color: "black"
 
@@ -25,7 +26,6 @@ Window {
     Component.onCompleted: {
         updateScale()
         ToolsNavigator.mounted = true
-        visible = true
     }
 
     NavigatorView {

@@ -11,9 +11,10 @@ Window {
     title: "Vitrel"
     width: 1024
     height: 768
+    visible: true
     visibility: Window.FullScreen
     color: "#202020"
-    Component.onCompleted: visible = true
+
 
     Column {
         anchors.centerIn: parent

@@ -57,13 +57,17 @@ int ToolsNavigator::insert(Route route, std::shared_ptr<RouteCompletion> complet
         entry.route.properties.insert(QStringLiteral("routeId"), entry.id);
     entry.completion = std::move(completion);
     entry.onClosed = std::move(onClosed);
+    const int id = entry.id;
+    const QString name = entry.route.name;
     const int row = static_cast<int>(m_entries.size());
     beginInsertRows({}, row, row);
     m_entries.push_back(std::move(entry));
     endInsertRows();
-    support::logging::logD("push " + m_entries.back().route.name.toStdString());
+    support::logging::logD("push " + name.toStdString());
+    // Handlers of these signals may push or close routes themselves.
     notifyStackChange(before);
-    return m_entries.back().id;
+    notifyObservers(QStringLiteral("push"), name);
+    return id;
 }
 
 bool ToolsNavigator::canPop() const { return depth() > 1; }
@@ -104,6 +108,7 @@ void ToolsNavigator::close(std::size_t row, const QVariant& result) {
     const QModelIndex index = this->index(static_cast<int>(row));
     Q_EMIT dataChanged(index, index, {ClosingRole});
     support::logging::logD("pop " + entry.route.name.toStdString());
+    const QString name = entry.route.name;
 
     const int id = entry.id;
     const auto transition =
@@ -113,6 +118,7 @@ void ToolsNavigator::close(std::size_t row, const QVariant& result) {
     auto completion = entry.completion;
     auto onClosed = std::move(entry.onClosed);
     notifyStackChange(before);
+    notifyObservers(QStringLiteral("pop"), name);
     // Last: the callback may push or close other routes.
     if (completion) completion->complete(result);
     if (onClosed) onClosed(result);
@@ -162,6 +168,14 @@ void ToolsNavigator::setMounted(bool mounted) {
     if (m_mounted == mounted) return;
     m_mounted = mounted;
     Q_EMIT mountedChanged();
+}
+
+void ToolsNavigator::addRouteObserver(RouteObserver observer) {
+    if (observer) m_observers.push_back(std::move(observer));
+}
+
+void ToolsNavigator::notifyObservers(const QString& action, const QString& routeName) const {
+    for (const auto& observer : m_observers) observer(action, routeName);
 }
 
 bool ToolsNavigator::hasContext() const { return m_mounted && depth() > 0; }

@@ -64,6 +64,9 @@ public:
         bool isCancelable = true;
     };
 
+    /// Told of every route change: "push" or "pop" and the route's name.
+    using RouteObserver = std::function<void(const QString& action, const QString& routeName)>;
+
     static constexpr std::chrono::milliseconds kPageTransition{300};
     static constexpr std::chrono::milliseconds kDialogTransition{200};
 
@@ -105,6 +108,8 @@ public:
     void setMounted(bool mounted);
     /// Mounted with at least one route: there is a screen to show something in.
     bool hasContext() const;
+    /// Adds an observer of route changes (the error reporter's breadcrumbs, for example).
+    void addRouteObserver(RouteObserver observer);
     /// Names of the routes that are not closing, bottom first.
     QStringList routeNames() const;
     /// Id of the topmost route that is not closing; 0 when there is none.
@@ -143,7 +148,10 @@ private:
     StackState stackState() const { return {depth(), currentRouteName(), topRouteId()}; }
     void notifyStackChange(const StackState& before);
 
+    void notifyObservers(const QString& action, const QString& routeName) const;
+
     std::vector<Entry> m_entries;
+    std::vector<RouteObserver> m_observers;
     int m_nextId = 1;
     bool m_mounted = false;
 };

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/config/Config.h"
+#include "app/services/assets/ServiceAssets.h"
 #include "support/registry/ServiceRegistry.h"
 
 namespace vitrel::ui::widgets {
@@ -27,12 +28,18 @@ std::optional<std::filesystem::path> bundleFile(const std::string& assetPath) {
 }  // namespace
 
 bool BundleAssets::exists(const std::string& assetPath) {
+    auto& registry = support::registry::ServiceRegistry::instance();
+    if (registry.isRegistered<app::services::ServiceAssets>())
+        return registry.get<app::services::ServiceAssets>()->isAssetExists(assetPath);
     const auto file = bundleFile(assetPath);
     return file && QFileInfo(QString::fromStdString(file->string())).isFile();
 }
 
 QUrl BundleAssets::url(const std::string& assetPath) {
-    const auto file = bundleFile(assetPath);
+    auto& registry = support::registry::ServiceRegistry::instance();
+    const auto file = registry.isRegistered<app::services::ServiceAssets>()
+                          ? registry.get<app::services::ServiceAssets>()->resolve(assetPath)
+                          : bundleFile(assetPath);
     return file ? QUrl::fromLocalFile(QString::fromStdString(file->string())) : QUrl();
 }
 
