@@ -139,14 +139,23 @@ private Q_SLOTS:
     // Values kept unchanged must not nest so deeply that writing them out later could
     // exhaust the stack.
     void overlyDeepKeptValuesAreRefused() {
-        Json deep = Json::array();
-        for (int i = 0; i < 10000; ++i) deep = Json::array({std::move(deep)});
+        // Built in place: wrapping with an initializer list would copy the whole chain
+        // at every level.
+        const auto chain = [](int depth) {
+            Json root = Json::array();
+            Json* tip = &root;
+            for (int i = 0; i < depth; ++i) {
+                tip->push_back(Json::array());
+                tip = &tip->back();
+            }
+            return root;
+        };
         Json body = fixture("task_response");
-        body["result"] = deep;
+        body["result"] = chain(10000);
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, TaskResponse::fromJson(body));
 
         Json reply = fixture("connect_response");
-        reply["attributes"] = Json::array({std::move(deep)});
+        reply["attributes"] = chain(10001);
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, ConnectResponse::fromJson(reply));
     }
 
