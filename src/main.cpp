@@ -5,15 +5,20 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QStandardPaths>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
 #include "app/App.h"
 #include "app/config/Config.h"
 #include "support/logging/LoggerSetup.h"
+#include "ui/shell/ApplicationRoot.h"
 
 int main(int argc, char* argv[]) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     QCoreApplication::setApplicationName(QStringLiteral("vitrel-display"));
     QCoreApplication::setOrganizationName(QStringLiteral("vitrel"));
     QGuiApplication app(argc, argv);
@@ -32,7 +37,11 @@ int main(int argc, char* argv[]) {
                                           QStringLiteral("DIR"));
     const QCommandLineOption stderrOption(QStringLiteral("log-stderr"),
                                           QStringLiteral("Mirror log lines to standard error."));
-    parser.addOptions({configOption, dataOption, assetsOption, stderrOption});
+    const QCommandLineOption exitOption(
+        QStringLiteral("exit-after-first-frame"),
+        QStringLiteral("Print the time from start to the first frame and quit (start-up "
+                       "measurements)."));
+    parser.addOptions({configOption, dataOption, assetsOption, stderrOption, exitOption});
     parser.process(app);
 
     auto config = std::make_shared<vitrel::app::config::ConfigProduct>();
@@ -53,6 +62,15 @@ int main(int argc, char* argv[]) {
 
     vitrel::support::logging::setDataFolder(config->dataDir);
     vitrel::support::logging::setStderrMirror(config->logToStderr);
+
+    if (parser.isSet(exitOption)) {
+        vitrel::ui::shell::ApplicationRoot::setFirstFrameHandler([sinceStart](const QString& root) {
+            std::printf("first frame shown after %lld ms (%s)\n",
+                        static_cast<long long>(sinceStart.elapsed()), qPrintable(root));
+            std::fflush(stdout);
+            QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        });
+    }
 
     vitrel::app::startDetached(vitrel::app::App::start(config), "App.start");
     return app.exec();

@@ -57,6 +57,7 @@
 #include "support/rest/FailureReporter.h"
 #include "support/secrets/SecretProtector.h"
 #include "support/storage/ToolsStorage.h"
+#include "testsupport/RunTask.h"
 
 using namespace vitrel;
 using namespace std::chrono_literals;
@@ -69,6 +70,7 @@ using app::services::ServiceRabbit;
 using app::services::ServiceTerminals;
 using support::format::Json;
 using support::registry::ServiceRegistry;
+using testsupport::run;
 
 namespace {
 
@@ -93,32 +95,6 @@ RabbitMQConfig brokerAccount() {
                           envOr("VITREL_BENCH_AMQP_VHOST", "vitrel"),
                           envOr("VITREL_BENCH_AMQP_HOST", "127.0.0.1"),
                           envOr("VITREL_BENCH_AMQP_PORT", "56900"));
-}
-
-/// Runs the task on a local event loop; throws when it fails or does not finish in time.
-void run(QCoro::Task<> task, std::chrono::milliseconds limit = 30s) {
-    struct State {
-        std::exception_ptr error;
-        bool done = false;
-        QEventLoop loop;
-    };
-    auto state = std::make_shared<State>();
-    auto wrapper = [](QCoro::Task<> inner, std::shared_ptr<State> s) -> QCoro::Task<> {
-        try {
-            co_await std::move(inner);
-        } catch (...) {
-            s->error = std::current_exception();
-        }
-        s->done = true;
-        s->loop.quit();
-    };
-    auto running = wrapper(std::move(task), state);
-    if (!state->done) {
-        QTimer::singleShot(limit, &state->loop, &QEventLoop::quit);
-        state->loop.exec();
-    }
-    if (!state->done) throw std::runtime_error("task did not finish in time");
-    if (state->error) std::rethrow_exception(state->error);
 }
 
 struct NullReporter : support::rest::FailureReporter {

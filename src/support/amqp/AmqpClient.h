@@ -65,8 +65,11 @@ public:
                        std::string routingKey);
     /// Starts a consumer; every delivery is emitted as `message`. Yields the consumer tag.
     QCoro::Task<std::string> consume(int channel, std::string queue, const ConsumeOptions& options = {});
-    /// Publishes one message (content type "application/json"); completes when it is written
-    /// to the socket. A refusal by the broker comes later, through `error`.
+    /// Publishes one message (content type "application/json"); completes once the broker has
+    /// taken it: the channel runs in transaction mode and each message is committed. A refusal
+    /// (missing exchange: ExchangeNotFound, and the channel is closed), a channel the broker
+    /// closed before, a dropped or silent connection fail the publish; it never succeeds for a
+    /// message the broker did not accept.
     QCoro::Task<> publish(int channel, std::string exchange, std::string routingKey,
                           QByteArray body);
     /// Closes all channels and the connection; completes when done (at once when not

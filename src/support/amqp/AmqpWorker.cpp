@@ -225,6 +225,7 @@ AmqpOutcome AmqpWorker::openChannel() {
     AmqpOutcome outcome = checkReply(amqp_get_rpc_reply(m_conn), channel);
     if (!outcome.ok) return outcome;
     m_channels.insert(channel);
+    m_transactional.erase(channel);
     m_nextChannel = channel + 1;
     outcome.number = channel;
     return outcome;
@@ -234,7 +235,7 @@ AmqpOutcome AmqpWorker::run(const AmqpCommand& command) {
     const auto channel = static_cast<amqp_channel_t>(command.channel);
     switch (command.type) {
     case AmqpCommand::Type::CloseChannel: {
-        m_channels.erase(command.channel);
+        forgetChannel(command.channel);
         return checkReply(amqp_channel_close(m_conn, channel, AMQP_REPLY_SUCCESS), command.channel);
     }
     case AmqpCommand::Type::DeclareExchange: {
@@ -272,12 +273,24 @@ AmqpOutcome AmqpWorker::run(const AmqpCommand& command) {
         properties.delivery_mode = 1;  // transient
         const amqp_bytes_t body{static_cast<size_t>(command.body.size()),
                                 const_cast<char*>(command.body.constData())};
+        // Written frames prove nothing: a channel the broker has closed, or a connection it has
+        // dropped, swallows them. The channel publishes in transaction mode and every message
+        // is committed: only the broker's commit-ok makes the publish a success.
+        if (!m_transactional.contains(command.channel)) {
+            amqp_tx_select(m_conn, channel);
+            const AmqpOutcome selected = checkReply(amqp_get_rpc_reply(m_conn), command.channel);
+            if (!selected.ok) return selected;
+            m_transactional.insert(command.channel);
+        }
         const int status = amqp_basic_publish(m_conn, channel, toBytes(command.exchangeName),
                                               toBytes(command.routingKey), 0, 0, &properties, body);
-        if (status == AMQP_STATUS_OK) return AmqpOutcome{};
-        const AmqpError error = libraryError(status);
-        if (breaksConnection(status)) fail(error);
-        return AmqpOutcome::failure(error);
+        if (status != AMQP_STATUS_OK) {
+            const AmqpError error = libraryError(status);
+            if (breaksConnection(status)) fail(error);
+            return AmqpOutcome::failure(error);
+        }
+        amqp_tx_commit(m_conn, channel);
+        return checkReply(amqp_get_rpc_reply(m_conn), command.channel);
     }
     case AmqpCommand::Type::Connect:
     case AmqpCommand::Type::Close:
@@ -353,7 +366,7 @@ void AmqpWorker::handleConnectionClose(int code, std::string text) {
 void AmqpWorker::handleChannelClose(int channel, int code, std::string text) {
     amqp_channel_close_ok_t ok{};
     amqp_send_method(m_conn, static_cast<amqp_channel_t>(channel), AMQP_CHANNEL_CLOSE_OK_METHOD, &ok);
-    m_channels.erase(channel);
+    forgetChannel(channel);
     Q_EMIT asyncError(channelCloseError(code, text));
 }
 
@@ -432,6 +445,11 @@ void AmqpWorker::schedulePump() {
     QMetaObject::invokeMethod(this, &AmqpWorker::pump, Qt::QueuedConnection);
 }
 
+void AmqpWorker::forgetChannel(int channel) {
+    m_channels.erase(channel);
+    m_transactional.erase(channel);
+}
+
 void AmqpWorker::fail(const AmqpError& error) {
     if (!m_open) return;
     dropConnection();
@@ -446,6 +464,7 @@ void AmqpWorker::dropConnection() {
     }
     m_pumpTimer.stop();
     m_channels.clear();
+    m_transactional.clear();
     const bool wasOpen = std::exchange(m_open, false);
     if (m_conn) amqp_destroy_connection(std::exchange(m_conn, nullptr));
     if (wasOpen) Q_EMIT connectionEnded();

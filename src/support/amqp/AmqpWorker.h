@@ -78,6 +78,7 @@ private:
     /// Ends the connection after a failure: drops it, reports the loss once.
     void fail(const AmqpError& error);
     void dropConnection();
+    void forgetChannel(int channel);
     bool isOpen() const { return m_open; }
 
     AmqpSettings m_settings;
@@ -91,6 +92,8 @@ private:
     int m_attempt = 0;
     std::string m_lastAttemptError;
     std::set<int> m_channels;
+    /// Open channels already switched to transaction mode (every publish is committed).
+    std::set<int> m_transactional;
     int m_nextChannel = 1;
 };
 

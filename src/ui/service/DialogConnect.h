@@ -10,7 +10,8 @@ namespace vitrel::ui::service {
 
 class DialogConnect {
 public:
-    /// Opens the dialog; a dialog that is not cancelable can only be left by pairing.
+    /// Opens the dialog on the registry's navigator and completes when it closes. A dialog that
+    /// is not cancelable can only be left by pairing (the flow clears the stack).
     static QCoro::Task<> show(bool isCancelable);
 };
 

@@ -2,9 +2,12 @@ import QtQuick
 import QtQuick.Layouts
 import Vitrel.Ui
 
-// The connect dialog's card: title, message, the code field and the accept button.
+// The connect dialog's card: title, message, the code field and the accept button. The field
+// has the keyboard focus from the start, so a QR scanner that types works without a tap.
 FocusScope {
     id: root
+
+    required property DialogConnectModel model
 
     signal closeRequested(var value)
 
@@ -12,6 +15,20 @@ FocusScope {
 
     implicitWidth: column.implicitWidth
     implicitHeight: column.implicitHeight
+    focus: true
+
+    // Settles when the connect flow has ended, so the button stays busy meanwhile.
+    function whenFlowEnds() {
+        return new Promise(function(resolve) {
+            if (!root.model.running) { resolve(); return }
+            const check = function() {
+                if (root.model.running) return
+                root.model.runningChanged.disconnect(check)
+                resolve()
+            }
+            root.model.runningChanged.connect(check)
+        })
+    }
 
     ColumnLayout {
         id: column
@@ -21,10 +38,14 @@ FocusScope {
         Text {
             objectName: "title"
             Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: DisplayScale.w(360)
             text: Design.trUpper("dialogConnectTitle")
             color: root.textColor
             font: Design.text("medium")
+            lineHeightMode: Text.ProportionalHeight
+            lineHeight: Design.lineHeight("medium")
             horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
             maximumLineCount: 8
             elide: Text.ElideRight
         }
@@ -36,6 +57,8 @@ FocusScope {
             text: Design.tr("dialogConnectMessage")
             color: root.textColor
             font: Design.text("small_2")
+            lineHeightMode: Text.ProportionalHeight
+            lineHeight: Design.lineHeight("small_2")
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }
@@ -44,16 +67,29 @@ FocusScope {
             id: code
             objectName: "codeField"
             Layout.fillWidth: true
+            Layout.preferredWidth: DisplayScale.w(300)
             focus: true
             hintText: Design.tr("dialogConnectFieldHint")
+            labelText: Design.tr("dialogConnectErrorCode")
+            labelVisible: root.model.wrongCode
+            error: root.model.wrongCode
+            text: root.model.code
+            onEdited: function(text) { root.model.code = text }
         }
 
         WidgetAppButton {
+            id: accept
             objectName: "acceptButton"
             Layout.fillWidth: true
             Layout.minimumWidth: DisplayScale.w(240)
-            enabled: false
+            Layout.topMargin: DisplayScale.h(8)
+            enabled: root.model.canSubmit
             text: Design.tr("dialogConnectButton")
+            action: function() {
+                code.inputItem.focus = false
+                root.model.submit()
+                return root.whenFlowEnds()
+            }
         }
     }
 }

@@ -3,8 +3,8 @@ import QtQuick.Window
 import Vitrel.Ui
 
 // The application root: one full-screen window with the main navigator's stack, the toast
-// host over it and the progress overlay above everything. The display scale follows the
-// window's size.
+// host over it and the progress overlay above everything; design changes cross-fade over
+// 200 ms. The display scale follows the window's size.
 Window {
     id: window
 
@@ -33,6 +33,11 @@ Window {
     }
 
     ProgressOverlay {
+        anchors.fill: parent
+    }
+
+    // Above everything, so that the whole picture cross-fades on a design change.
+    ThemeCrossFade {
         anchors.fill: parent
     }
 

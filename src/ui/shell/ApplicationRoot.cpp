@@ -7,11 +7,13 @@
 #include <QQmlContext>
 #include <QQuickWindow>
 
+#include "app/services/assets/ServiceDishImages.h"
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/rest/AlertPresenter.h"
 #include "ui/debug/DebugOverlaySource.h"
 #include "ui/theme/DesignSource.h"
+#include "ui/shell/ImageCacheNetworkFactory.h"
 #include "ui/shell/QmlAlertPresenter.h"
 #include "ui/theme/ScaleSource.h"
 #include "ui/shell/ToolsNavigator.h"
@@ -24,6 +26,15 @@ void qml_register_types_Vitrel_Ui_Theme();
 namespace vitrel::ui::shell {
 
 using support::registry::ServiceRegistry;
+
+namespace {
+
+std::function<void(const QString&)>& firstFrameHandler() {
+    static std::function<void(const QString&)> handler;
+    return handler;
+}
+
+}  // namespace
 
 ApplicationRoot::ApplicationRoot() = default;
 ApplicationRoot::~ApplicationRoot() = default;
@@ -46,8 +57,16 @@ void ApplicationRoot::install(ServiceRegistry& registry) {
         [] { return std::make_shared<QmlAlertPresenter>(); });
 }
 
+void ApplicationRoot::setFirstFrameHandler(std::function<void(const QString&)> handler) {
+    firstFrameHandler() = std::move(handler);
+}
+
 bool ApplicationRoot::mount() {
     registerQmlTypes();
+    // The theme listens before any screen does, so that a design update reaches the window's
+    // cross-fade before the screens redraw.
+    if (ServiceRegistry::instance().isRegistered<theme::DesignSource>())
+        support::registry::locate<theme::DesignSource>();
     // The theme's fallback family: brand styles name their own family first.
     QFont font = QGuiApplication::font();
     font.setFamilies({font.family(), QStringLiteral("Pragmatica")});
@@ -70,7 +89,15 @@ bool ApplicationRoot::mountFailure(const QString& message) {
 }
 
 bool ApplicationRoot::load(const QString& relativePath, const QVariantMap& properties) {
+    m_engine.reset();
+    // Pictures by URL go through the dish pictures' disk cache (the registry's image cache).
+    auto& registry = ServiceRegistry::instance();
+    if (!m_networkFactory && registry.isRegistered<app::services::ServiceDishImages>()) {
+        m_networkFactory = std::make_unique<ImageCacheNetworkFactory>(QString::fromStdString(
+            registry.get<app::services::ServiceDishImages>()->cacheFolder().string()));
+    }
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    if (m_networkFactory) m_engine->setNetworkAccessManagerFactory(m_networkFactory.get());
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     if (!properties.isEmpty()) m_engine->setInitialProperties(properties);
     QObject::connect(m_engine.get(), &QQmlApplicationEngine::warnings, m_engine.get(),
@@ -87,7 +114,10 @@ bool ApplicationRoot::load(const QString& relativePath, const QVariantMap& prope
     if (auto* window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst())) {
         QObject::connect(
             window, &QQuickWindow::frameSwapped, m_engine.get(),
-            [] { support::logging::logI("first frame shown"); },
+            [relativePath] {
+                support::logging::logI("first frame shown");
+                if (auto& handler = firstFrameHandler()) handler(relativePath);
+            },
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     }
     return true;

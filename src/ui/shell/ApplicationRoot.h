@@ -3,6 +3,7 @@
 // root window with the home screen as the navigator's first route.
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QQmlApplicationEngine;
@@ -12,6 +13,8 @@ class ServiceRegistry;
 }
 
 namespace vitrel::ui::shell {
+
+class ImageCacheNetworkFactory;
 
 class ApplicationRoot {
 public:
@@ -33,9 +36,16 @@ public:
 
     QQmlApplicationEngine* engine() const { return m_engine.get(); }
 
+    /// Called right after the first frame of each window mounted from here has been shown
+    /// (after the "first frame shown" line), with the window's QML file ("shell/AppRoot.qml");
+    /// for start-up measurements.
+    static void setFirstFrameHandler(std::function<void(const QString& rootFile)> handler);
+
 private:
     bool load(const QString& relativePath, const QVariantMap& properties);
 
+    // Outlives the engine, which only borrows it.
+    std::unique_ptr<ImageCacheNetworkFactory> m_networkFactory;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };
 

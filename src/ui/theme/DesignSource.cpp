@@ -66,6 +66,7 @@ void DesignSource::refresh() {
     const bool caps = d->designConfig().isDefaultUpperCase();
     const QColor dim = dimColorOf(*d);
 
+    Q_EMIT aboutToChange();
     ++m_revision;
     if (preset != m_preset) {
         m_preset = preset;

@@ -95,6 +95,8 @@ public:
     void refresh();
 
 Q_SIGNALS:
+    /// A design update is about to be announced: nothing on screen has changed yet.
+    void aboutToChange();
     void revisionChanged();
     void presetChanged();
     void isDarkChanged();

@@ -11,6 +11,9 @@ FocusScope {
     property var contentProperties: ({})
     property bool isCancelable: true
 
+    // The content (a code field, for example) has the keyboard focus as soon as the dialog opens.
+    focus: true
+
     readonly property alias content: loader.item
     // Kept free below the card (84 vertical units).
     readonly property real bottomReserve: DisplayScale.h(84)

@@ -6,16 +6,15 @@
 #include <QUuid>
 #include <QtTest>
 
-#include "Await.h"
-#include "BrokerEnvironment.h"
 #include "TcpPauseProxy.h"
 #include "support/amqp/AmqpClient.h"
+#include "testsupport/Broker.h"
 
 using namespace vitrel::support::amqp;
-using vitrel::tests::await;
-using vitrel::tests::brokerSettings;
-using vitrel::tests::failureOf;
-using vitrel::tests::hasBroker;
+using vitrel::testsupport::amqpFailureOf;
+using vitrel::testsupport::brokerSettings;
+using vitrel::testsupport::hasBroker;
+using vitrel::testsupport::run;
 using vitrel::tests::TcpPauseProxy;
 
 namespace {
@@ -34,12 +33,12 @@ struct Subscription {
 
 Subscription subscribe(AmqpClient& client) {
     Subscription s;
-    s.channel = await(client.connect());
+    s.channel = run(client.connect());
     s.exchange = uniqueName("exchange");
-    await(client.declareExchange(s.channel, ExchangeDeclaration{s.exchange, "direct", false, true, true, false}));
-    s.queue = await(client.declareQueue(s.channel, QueueDeclaration{"", false, false, true, false}));
-    await(client.bind(s.channel, s.queue, s.exchange, "key"));
-    await(client.consume(s.channel, s.queue));
+    run(client.declareExchange(s.channel, ExchangeDeclaration{s.exchange, "direct", false, true, true, false}));
+    s.queue = run(client.declareQueue(s.channel, QueueDeclaration{"", false, false, true, false}));
+    run(client.bind(s.channel, s.queue, s.exchange, "key"));
+    run(client.consume(s.channel, s.queue));
     return s;
 }
 
@@ -71,15 +70,16 @@ private Q_SLOTS:
         QVERIFY2(QString::fromStdString(s.queue).startsWith("amq.gen-"), s.queue.c_str());
 
         const QByteArray body = R"({"method":"create_task","text":"Привет"})";
-        await(client.publish(s.channel, s.exchange, "key", body));
-        QVERIFY(messages.wait(5000));
+        run(client.publish(s.channel, s.exchange, "key", body));
+        // The delivery may come in while the publish still waits for the broker's commit.
+        QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1, 5000);
         QCOMPARE(messages.at(0).at(0).toByteArray(), body);
         QCOMPARE(messages.at(0).at(1).toString(), QString("key"));
         QCOMPARE(messages.at(0).at(2).toString(), QString::fromStdString(s.exchange));
 
         // A message for another routing key does not reach the queue.
-        await(client.publish(s.channel, s.exchange, "other", "{}"));
-        await(client.publish(s.channel, s.exchange, "key", "last"));
+        run(client.publish(s.channel, s.exchange, "other", "{}"));
+        run(client.publish(s.channel, s.exchange, "key", "last"));
         QTRY_COMPARE(messages.count(), 2);
         QCOMPARE(messages.at(1).at(0).toByteArray(), QByteArray("last"));
     }
@@ -89,14 +89,14 @@ private Q_SLOTS:
         QSignalSpy closed(&client, &AmqpClient::closed);
         QSignalSpy errors(&client, &AmqpClient::error);
         subscribe(client);
-        await(client.close());
+        run(client.close());
         QVERIFY(!client.isConnected());
         QTRY_COMPARE(closed.count(), 1);
         QSignalSpy messages(&client, &AmqpClient::message);
         const Subscription s = subscribe(client);
         QCOMPARE(s.channel, 1);
-        await(client.publish(s.channel, s.exchange, "key", "again"));
-        QVERIFY(messages.wait(5000));
+        run(client.publish(s.channel, s.exchange, "key", "again"));
+        QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1, 5000);
         QCOMPARE(errors.count(), 0);
     }
 
@@ -105,14 +105,80 @@ private Q_SLOTS:
         AmqpClient publisher(brokerSettings());
         QSignalSpy messages(&consumer, &AmqpClient::message);
         const Subscription s = subscribe(consumer);
-        const int channel = await(publisher.connect());
+        const int channel = run(publisher.connect());
         std::vector<QCoro::Task<>> sends;
         for (int i = 0; i < 1000; ++i) {
             sends.push_back(publisher.publish(channel, s.exchange, "key", QByteArray::number(i)));
         }
-        await(std::move(sends.back()));
+        run(std::move(sends.back()));
         QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1000, 30000);
         for (int i = 0; i < 1000; ++i) QCOMPARE(messages.at(i).at(0).toByteArray(), QByteArray::number(i));
+    }
+
+    // A publish succeeds only for a message the broker took: operations fired back to back from
+    // the connect to the close, with a refused one among them on the same channel.
+    void publishesThatSucceedAreExactlyTheOnesThatArrive_data() {
+        QTest::addColumn<int>("refusedAt");
+        QTest::newRow("right after connect and right before close") << -1;
+        QTest::newRow("after a refusal on the same channel") << 10;
+    }
+    void publishesThatSucceedAreExactlyTheOnesThatArrive() {
+        QFETCH(int, refusedAt);
+        constexpr int kCount = 30;
+        AmqpClient consumer(brokerSettings());
+        QSignalSpy messages(&consumer, &AmqpClient::message);
+        const Subscription s = subscribe(consumer);
+
+        QList<QByteArray> succeeded;
+        {
+            AmqpClient publisher(brokerSettings());
+            QSignalSpy errors(&publisher, &AmqpClient::error);
+            // Nothing is awaited before the close is asked for; the client keeps the order.
+            QCoro::Task<int> connecting = publisher.connect();
+            std::vector<QCoro::Task<>> sends;
+            for (int i = 0; i < kCount; ++i) {
+                const std::string exchange = i == refusedAt ? uniqueName("missing") : s.exchange;
+                sends.push_back(publisher.publish(1, exchange, "key", QByteArray::number(i)));
+            }
+            QCoro::Task<> closing = publisher.close();
+            QCOMPARE(run(std::move(connecting)), 1);
+            for (int i = 0; i < kCount; ++i) {
+                const auto failure = amqpFailureOf(std::move(sends[i]));
+                if (!failure) {
+                    succeeded << QByteArray::number(i);
+                } else if (i == refusedAt) {
+                    QCOMPARE(failure->kind, AmqpErrorKind::ExchangeNotFound);
+                } else {
+                    // The broker closed the channel with the refusal.
+                    QVERIFY2(i > refusedAt && refusedAt >= 0, failure->toString().c_str());
+                }
+            }
+            run(std::move(closing));
+            QCOMPARE(errors.count(), refusedAt >= 0 ? 1 : 0);
+        }
+        QCOMPARE(succeeded.size(), refusedAt >= 0 ? refusedAt : kCount);
+        QTRY_COMPARE_WITH_TIMEOUT(messages.count(), succeeded.size(), 10000);
+        QTest::qWait(200);  // nothing else comes
+        QCOMPARE(messages.count(), succeeded.size());
+        for (int i = 0; i < succeeded.size(); ++i) QCOMPARE(messages.at(i).at(0).toByteArray(), succeeded.at(i));
+    }
+
+    void publishOnASilentConnectionFails() {
+        const AmqpSettings direct = brokerSettings();
+        TcpPauseProxy proxy(QString::fromStdString(direct.host), quint16(direct.port));
+        AmqpSettings settings = direct;
+        settings.port = proxy.port();
+        settings.socketTimeout = std::chrono::milliseconds(1000);
+        AmqpClient client(settings);
+        QSignalSpy errors(&client, &AmqpClient::error);
+        const int channel = run(client.connect());
+        run(client.publish(channel, "amq.direct", "nobody", "while the network works"));
+        proxy.setPaused(true);
+        const auto failure = amqpFailureOf(client.publish(channel, "amq.direct", "nobody", "into the stall"));
+        QVERIFY(failure);
+        QCOMPARE(failure->kind, AmqpErrorKind::LostConnection);
+        QTRY_COMPARE(errors.count(), 1);
+        QVERIFY(!client.isConnected());
     }
 
     void fiveMegabyteMessageArrivesWhole() {
@@ -121,8 +187,8 @@ private Q_SLOTS:
         const Subscription s = subscribe(client);
         QByteArray body(5 * 1024 * 1024, '\0');
         for (qsizetype i = 0; i < body.size(); ++i) body[i] = char('a' + (i * 7) % 26);
-        await(client.publish(s.channel, s.exchange, "key", body));
-        await(client.publish(s.channel, s.exchange, "key", "after"));
+        run(client.publish(s.channel, s.exchange, "key", body));
+        run(client.publish(s.channel, s.exchange, "key", "after"));
         QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 2, 30000);
         QCOMPARE(messages.at(0).at(0).toByteArray().size(), body.size());
         QVERIFY(messages.at(0).at(0).toByteArray() == body);
@@ -135,7 +201,7 @@ private Q_SLOTS:
         AmqpClient client(settings);
         QSignalSpy attempts(&client, &AmqpClient::connectionAttempt);
         QSignalSpy errors(&client, &AmqpClient::error);
-        const auto failure = failureOf(client.connect());
+        const auto failure = amqpFailureOf(client.connect());
         QVERIFY(failure);
         QCOMPARE(failure->kind, AmqpErrorKind::AuthenticationFailed);
         QCOMPARE(failure->text, std::string("Authentication failed"));
@@ -156,7 +222,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         QObject::connect(&client, &AmqpClient::connectionAttempt, [&] { times << clock.elapsed(); });
-        const auto failure = failureOf(client.connect());
+        const auto failure = amqpFailureOf(client.connect());
         QVERIFY(failure);
         QCOMPARE(failure->kind, AmqpErrorKind::ConnectionFailed);
         QCOMPARE(attempts.count(), 5);
@@ -177,16 +243,16 @@ private Q_SLOTS:
         QFETCH(int, code);
         AmqpClient client(brokerSettings());
         QSignalSpy errors(&client, &AmqpClient::error);
-        const int channel = await(client.connect());
+        const int channel = run(client.connect());
         const std::string name = uniqueName("errors");
         std::optional<AmqpError> failure;
         if (operation == "missing exchange") {
-            failure = failureOf(client.declareExchange(channel, ExchangeDeclaration{name, "direct", true}));
+            failure = amqpFailureOf(client.declareExchange(channel, ExchangeDeclaration{name, "direct", true}));
         } else if (operation == "missing queue") {
-            failure = failureOf(client.bind(channel, name, "amq.direct", "key"));
+            failure = amqpFailureOf(client.bind(channel, name, "amq.direct", "key"));
         } else {
-            await(client.declareExchange(channel, ExchangeDeclaration{name, "direct", false, false, true}));
-            failure = failureOf(client.declareExchange(channel, ExchangeDeclaration{name, "fanout", false, false, true}));
+            run(client.declareExchange(channel, ExchangeDeclaration{name, "direct", false, false, true}));
+            failure = amqpFailureOf(client.declareExchange(channel, ExchangeDeclaration{name, "fanout", false, false, true}));
         }
         QVERIFY(failure);
         QCOMPARE(failure->kind, kind);
@@ -195,10 +261,10 @@ private Q_SLOTS:
         QTRY_COMPARE(errors.count(), 1);
         QCOMPARE(errors.at(0).at(0).value<AmqpError>().kind, kind);
         QVERIFY(client.isConnected());
-        const auto stale = failureOf(client.declareQueue(channel, QueueDeclaration{}));
+        const auto stale = amqpFailureOf(client.declareQueue(channel, QueueDeclaration{}));
         QVERIFY(stale);
         QCOMPARE(stale->kind, AmqpErrorKind::Closed);
-        QVERIFY(await(client.connect()) != channel);
+        QVERIFY(run(client.connect()) != channel);
     }
 
     void droppedSocketIsLostConnection() {
@@ -209,7 +275,7 @@ private Q_SLOTS:
         AmqpClient client(settings);
         QSignalSpy errors(&client, &AmqpClient::error);
         QSignalSpy closed(&client, &AmqpClient::closed);
-        await(client.connect());
+        run(client.connect());
         proxy.dropAll();
         QVERIFY(errors.wait(5000));
         const auto error = errors.at(0).at(0).value<AmqpError>();
@@ -228,7 +294,7 @@ private Q_SLOTS:
         AmqpClient client(settings);
         QSignalSpy errors(&client, &AmqpClient::error);
         QSignalSpy closed(&client, &AmqpClient::closed);
-        await(client.connect());
+        run(client.connect());
         QCOMPARE(client.heartbeatSeconds(), 1);
         // Heartbeats keep an idle connection alive...
         QVERIFY(!errors.wait(3000));

@@ -7,21 +7,20 @@
 #include <QUuid>
 #include <QtTest>
 
-#include "Await.h"
-#include "BrokerEnvironment.h"
 #include "TcpPauseProxy.h"
 #include "app/services/amqp/AmqpService.h"
 #include "support/amqp/AmqpClient.h"
+#include "testsupport/Broker.h"
 
 using namespace std::chrono_literals;
 using namespace vitrel::support::amqp;
 using vitrel::app::services::AmqpService;
 using vitrel::app::services::AmqpServiceTimings;
 using vitrel::app::services::ReconnectBackoff;
-using vitrel::tests::await;
-using vitrel::tests::brokerSettings;
-using vitrel::tests::failureOf;
-using vitrel::tests::hasBroker;
+using vitrel::testsupport::amqpFailureOf;
+using vitrel::testsupport::brokerSettings;
+using vitrel::testsupport::hasBroker;
+using vitrel::testsupport::run;
 using vitrel::tests::TcpPauseProxy;
 
 namespace {
@@ -67,9 +66,9 @@ QCoro::Task<> declareAndConsume(QPointer<AmqpService> service, std::string excha
 /// Publishes one message from a connection of its own, as the POS side does.
 void publishOnce(const AmqpSettings& settings, const std::string& exchange, const QByteArray& body) {
     AmqpClient publisher(settings);
-    const int channel = await(publisher.connect());
-    await(publisher.publish(channel, exchange, "key", body));
-    await(publisher.close());
+    const int channel = run(publisher.connect());
+    run(publisher.publish(channel, exchange, "key", body));
+    run(publisher.close());
 }
 
 }  // namespace
@@ -115,7 +114,7 @@ private Q_SLOTS:
         QVERIFY(rounds.wait(20000));
         QCOMPARE(rounds.at(2).at(1).toLongLong(), 500);
         QCOMPARE(record.connected, 0);
-        await(service.stop());
+        run(service.stop());
         QVERIFY(!rounds.wait(1500));
     }
 
@@ -149,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(names.size(), 3);
         QVERIFY(names[0] != names[1] && names[1] != names[2]);
         QCOMPARE(manager->reconnectAttemptsLeft(), 0);
-        await(manager->stop());
+        run(manager->stop());
     }
 
     void wrongPasswordIsRetriedWithinTheBudget() {
@@ -170,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(record.disconnected, 4);
         QCOMPARE(record.attempts.size(), 5);  // one TCP attempt per connect: the socket was fine
         QCOMPARE(rounds.at(0).at(1).toLongLong(), 5000);
-        await(service.stop());
+        run(service.stop());
     }
 
     void sameConfiguredNameGivesDistinctNamesAtTheBroker() {
@@ -179,11 +178,11 @@ private Q_SLOTS:
         settings.connectionName = "vitrel-app";
         AmqpService first(settings);
         AmqpService second(settings);
-        await(first.connect());
-        await(second.connect());
+        run(first.connect());
+        run(second.connect());
         QVERIFY(first.channel() && second.channel());
         QVERIFY(first.connectionName() != second.connectionName());
-        const QString listing = vitrel::tests::brokerCtl({"list_connections", "client_properties"});
+        const QString listing = vitrel::testsupport::brokerCtl({"list_connections", "client_properties"});
         QVERIFY(!listing.isNull());
         for (const AmqpService* service : {&first, &second}) {
             const QString name = QString::fromStdString(service->connectionName());
@@ -202,7 +201,7 @@ private Q_SLOTS:
         AmqpService service(settings, nullptr, AmqpServiceTimings{300ms});
         Record record;
         record.watch(service);
-        await(service.connect());
+        run(service.connect());
         QCOMPARE(record.connected, 1);
         proxy.setPaused(true);
         QTRY_COMPARE_WITH_TIMEOUT(record.errors.size(), 1, 10000);
@@ -216,14 +215,14 @@ private Q_SLOTS:
     void stoppedBrokerIsReconnectedWithinTheBudget() {
         if (!hasBroker()) QSKIP("no test broker in the environment (run through ctest)");
         // A node of this test's own, so stopping it disturbs no other test.
-        const QString folder = vitrel::tests::brokerEnv("VITREL_TEST_SPARE_BROKER_DIR");
+        const QString folder = vitrel::testsupport::brokerEnv("VITREL_TEST_SPARE_BROKER_DIR");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("VITREL_BROKER_AMQP_PORT", vitrel::tests::brokerEnv("VITREL_TEST_SPARE_AMQP_PORT"));
-        const auto stopNode = qScopeGuard([&] { vitrel::tests::runBrokerScript({"stop", folder}, environment); });
-        QVERIFY2(!vitrel::tests::runBrokerScript({"start", folder}, environment).isNull(), "spare node did not start");
+        environment.insert("VITREL_BROKER_AMQP_PORT", vitrel::testsupport::brokerEnv("VITREL_TEST_SPARE_AMQP_PORT"));
+        const auto stopNode = qScopeGuard([&] { vitrel::testsupport::runBrokerScript({"stop", folder}, environment); });
+        QVERIFY2(!vitrel::testsupport::runBrokerScript({"start", folder}, environment).isNull(), "spare node did not start");
 
         AmqpSettings settings = brokerSettings();
-        settings.port = vitrel::tests::brokerEnv("VITREL_TEST_SPARE_AMQP_PORT").toInt();
+        settings.port = vitrel::testsupport::brokerEnv("VITREL_TEST_SPARE_AMQP_PORT").toInt();
         // The product's waits, with attempts far enough apart that the node restarts well
         // within the budget even on a busy machine.
         settings.attemptInterval = 3000ms;
@@ -244,11 +243,11 @@ private Q_SLOTS:
         publishOnce(settings, exchange, "before");
         QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 5000);
 
-        QVERIFY(!vitrel::tests::runBrokerScript({"stop", folder}, environment).isNull());
+        QVERIFY(!vitrel::testsupport::runBrokerScript({"stop", folder}, environment).isNull());
         QTRY_VERIFY_WITH_TIMEOUT(!record.errors.isEmpty(), 10000);
         QCOMPARE(record.errors.at(0).kind, AmqpErrorKind::ConnectionClosed);
         QCOMPARE(record.errors.at(0).replyCode, 320);
-        QVERIFY2(!vitrel::tests::runBrokerScript({"start", folder}, environment).isNull(), "spare node did not restart");
+        QVERIFY2(!vitrel::testsupport::runBrokerScript({"start", folder}, environment).isNull(), "spare node did not restart");
 
         QTRY_COMPARE_WITH_TIMEOUT(ready, 2, 60000);
         QVERIFY(record.disconnected >= 1);
@@ -258,7 +257,7 @@ private Q_SLOTS:
         publishOnce(settings, exchange, "after");
         QTRY_COMPARE_WITH_TIMEOUT(received.size(), 2, 5000);
         QCOMPARE(received.at(1), QByteArray("after"));
-        await(service.stop());
+        run(service.stop());
     }
 };
 

@@ -3,7 +3,6 @@
 // and a broker that stops and starts again.
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -13,6 +12,7 @@
 #include "app/services/intake/ServiceAppContext.h"
 #include "app/services/intake/ServiceRabbit.h"
 #include "support/amqp/AmqpClient.h"
+#include "testsupport/Broker.h"
 
 using namespace intaketest;
 using namespace std::chrono_literals;
@@ -26,9 +26,9 @@ using vitrel::support::amqp::ExchangeDeclaration;
 
 namespace {
 
-QString env(const char* name) { return qEnvironmentVariable(name); }
+using vitrel::testsupport::hasBroker;
 
-bool hasBroker() { return !env("VITREL_TEST_AMQP_PORT").isEmpty(); }
+QString env(const char* name) { return vitrel::testsupport::brokerEnv(name); }
 
 /// The broker account of the shared test node, as a connect reply would carry it.
 RabbitMQConfig brokerAccount(const QString& port = env("VITREL_TEST_AMQP_PORT")) {
@@ -38,23 +38,11 @@ RabbitMQConfig brokerAccount(const QString& port = env("VITREL_TEST_AMQP_PORT"))
                           env("VITREL_TEST_AMQP_HOST").toStdString(), port.toStdString());
 }
 
-/// scripts/broker.sh with the event loop turning; its output, or a null string on failure.
+/// scripts/broker.sh, against the node on the given port when one is given.
 QString brokerScript(const QStringList& arguments, const QString& amqpPort = {}) {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!amqpPort.isEmpty()) environment.insert("VITREL_BROKER_AMQP_PORT", amqpPort);
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(env("VITREL_TEST_BROKER_SCRIPT"), arguments);
-    QSignalSpy finished(&process, &QProcess::finished);
-    if (!finished.wait(150000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return {};
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    return out.isNull() ? QString("") : out;
+    return vitrel::testsupport::runBrokerScript(arguments, environment);
 }
 
 /// The POS side: publishes message bodies on the display's exchange from a connection of its own.
@@ -241,7 +229,7 @@ private Q_SLOTS:
         auto rabbit = environment.get<ServiceRabbit>();
         RabbitMQConfig account = brokerAccount();
         account = RabbitMQConfig(account.user(), "not-the-password", account.vhost(), account.host(), account.port());
-        const std::string error = failureOf(rabbit->startListen(account));
+        const std::string error = failureText(rabbit->startListen(account));
         QCOMPARE(error, std::string("AuthenticationFailed: Authentication failed"));
         QVERIFY(!environment.logs->matching("An error occurred: AuthenticationFailed").empty());
         QVERIFY(environment.logs->all().find("not-the-password") == std::string::npos);
@@ -256,7 +244,7 @@ private Q_SLOTS:
         PosPublisher pos(brokerAccount());
         run(pos.client().declareExchange(pos.channel(), ExchangeDeclaration(exchange, "fanout")));
         auto rabbit = environment.get<ServiceRabbit>();
-        const std::string error = failureOf(rabbit->startListen(brokerAccount()));
+        const std::string error = failureText(rabbit->startListen(brokerAccount()));
         QVERIFY2(error.find("ChannelError") != std::string::npos, error.c_str());
         QVERIFY2(!environment.logs->matching("Error: ").empty(), environment.logs->all().c_str());
         run(rabbit->stopListen());

@@ -7,23 +7,22 @@
 #include <QTest>
 #include <QUuid>
 
-#include "Await.h"
-#include "BrokerEnvironment.h"
 #include "JsonCompare.h"
 #include "PosSimHarness.h"
 #include "app/models/AppContext.h"
 #include "pos-sim/PosPublisher.h"
 #include "pos-sim/ScenarioPlayer.h"
 #include "support/amqp/AmqpClient.h"
+#include "testsupport/Broker.h"
 
 using namespace vitrel;
 using support::amqp::AmqpClient;
 using support::amqp::ExchangeDeclaration;
 using support::amqp::QueueDeclaration;
 using support::format::Json;
-using tests::await;
-using tests::brokerSettings;
-using tests::hasBroker;
+using testsupport::brokerSettings;
+using testsupport::hasBroker;
+using testsupport::run;
 using tests::HttpAnswer;
 using tests::PosSimHarness;
 using tools::possim::SimSettings;
@@ -40,17 +39,17 @@ public:
         client = std::make_unique<AmqpClient>(brokerSettings());
         QObject::connect(client.get(), &AmqpClient::message, this,
                          [this](const QByteArray& body) { messages.push_back(Json::parse(body.toStdString())); });
-        const int channel = await(client->connect());
+        const int channel = run(client->connect());
         const std::string name = (id + QStringLiteral("-vitrel-app")).toStdString();
-        await(client->declareExchange(channel, ExchangeDeclaration{name, "direct", false, true, true, false}));
-        const std::string queue = await(client->declareQueue(channel, QueueDeclaration{"", false, false, true, false}));
-        await(client->bind(channel, queue, name, name));
-        await(client->consume(channel, queue));
+        run(client->declareExchange(channel, ExchangeDeclaration{name, "direct", false, true, true, false}));
+        const std::string queue = run(client->declareQueue(channel, QueueDeclaration{"", false, false, true, false}));
+        run(client->bind(channel, queue, name, name));
+        run(client->consume(channel, queue));
     }
 
     /// Closing the connection drops the private queue, and with it the auto-deleted exchange.
     void drop() {
-        await(client->close());
+        run(client->close());
         client.reset();
     }
 

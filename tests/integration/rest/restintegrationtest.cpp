@@ -19,7 +19,9 @@
 #include "support/rest/HttpClientBuilder.h"
 #include "support/rest/RefreshTokenInterceptor.h"
 #include "support/rest/RequestConfigureInterceptor.h"
+#include "support/registry/ServiceRegistry.h"
 #include "support/rest/TokenSession.h"
+#include "testsupport/LocalHttpServer.h"
 
 using namespace vitrel::support::rest;
 using vitrel::app::api::Request;
@@ -29,6 +31,9 @@ using vitrel::app::branding::AppTranslates;
 using vitrel::support::format::Json;
 using vitrel::support::format::JsonFormatError;
 using vitrel::support::registry::ServiceRegistry;
+using vitrel::testsupport::headerValue;
+using vitrel::testsupport::jsonAnswer;
+using vitrel::testsupport::LocalHttpServer;
 using Status = QHttpServerResponder::StatusCode;
 
 namespace {
@@ -41,21 +46,11 @@ std::string shownText(AppTranslates key) {
     return std::string(vitrel::app::branding::defaultText(key));
 }
 
-QByteArray header(const QHttpServerRequest& request, const QByteArray& name) {
-    for (const auto& [n, v] : request.headers())
-        if (n.compare(name, Qt::CaseInsensitive) == 0) return v;
-    return {};
-}
-
-QHttpServerResponse json(const QByteArray& body, int status = 200) {
-    return QHttpServerResponse("application/json", body, static_cast<Status>(status));
-}
-
 /// The auth, payloads and other services in one server.
 struct FakeBackend {
     enum class TokenMode { Grant, ServerError };
-    QHttpServer server;
-    quint16 port = 0;
+    LocalHttpServer server;
+    bool listening = false;
     TokenMode tokenMode = TokenMode::Grant;
     int tokenRequests = 0;
     QByteArray lastTokenBody;
@@ -67,35 +62,35 @@ struct FakeBackend {
                          ++tokenRequests;
                          lastTokenBody = request.body();
                          if (tokenMode == TokenMode::ServerError)
-                             return json(R"({"error":"server_error"})", 500);
-                         return json(QByteArray(R"({"access_token":")") + kNewToken +
+                             return jsonAnswer(R"({"error":"server_error"})", 500);
+                         return jsonAnswer(QByteArray(R"({"access_token":")") + kNewToken +
                                      R"(","refresh_token":"rt-1","expires_in":300})");
                      });
         server.route("/api/v1/payload/<arg>", [this](const QString& code, const QHttpServerRequest& request) {
-            const QByteArray auth = header(request, "Authorization");
+            const QByteArray auth = headerValue(request, "Authorization");
             payloadAuthorizations << auth;
-            if (auth != QByteArray("Bearer ") + kNewToken) return json(R"({"detail":"expired"})", 401);
-            return json(QByteArray(R"({"terminal":")") + code.toUtf8() + R"("})");
+            if (auth != QByteArray("Bearer ") + kNewToken) return jsonAnswer(R"({"detail":"expired"})", 401);
+            return jsonAnswer(QByteArray(R"({"terminal":")") + code.toUtf8() + R"("})");
         });
-        server.route("/slow/payload", [] { return json(R"({"ok":true})"); });
-        server.route("/slow/payload-fail", [] { return json(R"({"detail":"no"})", 500); });
-        server.route("/other", [] { return json(R"({"ok":true})"); });
+        server.route("/slow/payload", [] { return jsonAnswer(R"({"ok":true})"); });
+        server.route("/slow/payload-fail", [] { return jsonAnswer(R"({"detail":"no"})", 500); });
+        server.route("/other", [] { return jsonAnswer(R"({"ok":true})"); });
         server.route("/shape/<arg>", [](const QString& which) {
-            if (which == "list") return json(R"([{"host":"h","port":"5672"}])");
-            if (which == "missing") return json(R"({"host":"h"})");
-            if (which == "number") return json(R"({"host":"h","port":5672})");
-            return json(R"({"host":"h","port":"5672"})");
+            if (which == "list") return jsonAnswer(R"([{"host":"h","port":"5672"}])");
+            if (which == "missing") return jsonAnswer(R"({"host":"h"})");
+            if (which == "number") return jsonAnswer(R"({"host":"h","port":5672})");
+            return jsonAnswer(R"({"host":"h","port":"5672"})");
         });
         server.route("/error/<arg>", [](const QString& which) {
-            if (which == "blank") return json(R"({"error":"  ","detail":"Код не найден"})", 404);
-            if (which == "number") return json(R"({"error":5})", 400);
+            if (which == "blank") return jsonAnswer(R"({"error":"  ","detail":"Код не найден"})", 404);
+            if (which == "number") return jsonAnswer(R"({"error":5})", 400);
             if (which == "text") return QHttpServerResponse("text/html", "Bad Gateway", Status::BadGateway);
-            return json(R"({"error_code":5,"error":"x"})", 400);
+            return jsonAnswer(R"({"error_code":5,"error":"x"})", 400);
         });
-        port = server.listen(QHostAddress::LocalHost, 0);
+        listening = server.listen();
     }
 
-    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
+    std::string baseUrl() const { return server.url(); }
 };
 
 /// A server that accepts connections and then either drops them or never answers.
@@ -271,7 +266,7 @@ class RestIntegrationTest : public QObject {
 private Q_SLOTS:
     void init() {
         m_backend = std::make_unique<FakeBackend>();
-        QVERIFY(m_backend->port != 0);
+        QVERIFY(m_backend->listening);
         m_tokens = std::make_shared<TestTokenSession>();
         m_tokens->authClient = HttpClientBuilder::instanceClient({}, {}, HttpClientBuilder::kLogCompact,
                                                                  options(m_backend->baseUrl()));
@@ -430,7 +425,7 @@ private Q_SLOTS:
         clock.start();
         QCOMPARE(resttest::run(status(client, "/slow/payload")), 200);
         QVERIFY(clock.elapsed() >= 400);
-        const auto slowLines = m_log->matching("Запрос замедлен!", vitrel::support::logging::Level::Error);
+        const auto slowLines = m_log->messages("Запрос замедлен!", vitrel::support::logging::Level::Error);
         QCOMPARE(slowLines.size(), std::size_t(1));
         QVERIFY(QString::fromStdString(slowLines[0]).startsWith("Request != [GET http://127.0.0.1:"));
 

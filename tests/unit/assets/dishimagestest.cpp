@@ -3,8 +3,6 @@
 
 #include <QBuffer>
 #include <QCoro/QCoroTask>
-#include <QEventLoop>
-#include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QImage>
 #include <QTemporaryDir>
@@ -16,10 +14,14 @@
 #include "support/events/ToolsEventBus.h"
 #include "support/logging/LoggerSetup.h"
 #include "support/registry/ServiceRegistry.h"
+#include "testsupport/LocalHttpServer.h"
+#include "testsupport/RunTask.h"
 
 using namespace vitrel::app::services;
 using vitrel::support::events::ToolsEventBus;
 using vitrel::support::registry::ServiceRegistry;
+using vitrel::testsupport::LocalHttpServer;
+using vitrel::testsupport::run;
 
 using Mode = std::optional<std::string>;
 using Color = std::optional<std::uint32_t>;
@@ -44,43 +46,19 @@ QByteArray picture() {
     return bytes;
 }
 
-template <class T>
-T run(QCoro::Task<T> task) {
-    QEventLoop loop;
-    bool done = false;
-    std::optional<T> result;
-    std::exception_ptr error;
-    auto body = [&]() -> QCoro::Task<> {
-        try {
-            result.emplace(co_await std::move(task));
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = body();
-    if (!done) loop.exec();
-    if (error) std::rethrow_exception(error);
-    return std::move(*result);
-}
-
 }  // namespace
 
 class DishImagesTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QHttpServer> m_server;
-    quint16 m_port = 0;
+    std::unique_ptr<LocalHttpServer> m_server;
     QTemporaryDir m_dir;
     int m_served = 0;
     Mode m_mode;
     int m_events = 0;
     std::string m_lastEvent;
 
-    std::string url(const char* path) const {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
-    }
+    std::string url(const char* path) const { return m_server->url(path); }
     std::unique_ptr<ServiceDishImages> make() {
         return std::make_unique<ServiceDishImages>((m_dir.path() + "/image_cache").toStdString(),
                                                    [this] { return m_mode; });
@@ -89,7 +67,7 @@ class DishImagesTest : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
-        m_server = std::make_unique<QHttpServer>();
+        m_server = std::make_unique<LocalHttpServer>();
         m_server->route("/dish/<arg>.png", [this](const QString&) {
             ++m_served;
             QHttpServerResponse response("image/png", picture());
@@ -97,8 +75,7 @@ private Q_SLOTS:
             return response;
         });
         m_server->route("/broken.png", [] { return QHttpServerResponse("image/png", QByteArray("not a picture")); });
-        m_port = m_server->listen(QHostAddress::LocalHost, 0);
-        QVERIFY(m_port != 0);
+        QVERIFY(m_server->listen());
     }
 
     void init() {

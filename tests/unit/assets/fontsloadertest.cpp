@@ -3,7 +3,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
@@ -16,32 +15,16 @@
 #include "support/logging/LimitedConsoleOutput.h"
 #include "support/logging/LoggerSetup.h"
 #include "support/registry/ServiceRegistry.h"
+#include "testsupport/RunTask.h"
 
 using namespace vitrel::app::branding;
 using vitrel::support::format::Json;
 using vitrel::support::format::JsonFormatError;
 using vitrel::support::logging::LimitedConsoleOutput;
 using vitrel::support::registry::ServiceRegistry;
+using vitrel::testsupport::run;
 
 namespace {
-
-void run(QCoro::Task<> task) {
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr error;
-    auto body = [&]() -> QCoro::Task<> {
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = body();
-    if (!done) loop.exec();
-    if (error) std::rethrow_exception(error);
-}
 
 QStringList logLines() {
     QStringList lines;

@@ -2,7 +2,6 @@
 // leave the bundle, the preloader picture and the preset's promotional placeholder.
 
 #include <QCoro/QCoroTask>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -15,6 +14,7 @@
 #include "support/logging/LimitedConsoleOutput.h"
 #include "support/logging/LoggerSetup.h"
 #include "support/registry/ServiceRegistry.h"
+#include "testsupport/RunTask.h"
 
 using namespace vitrel::app::services;
 using vitrel::app::branding::BuildConfig;
@@ -24,20 +24,9 @@ using vitrel::support::events::ToolsEventBus;
 using vitrel::support::format::Json;
 using vitrel::support::logging::LimitedConsoleOutput;
 using vitrel::support::registry::ServiceRegistry;
+using vitrel::testsupport::run;
 
 namespace {
-
-void run(QCoro::Task<> task) {
-    QEventLoop loop;
-    bool done = false;
-    auto body = [&]() -> QCoro::Task<> {
-        co_await std::move(task);
-        done = true;
-        loop.quit();
-    };
-    auto running = body();
-    if (!done) loop.exec();
-}
 
 QStringList logLines() {
     QStringList lines;

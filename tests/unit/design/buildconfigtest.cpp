@@ -2,7 +2,6 @@
 // (AppBuilderException, link joiners, file download) and the brand bundle file.
 
 #include <QCoro/QCoroTask>
-#include <QEventLoop>
 #include <QFile>
 #include <QHttpServer>
 #include <QHttpServerRequest>
@@ -23,12 +22,16 @@
 #include "support/logging/LimitedConsoleOutput.h"
 #include "support/logging/LoggerSetup.h"
 #include "support/registry/ServiceRegistry.h"
+#include "testsupport/LocalHttpServer.h"
+#include "testsupport/RunTask.h"
 
 using namespace vitrel::app::branding;
 using vitrel::support::format::Json;
 using vitrel::support::format::JsonFormatError;
 using vitrel::support::logging::LimitedConsoleOutput;
 using vitrel::support::registry::ServiceRegistry;
+using vitrel::testsupport::LocalHttpServer;
+using vitrel::testsupport::run;
 
 Q_DECLARE_METATYPE(Json)
 
@@ -49,36 +52,6 @@ QByteArray fixtureBytes(const char* name) {
     return file.readAll();
 }
 
-// Runs a task to its end in a nested event loop. Unlike QCoro::waitFor, a task that throws
-// ends the loop too, and its exception reaches the caller.
-template <class T>
-T run(QCoro::Task<T> task) {
-    QEventLoop loop;
-    bool done = false;
-    std::optional<T> result;
-    std::exception_ptr error;
-    auto body = [&]() -> QCoro::Task<> {
-        try {
-            result.emplace(co_await std::move(task));
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = body();
-    if (!done) loop.exec();
-    if (error) std::rethrow_exception(error);
-    return std::move(*result);
-}
-
-void run(QCoro::Task<> task) {
-    run([](QCoro::Task<> inner) -> QCoro::Task<bool> {
-        co_await std::move(inner);
-        co_return true;
-    }(std::move(task)));
-}
-
 QStringList logLines() {
     QStringList lines;
     for (const auto& e : ServiceRegistry::instance().get<LimitedConsoleOutput>()->getCash())
@@ -97,8 +70,7 @@ class BuildConfigTest : public QObject {
     QList<QByteArray> m_authorizations;
 
     // A plain file server for loadFile.
-    std::unique_ptr<QHttpServer> m_files;
-    quint16 m_filesPort = 0;
+    std::unique_ptr<LocalHttpServer> m_files;
 
     static std::shared_ptr<ServiceMirvelBuildConfig> service() {
         return ServiceRegistry::instance().get<ServiceMirvelBuildConfig>();
@@ -132,12 +104,11 @@ private Q_SLOTS:
         m_backendPort = m_backend->listen(QHostAddress::LocalHost, 0);
         QVERIFY(m_backendPort != 0);
 
-        m_files = std::make_unique<QHttpServer>();
+        m_files = std::make_unique<LocalHttpServer>();
         m_files->route("/fonts/brand.ttf", [] {
             return QHttpServerResponse("font/ttf", QByteArray(150, 'x'));
         });
-        m_filesPort = m_files->listen(QHostAddress::LocalHost, 0);
-        QVERIFY(m_filesPort != 0);
+        QVERIFY(m_files->listen());
     }
 
     void init() {
@@ -403,7 +374,7 @@ private Q_SLOTS:
     }
 
     void loadFileDownloadsAndFails() {
-        const std::string base = "http://127.0.0.1:" + std::to_string(m_filesPort);
+        const std::string base = m_files->url();
         const QByteArray bytes = run(mirvel::loadFile(base + "/", "/fonts/brand.ttf"));
         QCOMPARE(bytes, QByteArray(150, 'x'));
 

@@ -1,22 +1,15 @@
 #pragma once
 // Shared by the intake tests: a registry with a data folder, the preferences store, the secret
-// protector, the event bus, the terminal link's state services and the intake; a log capture; a
-// recording error reporter; counting EventAppContextChanged; and message bodies as the POS side
-// writes them.
+// protector, the event bus, the terminal link's state services and the intake; a recording error
+// reporter; counting EventAppContextChanged; and message bodies as the POS side writes them.
+// Running tasks and the log capture come from the shared test support.
 
 #include <QByteArray>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <chrono>
-#include <exception>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <QCoro/QCoroTask>
 
 #include "app/config/Config.h"
 #include "app/models/EventAppContextChanged.h"
@@ -26,15 +19,12 @@
 #include "app/services/link/ServiceTerminals.h"
 #include "support/events/ToolsEventBus.h"
 #include "support/format/Json.h"
-#include "support/logging/LogEvent.h"
-#include "support/logging/LogFilterAll.h"
-#include "support/logging/LogOutput.h"
-#include "support/logging/LogPrinter.h"
-#include "support/logging/Logger.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/rest/FailureReporter.h"
 #include "support/secrets/SecretProtector.h"
 #include "support/storage/ToolsStorage.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/RunTask.h"
 
 namespace intaketest {
 
@@ -42,6 +32,10 @@ using namespace vitrel;
 using support::format::Json;
 using support::logging::Level;
 using support::registry::ServiceRegistry;
+using testsupport::failureText;
+using testsupport::LogCapture;
+using testsupport::run;
+using testsupport::spin;
 
 /// The POS terminal the display is paired with in these tests.
 inline constexpr const char* kPosTerminal = "pos-terminal-7";
@@ -50,47 +44,6 @@ struct RecordingReporter : support::rest::FailureReporter {
     std::vector<support::rest::ErrorReport> errors;
     void reportRequestFailure(const support::rest::RequestFailureReport&) override {}
     void reportError(const support::rest::ErrorReport& report) override { errors.push_back(report); }
-};
-
-/// Registers a logger that keeps every event.
-class LogCapture {
-public:
-    struct Printer : support::logging::LogPrinter {
-        std::vector<support::logging::LogEvent> events;
-        std::vector<std::string> print(const support::logging::LogEvent& event) override {
-            events.push_back(event);
-            return {event.message};
-        }
-    };
-    struct NullOutput : support::logging::LogOutput {
-        void output(const support::logging::OutputEvent&) override {}
-    };
-
-    LogCapture() : m_printer(std::make_shared<Printer>()) {
-        ServiceRegistry::instance().registerSingleton<support::logging::Logger>(
-            std::make_shared<support::logging::Logger>(
-                std::make_shared<support::logging::LogFilterAll>(), m_printer,
-                std::make_shared<NullOutput>()));
-    }
-
-    const std::vector<support::logging::LogEvent>& events() const { return m_printer->events; }
-    /// Events whose message contains the text.
-    std::vector<support::logging::LogEvent> matching(const std::string& text) const {
-        std::vector<support::logging::LogEvent> out;
-        for (const auto& e : events())
-            if (e.message.find(text) != std::string::npos) out.push_back(e);
-        return out;
-    }
-    std::string all() const {
-        std::string out;
-        for (const auto& e : events())
-            out += e.message + (e.error ? " | " + *e.error : std::string()) + "\n";
-        return out;
-    }
-    void clear() { m_printer->events.clear(); }
-
-private:
-    std::shared_ptr<Printer> m_printer;
 };
 
 /// Everything the intake reaches through the registry, registered afresh; reset on destruction.
@@ -188,48 +141,5 @@ inline Json configUpdate(const std::string& terminalId, Json data,
 }
 
 inline QByteArray bytes(const Json& json) { return QByteArray::fromStdString(json.dump()); }
-
-/// Runs the task on a local event loop; throws when it does not finish within the limit.
-inline void run(QCoro::Task<> task, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-    struct State {
-        std::exception_ptr error;
-        bool done = false;
-        QEventLoop loop;
-    };
-    auto state = std::make_shared<State>();
-    auto wrapper = [](QCoro::Task<> inner, std::shared_ptr<State> s) -> QCoro::Task<> {
-        try {
-            co_await std::move(inner);
-        } catch (...) {
-            s->error = std::current_exception();
-        }
-        s->done = true;
-        s->loop.quit();
-    };
-    auto running = wrapper(std::move(task), state);
-    if (!state->done) {
-        QTimer::singleShot(limit, &state->loop, &QEventLoop::quit);
-        state->loop.exec();
-    }
-    if (!state->done) throw std::runtime_error("task did not finish in time");
-    if (state->error) std::rethrow_exception(state->error);
-}
-
-/// The text of the exception a task ends with; empty when it succeeded.
-inline std::string failureOf(QCoro::Task<> task, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-    try {
-        run(std::move(task), limit);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return {};
-}
-
-/// Lets queued events and timers run for a while.
-inline void spin(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 }  // namespace intaketest

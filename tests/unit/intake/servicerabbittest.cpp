@@ -263,7 +263,7 @@ private Q_SLOTS:
         IntakeEnvironment env(timings);
         auto rabbit = env.get<ServiceRabbit>();
         const RabbitMQConfig config("u", "broker-secret-1", "/", "127.0.0.1", std::to_string(closedPort()));
-        const std::string error = failureOf(rabbit->startListen(config), 20s);
+        const std::string error = failureText(rabbit->startListen(config), 20s);
         QVERIFY2(error.find("ConnectionFailed") != std::string::npos, error.c_str());
         QVERIFY(!rabbit->isConnected());
         QVERIFY(!env.logs->matching("An error occurred: ConnectionFailed").empty());
@@ -283,7 +283,7 @@ private Q_SLOTS:
         IntakeEnvironment env(timings);
         auto rabbit = env.get<ServiceRabbit>();
         const RabbitMQConfig config("u", "p", "/", "127.0.0.1", std::to_string(closedPort()));
-        QVERIFY(!failureOf(rabbit->startListen(config), 20s).empty());
+        QVERIFY(!failureText(rabbit->startListen(config), 20s).empty());
         const std::string firstName = rabbit->manager()->connectionName();
         QTRY_VERIFY_WITH_TIMEOUT(rabbit->manager()->connectionName() != firstName, 20000);
         QVERIFY(!env.logs->matching("AMQP reconnect budget spent; recovery round 1 in 100 ms").empty());

@@ -1,7 +1,6 @@
 // The error reporter against a fake error-reporting service on 127.0.0.1.
 
 #include <QElapsedTimer>
-#include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QTcpServer>
@@ -18,6 +17,7 @@
 #include "support/registry/ServiceRegistry.h"
 #include "support/reporting/ErrorReporter.h"
 #include "support/rest/FailureReporter.h"
+#include "testsupport/LocalHttpServer.h"
 
 using namespace vitrel::support;
 
@@ -27,6 +27,8 @@ using namespace vitrel::support;
              ("got " + vitrel::support::format::dumpJson(actual)).c_str())
 using format::Json;
 using reporting::ErrorReporter;
+using vitrel::testsupport::headerValue;
+using vitrel::testsupport::LocalHttpServer;
 
 namespace {
 
@@ -50,12 +52,6 @@ struct Received {
     QByteArray contentType;
     QByteArray body;
 };
-
-QByteArray headerOf(const QHttpServerRequest& request, const QByteArray& name) {
-    for (const auto& [key, value] : request.headers())
-        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
-    return {};
-}
 
 /// Splits an envelope into its header, item header and event; fails the test on a bad shape.
 struct Envelope {
@@ -81,7 +77,7 @@ Envelope parseEnvelope(const QByteArray& body) {
 class ErrorReporterTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QHttpServer> m_server;
+    std::unique_ptr<LocalHttpServer> m_server;
     quint16 m_port = 0;
     std::vector<Received> m_received;
     std::shared_ptr<RecordingOutput> m_log;
@@ -102,16 +98,16 @@ private Q_SLOTS:
         registry::ServiceRegistry::instance().registerSingleton<logging::Logger>(
             std::make_shared<logging::Logger>(std::make_shared<logging::LogFilterAll>(),
                                               std::make_shared<logging::SupportPrinter>(), m_log));
-        m_server = std::make_unique<QHttpServer>();
+        m_server = std::make_unique<LocalHttpServer>();
         m_server->route("/api/42/envelope/", [this](const QHttpServerRequest& request) {
             if (request.method() != QHttpServerRequest::Method::Post)
                 return QHttpServerResponse(QHttpServerResponse::StatusCode::MethodNotAllowed);
-            m_received.push_back({headerOf(request, "X-Sentry-Auth"), headerOf(request, "Content-Type"),
+            m_received.push_back({headerValue(request, "X-Sentry-Auth"), headerValue(request, "Content-Type"),
                                   request.body()});
             return QHttpServerResponse("application/json", "{\"id\":\"x\"}");
         });
-        m_port = m_server->listen(QHostAddress::LocalHost, 0);
-        QVERIFY(m_port != 0);
+        QVERIFY(m_server->listen());
+        m_port = m_server->port();
     }
     void cleanup() {
         m_server.reset();

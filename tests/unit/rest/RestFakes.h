@@ -1,68 +1,33 @@
 #pragma once
-// Recording fakes and helpers shared by the REST tests: the UI interfaces, the auth session, the
-// failure reporter, a log capture, and running a coroutine on the event loop with a time limit.
+// Recording fakes shared by the REST tests: the UI interfaces, the auth session and the failure
+// reporter; running a coroutine and the log capture come from the shared test support.
 
-#include <QEventLoop>
-#include <QTimer>
 #include <chrono>
-#include <exception>
 #include <functional>
-#include <map>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include <QCoro/QCoroTask>
 
-#include "support/logging/LogEvent.h"
-#include "support/logging/LogFilterAll.h"
-#include "support/logging/LogOutput.h"
-#include "support/logging/LogPrinter.h"
-#include "support/logging/Logger.h"
-#include "support/registry/ServiceRegistry.h"
 #include "support/rest/AlertPresenter.h"
 #include "support/rest/FailureReporter.h"
 #include "support/rest/ProgressHost.h"
 #include "support/rest/Toaster.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/RunTask.h"
 
 namespace resttest {
 
 using namespace vitrel::support;
 
-/// Runs the task on a local event loop; fails (throws) when it takes longer than the limit.
+/// A request of these tests answers within five seconds.
 template <class T>
 T run(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
-    QEventLoop loop;
-    std::optional<T> result;
-    std::exception_ptr error;
-    bool done = false;
-    auto wrapper = [](QCoro::Task<T> inner, std::optional<T>& out, std::exception_ptr& err,
-                      bool& finished, QEventLoop& l) -> QCoro::Task<> {
-        try {
-            out.emplace(co_await std::move(inner));
-        } catch (...) {
-            err = std::current_exception();
-        }
-        finished = true;
-        l.quit();
-    };
-    auto running = wrapper(std::move(task), result, error, done, loop);
-    if (!done) {
-        QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    if (!done) throw std::runtime_error("task did not finish in time");
-    if (error) std::rethrow_exception(error);
-    return std::move(*result);
+    return vitrel::testsupport::run(std::move(task), limit);
 }
 
-/// Lets queued events run for a while.
-inline void spin(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using vitrel::testsupport::LogCapture;
+using vitrel::testsupport::spin;
 
 struct RecordingProgressHost : rest::ProgressHost {
     struct Shown {
@@ -118,53 +83,6 @@ struct RecordingFailureReporter : rest::FailureReporter {
     void reportError(const rest::ErrorReport& report) override { errors.push_back(report); }
     std::vector<rest::HttpBreadcrumb> breadcrumbs;
     void addHttpBreadcrumb(const rest::HttpBreadcrumb& crumb) override { breadcrumbs.push_back(crumb); }
-};
-
-/// Registers a logger whose printer records every event.
-class LogCapture {
-public:
-    struct Printer : logging::LogPrinter {
-        std::vector<logging::LogEvent> events;
-        std::vector<std::string> print(const logging::LogEvent& event) override {
-            events.push_back(event);
-            return {event.message};
-        }
-    };
-    struct NullOutput : logging::LogOutput {
-        void output(const logging::OutputEvent&) override {}
-    };
-
-    LogCapture() : m_printer(std::make_shared<Printer>()) {
-        registry::ServiceRegistry::instance().registerSingleton<logging::Logger>(
-            std::make_shared<logging::Logger>(std::make_shared<logging::LogFilterAll>(), m_printer,
-                                              std::make_shared<NullOutput>()));
-    }
-
-    const std::vector<logging::LogEvent>& events() const { return m_printer->events; }
-    void clear() { m_printer->events.clear(); }
-
-    /// Messages at the level that contain the text.
-    std::vector<std::string> matching(const std::string& text,
-                                      std::optional<logging::Level> level = std::nullopt) const {
-        std::vector<std::string> out;
-        for (const auto& e : m_printer->events)
-            if ((!level || e.level == *level) && e.message.find(text) != std::string::npos)
-                out.push_back(e.message);
-        return out;
-    }
-    /// Everything logged, for a search for leaked secrets.
-    std::string all() const {
-        std::string out;
-        for (const auto& e : m_printer->events) {
-            out += e.message;
-            if (e.error) out += " " + *e.error;
-            out += '\n';
-        }
-        return out;
-    }
-
-private:
-    std::shared_ptr<Printer> m_printer;
 };
 
 }  // namespace resttest

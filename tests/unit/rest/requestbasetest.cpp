@@ -7,6 +7,7 @@
 
 #include "RestFakes.h"
 #include "support/format/Json.h"
+#include "support/registry/ServiceRegistry.h"
 #include "support/rest/RequestBase.h"
 
 using namespace vitrel::support::rest;
@@ -121,7 +122,7 @@ private Q_SLOTS:
     void internalErrorIsLogged() {
         auto request = makeRequest([]() -> int { throw HttpError::badResponse(answer(500, "unmappable")); });
         resttest::run(request->send());
-        const auto lines = m_log->matching("RequestBase catchInternalError");
+        const auto lines = m_log->messages("RequestBase catchInternalError");
         QCOMPARE(lines.size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(lines[0]),
                  QString("RequestBase catchInternalError \n\nException[runtime_error][\ncannot map\n]"));

@@ -11,6 +11,7 @@
 #include "app/api/pipeline/SessionSink.h"
 #include "app/branding/text/AppTranslates.h"
 #include "support/format/Json.h"
+#include "support/registry/ServiceRegistry.h"
 
 using namespace vitrel::support::rest;
 using vitrel::app::api::Request;

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "RestFakes.h"
+#include "support/registry/ServiceRegistry.h"
 #include "support/rest/CompactLogInterceptor.h"
 #include "support/rest/DetailedLogInterceptor.h"
 #include "support/rest/RequestConfigureInterceptor.h"

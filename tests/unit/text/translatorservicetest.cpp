@@ -7,14 +7,18 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <QCoro/QCoroTask>
 
 #include "app/branding/text/AppTranslates.h"
 #include "app/branding/text/Translate.h"
 #include "app/branding/text/TranslatorService.h"
+#include "testsupport/RunTask.h"
 
 using namespace vitrel::app::branding;
+using vitrel::testsupport::failureOf;
+using vitrel::testsupport::run;
 
 namespace {
 
@@ -28,31 +32,6 @@ QString describe(const ReadTranslateFileResult& result) {
         rows << QString::fromStdString(row.key) + "{" + texts.join(",") + "}";
     }
     return rows.join("; ").replace("\n", "⏎");
-}
-
-// QCoro's waitFor never returns when the awaited task throws, so the outcome is caught here.
-template <class T>
-QCoro::Task<std::optional<T>> catching(QCoro::Task<T> task, std::string* error) {
-    try {
-        co_return co_await std::move(task);
-    } catch (const TranslateFileError& e) {
-        *error = e.what();
-    } catch (const std::exception& e) {
-        *error = std::string("unexpected: ") + e.what();
-    }
-    co_return std::nullopt;
-}
-
-QCoro::Task<bool> catchingVoid(QCoro::Task<> task, std::string* error) {
-    try {
-        co_await std::move(task);
-        co_return true;
-    } catch (const TranslateFileError& e) {
-        *error = e.what();
-    } catch (const std::exception& e) {
-        *error = std::string("unexpected: ") + e.what();
-    }
-    co_return false;
 }
 
 std::filesystem::path fsPath(const QString& path) {
@@ -142,27 +121,23 @@ void TranslatorServiceTest::readsFromTheAssetsFolder() {
     writeFile(dir.filePath("translate.txt"), "Ключ\tru\norderTitle\tЗаказ №\n");
     for (const QString& folder : {dir.path(), dir.path() + "/"}) {
         const TranslatorService reader(fsPath(folder));
-        std::string error;
-        const auto result = QCoro::waitFor(catching(reader.readTranslate(), &error));
-        QVERIFY2(result.has_value(), error.c_str());
-        QCOMPARE(describe(*result), QString("orderTitle{ru=Заказ №}"));
+        QCOMPARE(describe(run(reader.readTranslate())), QString("orderTitle{ru=Заказ №}"));
     }
 }
 
 void TranslatorServiceTest::missingFileFailsTheRead() {
     QTemporaryDir dir;
     TranslatorService reader(fsPath(dir.filePath("nowhere")));
-    std::string error;
-    QVERIFY(!QCoro::waitFor(catching(reader.readTranslate(), &error)).has_value());
-    QVERIFY2(QString::fromStdString(error).contains("translate.txt"), error.c_str());
+    auto failure = failureOf<TranslateFileError>(reader.readTranslate());
+    QVERIFY(failure);
+    QVERIFY2(QString(failure->what()).contains("translate.txt"), failure->what());
 
     // A folder in place of the file fails the same way.
     QVERIFY(QDir(dir.path()).mkpath("translate.txt"));
     reader.setAssetsFolder(fsPath(dir.path()));
-    error.clear();
-    QVERIFY(!QCoro::waitFor(catching(reader.readTranslate(), &error)).has_value());
-    QVERIFY(!error.empty());
-    QVERIFY(!QString::fromStdString(error).startsWith("unexpected"));
+    failure = failureOf<TranslateFileError>(reader.readTranslate());
+    QVERIFY(failure);
+    QVERIFY(!std::string_view(failure->what()).empty());
 }
 
 void TranslatorServiceTest::largeFileIsReadButOversizedOneIsRefused() {
@@ -173,17 +148,16 @@ void TranslatorServiceTest::largeFileIsReadButOversizedOneIsRefused() {
     contents += "\nalertError\tОшибка\n";
     writeFile(dir.filePath("translate.txt"), contents);
     const TranslatorService reader(fsPath(dir.path()));
-    std::string error;
-    const auto result = QCoro::waitFor(catching(reader.readTranslate(), &error));
-    QVERIFY2(result.has_value(), error.c_str());
-    QCOMPARE(result->rows.size(), size_t(2));
-    QCOMPARE(result->rows[0].texts.at("ru").size(), size_t(10 * 1024 * 1024));
-    QCOMPARE(result->rows[1].key, std::string("alertError"));
+    const auto result = run(reader.readTranslate());
+    QCOMPARE(result.rows.size(), size_t(2));
+    QCOMPARE(result.rows[0].texts.at("ru").size(), size_t(10 * 1024 * 1024));
+    QCOMPARE(result.rows[1].key, std::string("alertError"));
 
     QFile file(dir.filePath("translate.txt"));
     QVERIFY(file.resize(qint64(TranslatorService::kMaxFileBytes) + 1));
-    QVERIFY(!QCoro::waitFor(catching(reader.readTranslate(), &error)).has_value());
-    QVERIFY2(QString::fromStdString(error).contains("too large"), error.c_str());
+    const auto failure = failureOf<TranslateFileError>(reader.readTranslate());
+    QVERIFY(failure);
+    QVERIFY2(QString(failure->what()).contains("too large"), failure->what());
 }
 
 void TranslatorServiceTest::initKeepsTheRussianTexts() {
@@ -198,8 +172,7 @@ void TranslatorServiceTest::initKeepsTheRussianTexts() {
               "\xFF\n");
     Translate translate(fsPath(dir.path()));
     QCOMPARE(translate.language(), std::string("ru"));
-    std::string error;
-    QVERIFY2(QCoro::waitFor(catchingVoid(translate.init(), &error)), error.c_str());
+    run(translate.init());
     QCOMPARE(translate.getTranslate("orderTitle"), std::optional<std::string>("Ваш заказ"));
     QCOMPARE(translate.getTranslate("alertRepeat"), std::optional<std::string>("Ещё\nраз"));
     QCOMPARE(translate.getTranslate("alertError"), std::nullopt);
@@ -212,24 +185,20 @@ void TranslatorServiceTest::initOnMissingFileFailsAndKeepsTheTable() {
     QTemporaryDir dir;
     writeFile(dir.filePath("translate.txt"), "Ключ\tru\norderTitle\tВаш заказ\n");
     Translate translate(fsPath(dir.path()));
-    std::string error;
-    QVERIFY(QCoro::waitFor(catchingVoid(translate.init(), &error)));
+    run(translate.init());
     QVERIFY(QFile::remove(dir.filePath("translate.txt")));
-    QVERIFY(!QCoro::waitFor(catchingVoid(translate.init(), &error)));
-    QVERIFY(!QString::fromStdString(error).startsWith("unexpected"));
+    QVERIFY(failureOf<TranslateFileError>(translate.init()));
     QCOMPARE(translate.getTranslate("orderTitle"), std::optional<std::string>("Ваш заказ"));
 }
 
 void TranslatorServiceTest::shippedTableMatchesTheDefaults() {
     const TranslatorService reader(std::filesystem::path(VITREL_ASSETS));
-    std::string error;
-    const auto result = QCoro::waitFor(catching(reader.readTranslate(), &error));
-    QVERIFY2(result.has_value(), error.c_str());
-    QCOMPARE(QString::fromStdString(result->error), QString());
-    QCOMPARE(result->rows.size(), kAppTranslatesCount);
+    const auto result = run(reader.readTranslate());
+    QCOMPARE(QString::fromStdString(result.error), QString());
+    QCOMPARE(result.rows.size(), kAppTranslatesCount);
 
     Translate translate(std::filesystem::path(VITREL_ASSETS));
-    QVERIFY2(QCoro::waitFor(catchingVoid(translate.init(), &error)), error.c_str());
+    run(translate.init());
     for (AppTranslates key : allAppTranslates()) {
         const std::string name(keyName(key));
         QCOMPARE(translate.getTranslate(name), std::optional<std::string>(defaultText(key)));

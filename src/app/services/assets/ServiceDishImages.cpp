@@ -14,6 +14,7 @@
 #include "app/branding/design/ColorConverterNullable.h"
 #include "app/branding/design/ServiceMirvelDesign.h"
 #include "app/services/assets/EventDishImageLoaded.h"
+#include "app/services/assets/ImageDiskCache.h"
 #include "support/events/ToolsEventBus.h"
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
@@ -35,10 +36,11 @@ std::optional<std::string> designMode() {
 }  // namespace
 
 ServiceDishImages::ServiceDishImages(std::filesystem::path cacheFolder, ModeSource mode, QObject* parent)
-    : QObject(parent), m_modeSource(mode ? std::move(mode) : ModeSource(designMode)) {
+    : QObject(parent),
+      m_modeSource(mode ? std::move(mode) : ModeSource(designMode)),
+      m_cacheFolder(std::move(cacheFolder)) {
     m_network = new QNetworkAccessManager(this);
-    m_diskCache = new QNetworkDiskCache(this);
-    m_diskCache->setCacheDirectory(QString::fromStdString(cacheFolder.string()));
+    m_diskCache = new ImageDiskCache(QString::fromStdString(m_cacheFolder.string()), this);
     m_network->setCache(m_diskCache);
 
     auto& registry = ServiceRegistry::instance();

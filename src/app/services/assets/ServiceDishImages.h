@@ -74,6 +74,8 @@ public:
     /// The shared network access and disk cache for every network picture.
     QNetworkAccessManager* networkAccessManager() const { return m_network; }
     QNetworkDiskCache* diskCache() const { return m_diskCache; }
+    /// The folder of the shared disk cache; network pictures of the screens use it too.
+    const std::filesystem::path& cacheFolder() const { return m_cacheFolder; }
 
 Q_SIGNALS:
     void concurrentFetchesChanged();
@@ -89,6 +91,7 @@ private:
     int m_concurrentFetches = defaultConcurrentFetches;
     QNetworkAccessManager* m_network = nullptr;
     QNetworkDiskCache* m_diskCache = nullptr;
+    std::filesystem::path m_cacheFolder;
 };
 
 }  // namespace vitrel::app::services

@@ -1,24 +1,16 @@
-#pragma once
-// The private test broker as ctest describes it in the environment (see
-// tests/integration/broker/Broker.cmake), and a way to run scripts/broker.sh without blocking
-// the event loop.
+#include "testsupport/Broker.h"
 
+#include <QEventLoop>
 #include <QProcess>
-#include <QProcessEnvironment>
-#include <QSignalSpy>
-#include <QString>
-#include <QStringList>
+#include <QTimer>
 
-#include "support/amqp/AmqpSettings.h"
+namespace vitrel::testsupport {
 
-namespace vitrel::tests {
+QString brokerEnv(const char* name) { return qEnvironmentVariable(name); }
 
-inline QString brokerEnv(const char* name) { return qEnvironmentVariable(name); }
+bool hasBroker() { return !brokerEnv("VITREL_TEST_AMQP_PORT").isEmpty(); }
 
-inline bool hasBroker() { return !brokerEnv("VITREL_TEST_AMQP_PORT").isEmpty(); }
-
-/// Settings of the shared test broker with short attempts, so a failing test ends quickly.
-inline support::amqp::AmqpSettings brokerSettings() {
+support::amqp::AmqpSettings brokerSettings() {
     support::amqp::AmqpSettings settings;
     settings.host = brokerEnv("VITREL_TEST_AMQP_HOST").toStdString();
     settings.port = support::amqp::AmqpSettings::parsePort(brokerEnv("VITREL_TEST_AMQP_PORT").toStdString());
@@ -30,16 +22,18 @@ inline support::amqp::AmqpSettings brokerSettings() {
     return settings;
 }
 
-/// Runs scripts/broker.sh with the arguments while the event loop keeps turning; returns its
-/// standard output, or a null string when it failed or took longer than the limit.
-inline QString runBrokerScript(const QStringList& arguments, const QProcessEnvironment& environment,
-                               int timeoutMs = 150000) {
+QString runBrokerScript(const QStringList& arguments, const QProcessEnvironment& environment, int timeoutMs) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     process.start(brokerEnv("VITREL_TEST_BROKER_SCRIPT"), arguments);
-    QSignalSpy finished(&process, &QProcess::finished);
-    if (!finished.wait(timeoutMs)) {
+    if (process.state() != QProcess::NotRunning) loop.exec();
+    if (process.error() == QProcess::FailedToStart) return {};
+    if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished();
         return {};
@@ -49,10 +43,9 @@ inline QString runBrokerScript(const QStringList& arguments, const QProcessEnvir
     return out.isNull() ? QString("") : out;
 }
 
-/// rabbitmqctl against the shared node.
-inline QString brokerCtl(const QStringList& arguments) {
+QString brokerCtl(const QStringList& arguments) {
     return runBrokerScript(QStringList{"ctl", brokerEnv("VITREL_TEST_BROKER_DIR")} + arguments,
                            QProcessEnvironment::systemEnvironment(), 30000);
 }
 
-}  // namespace vitrel::tests
+}  // namespace vitrel::testsupport

@@ -1,0 +1,174 @@
+#include "ui/service/DialogConnectModel.h"
+
+#include <QPointer>
+#include <memory>
+#include <optional>
+
+#include "app/api/clients/PayloadsRestClient.h"
+#include "app/api/pipeline/Request.h"
+#include "app/models/backend/RequestCancelledError.h"
+#include "app/models/backend/RootPayload.h"
+#include "app/services/link/LinkRequest.h"
+#include "app/services/link/ServiceAuth.h"
+#include "app/services/link/ServicePayloads.h"
+#include "app/services/link/ServiceTerminals.h"
+#include "support/logging/Log.h"
+#include "support/registry/ServiceRegistry.h"
+#include "ui/service/DialogStatus.h"
+#include "ui/service/DialogTexts.h"
+#include "ui/shell/DetachedTask.h"
+#include "ui/shell/ToolsNavigator.h"
+#include "ui/widgets/WidgetAlertModel.h"
+
+namespace vitrel::ui::service {
+
+using app::branding::AppTranslates;
+using app::models::RequestCancelledError;
+using app::models::RootPayload;
+using support::registry::locate;
+
+namespace {
+
+constexpr int kNotFound = 404;
+
+// The subscription runs on behind the status dialog; nobody waits for it.
+QCoro::Task<> subscribe() {
+    co_await locate<app::services::ServiceTerminals>()->sendSubscribe(true);
+}
+
+}  // namespace
+
+DialogConnectModel::DialogConnectModel(QObject* parent) : QObject(parent) {}
+
+void DialogConnectModel::setCode(const QString& code) {
+    if (code == m_code) return;
+    const bool couldSubmit = canSubmit();
+    m_code = code;
+    Q_EMIT codeChanged();
+    setWrongCode(false);
+    if (canSubmit() != couldSubmit) Q_EMIT canSubmitChanged();
+}
+
+void DialogConnectModel::setWrongCode(bool wrong) {
+    if (wrong == m_wrongCode) return;
+    m_wrongCode = wrong;
+    Q_EMIT wrongCodeChanged();
+}
+
+void DialogConnectModel::setRunning(bool running) {
+    if (running == m_running) return;
+    m_running = running;
+    Q_EMIT runningChanged();
+}
+
+void DialogConnectModel::setClosed() { m_open = false; }
+
+QString DialogConnectModel::confirmationMessage(const QString& restaurantName) {
+    return fillPlaces(translated(AppTranslates::connectConfirmMessage), {restaurantName});
+}
+
+void DialogConnectModel::submit() {
+    if (!canSubmit() || m_running) return;
+    shell::startDetached(connectWith(m_code), "DialogConnect.connect");
+}
+
+QCoro::Task<> DialogConnectModel::connectWith(QString code) {
+    if (m_running) co_return;
+    QPointer<DialogConnectModel> self(this);
+    setRunning(true);
+    try {
+        co_await runFlow(std::move(code));
+    } catch (...) {
+        // Nothing of the flow is meant to throw; whatever does must not leave the button busy.
+        support::logging::log(support::logging::Level::Error,
+                              "Unhandled error: " + describe(std::current_exception()) +
+                                  "\nDialogConnect.connect");
+        report(std::current_exception());
+    }
+    if (self) setRunning(false);
+}
+
+QCoro::Task<> DialogConnectModel::runFlow(QString code) {
+    QPointer<DialogConnectModel> self(this);
+    const auto stillOpen = [&self] { return self && self->m_open; };
+
+    // Token.
+    auto auth = locate<app::services::ServiceAuth>();
+    if (!auth->isContainsToken()) {
+        std::exception_ptr failure;
+        try {
+            co_await auth->getNewToken(true);
+        } catch (const RequestCancelledError&) {
+            support::logging::logI("Token request cancelled");
+            co_return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            support::logging::logE("Failed get new token", describe(failure));
+            report(failure);
+            co_return;
+        }
+        if (!stillOpen()) co_return;
+    }
+
+    // The payload for the code as entered; a 404 means the code is wrong.
+    auto notFound = std::make_shared<bool>(false);
+    auto request = std::make_shared<app::api::Request<RootPayload>>(
+        locate<app::api::PayloadsRestClient>()->getPayload(code.toStdString()),
+        app::api::RequestFlags{.isAutoCatchTokenError = false, .isShowDefaultErrors = true});
+    request->onErrorApi([notFound](const support::rest::RequestException&) { *notFound = true; },
+                        kNotFound);
+    request->withProgressDialog();
+    std::optional<RootPayload> payload;
+    try {
+        payload = co_await app::services::sendForValue(request, "payloads.getPayload",
+                                                       "Failed payloads.getPayload");
+    } catch (...) {
+        // A cancelled overlay and other failures: the pipeline has shown what there is to show.
+    }
+    if (!stillOpen()) co_return;
+    if (!payload) {
+        if (*notFound) self->setWrongCode(true);
+        co_return;
+    }
+
+    // Confirmation naming the restaurant.
+    widgets::WidgetAlertModel::Options confirm;
+    confirm.title = translated(AppTranslates::connectConfirmTitle);
+    confirm.message = confirmationMessage(QString::fromStdString(payload->restaurantName()));
+    confirm.buttonText = translated(AppTranslates::connectConfirmAccept);
+    confirm.secondaryButtonText = translated(AppTranslates::buttonCancel);
+    confirm.onButtonTapResult = QStringLiteral("true");
+    const QVariant answer = co_await widgets::WidgetAlertModel::show(std::move(confirm), true);
+    if (!stillOpen() || !isConfirmed(answer)) co_return;
+
+    // Stored before the registration: a failing registration keeps it.
+    locate<app::services::ServicePayloads>()->setData(*payload);
+
+    std::exception_ptr failure;
+    try {
+        co_await locate<app::services::ServiceTerminals>()->sendConnect();
+    } catch (const RequestCancelledError&) {
+        support::logging::logI("Terminal registration cancelled");
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // A failed request was shown by the pipeline; the error goes the way of every
+        // unhandled one.
+        support::logging::log(support::logging::Level::Error,
+                              "Unhandled error: " + describe(failure) + "\nDialogConnect.connect");
+        report(failure);
+        co_return;
+    }
+    if (!stillOpen()) co_return;
+
+    shell::startDetached(subscribe(), "DialogConnect.subscribe");
+    auto navigator = locate<shell::ToolsNavigator>();
+    navigator->clearBackStack();
+    if (navigator->hasContext()) shell::startDetached(DialogStatus::show(), "DialogStatus.show");
+}
+
+}  // namespace vitrel::ui::service

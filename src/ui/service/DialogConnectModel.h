@@ -1,0 +1,67 @@
+#pragma once
+// The connect dialog's behaviour: the code field's state, the wrong-code flag, and the connect
+// flow (token, payload lookup, confirmation naming the restaurant, storing the pairing,
+// registration, subscription, then the status dialog). QML lays the card out and binds to it.
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+namespace vitrel::ui::service {
+
+class DialogConnectModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the connect dialog is opened from C++ with DialogConnect::show")
+    /// The code field's text, as typed.
+    Q_PROPERTY(QString code READ code WRITE setCode NOTIFY codeChanged)
+    /// The payloads service did not know the code; cleared by any change of the text.
+    Q_PROPERTY(bool wrongCode READ wrongCode NOTIFY wrongCodeChanged)
+    /// The button is enabled: the field is not empty.
+    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY canSubmitChanged)
+    /// The connect flow is running.
+    Q_PROPERTY(bool running READ running NOTIFY runningChanged)
+
+public:
+    explicit DialogConnectModel(QObject* parent = nullptr);
+
+    QString code() const { return m_code; }
+    void setCode(const QString& code);
+    bool wrongCode() const { return m_wrongCode; }
+    bool canSubmit() const { return !m_code.isEmpty(); }
+    bool running() const { return m_running; }
+
+    /// The dialog's route is still on the stack; the flow stops at its next step once it is not.
+    bool isOpen() const { return m_open; }
+    void setClosed();
+
+    /// The button: starts the connect flow with the field's text, unless the field is empty or
+    /// a flow is already running.
+    Q_INVOKABLE void submit();
+    /// The connect flow for the code; ends at once when a flow is already running. Failures end
+    /// in state (wrong-code flag), the pipeline's alerts or log lines, never in an exception.
+    QCoro::Task<> connectWith(QString code);
+
+    /// The confirmation's message: connectConfirmMessage with the restaurant name.
+    static QString confirmationMessage(const QString& restaurantName);
+
+Q_SIGNALS:
+    void codeChanged();
+    void wrongCodeChanged();
+    void canSubmitChanged();
+    void runningChanged();
+
+private:
+    QCoro::Task<> runFlow(QString code);
+    void setWrongCode(bool wrong);
+    void setRunning(bool running);
+
+    QString m_code;
+    bool m_wrongCode = false;
+    bool m_running = false;
+    bool m_open = true;
+};
+
+}  // namespace vitrel::ui::service

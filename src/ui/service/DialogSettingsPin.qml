@@ -1,0 +1,156 @@
+import QtQuick
+import QtQuick.Layouts
+import Vitrel.Ui
+
+// The settings PIN card: the title; the error text, four digit cells and their bars as one
+// tappable group; the button. A transparent input holds the keyboard focus from the start and
+// takes only what the "####" mask accepts.
+FocusScope {
+    id: root
+
+    required property DialogSettingsPinModel model
+
+    signal closeRequested(var value)
+
+    readonly property color textColor: Design.color("basic_3", "basic_1", "basic_3")
+    readonly property color filledColor: root.textColor
+    readonly property color currentColor: Design.color("general", "general", "secondary")
+    readonly property color emptyColor: Design.color("basic_2", "dark_1", "dark_1")
+    readonly property font digitFont: Design.text("medium")
+
+    implicitWidth: column.implicitWidth
+    implicitHeight: column.implicitHeight
+    focus: true
+
+    Connections {
+        target: root.model
+        function onCloseRequested(value) { root.closeRequested(value) }
+        function onRefocusRequested(delayMs) {
+            codeInput.focus = false
+            refocus.interval = Math.max(1, delayMs)
+            refocus.restart()
+        }
+    }
+
+    Timer {
+        id: refocus
+        onTriggered: codeInput.forceActiveFocus()
+    }
+
+    TextInput {
+        id: codeInput
+        objectName: "code_input"
+        width: 1
+        height: 1
+        opacity: 0
+        focus: true
+        selectByMouse: false
+        inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
+        onTextEdited: {
+            const shown = root.model.edit(text)
+            if (text !== shown) text = shown
+            cursorPosition = text.length
+        }
+    }
+
+    ColumnLayout {
+        id: column
+        width: root.width
+        spacing: DisplayScale.h(16)
+
+        Text {
+            objectName: "title"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: DisplayScale.w(360)
+            text: Design.trUpper("settingsPinTitle")
+            color: root.textColor
+            font: Design.text("medium")
+            lineHeightMode: Text.ProportionalHeight
+            lineHeight: Design.lineHeight("medium")
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            maximumLineCount: 8
+            elide: Text.ElideRight
+        }
+
+        Item {
+            objectName: "cellGroup"
+            Layout.fillWidth: true
+            Layout.preferredWidth: DisplayScale.w(300)
+            implicitHeight: group.implicitHeight
+
+            ColumnLayout {
+                id: group
+                width: parent.width
+                spacing: DisplayScale.h(8)
+
+                Text {
+                    objectName: "errorText"
+                    Layout.fillWidth: true
+                    text: root.model.errorText
+                    color: Design.color("error")
+                    font: Design.text("small", "small", "small_2")
+                    horizontalAlignment: Text.AlignRight
+                }
+
+                Row {
+                    id: cells
+                    Layout.alignment: Qt.AlignHCenter
+                    spacing: DisplayScale.w(16)
+
+                    Repeater {
+                        model: root.model.cells.length
+                        delegate: Column {
+                            id: cell
+                            required property int index
+                            spacing: DisplayScale.h(6)
+
+                            Text {
+                                objectName: "digit" + cell.index
+                                width: DisplayScale.w(48)
+                                text: root.model.cells[cell.index]
+                                color: root.textColor
+                                // The medium style's family and weight, at a size that fits a cell.
+                                font.family: root.digitFont.family
+                                font.weight: root.digitFont.weight
+                                font.pixelSize: DisplayScale.f(32)
+                                horizontalAlignment: Text.AlignHCenter
+                                // Keeps the row's height while cells are empty.
+                                height: Math.max(implicitHeight, DisplayScale.h(40))
+                                verticalAlignment: Text.AlignBottom
+                            }
+
+                            Rectangle {
+                                objectName: "bar" + cell.index
+                                readonly property string state_: root.model.bars[cell.index]
+                                width: DisplayScale.w(48)
+                                height: Math.max(2, DisplayScale.h(3))
+                                radius: height / 2
+                                color: state_ === "filled" ? root.filledColor
+                                       : state_ === "current" ? root.currentColor : root.emptyColor
+                            }
+                        }
+                    }
+                }
+            }
+
+            MouseArea {
+                anchors.fill: parent
+                onClicked: root.model.tapCells(Qt.inputMethod.visible
+                                               ? Qt.inputMethod.keyboardRectangle.height : 0)
+            }
+        }
+
+        WidgetAppButton {
+            objectName: "acceptButton"
+            Layout.fillWidth: true
+            Layout.minimumWidth: DisplayScale.w(240)
+            Layout.topMargin: DisplayScale.h(8)
+            text: Design.tr("settingsPinAction")
+            action: function() {
+                codeInput.focus = false
+                root.model.submit()
+            }
+        }
+    }
+}

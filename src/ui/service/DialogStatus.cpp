@@ -1,0 +1,92 @@
+#include "ui/service/DialogStatus.h"
+
+#include <QJSEngine>
+#include <QPointer>
+#include <QTimer>
+
+#include "app/services/intake/ServiceAppContext.h"
+#include "app/services/link/ServicePayloads.h"
+#include "app/services/link/ServiceTerminals.h"
+#include "support/registry/ServiceRegistry.h"
+#include "ui/service/DialogConnect.h"
+#include "ui/service/DialogTexts.h"
+#include "ui/shell/DetachedTask.h"
+#include "ui/shell/ToolsNavigator.h"
+#include "ui/shell/UiPaths.h"
+#include "ui/widgets/WidgetAlertModel.h"
+#include "ui/widgets/WidgetGeneralDialog.h"
+
+namespace vitrel::ui::service {
+
+using app::branding::AppTranslates;
+using support::registry::locate;
+using support::registry::ServiceRegistry;
+
+namespace {
+
+const std::optional<app::models::RootPayload>& pairing() {
+    return locate<app::services::ServicePayloads>()->data();
+}
+
+}  // namespace
+
+QString DialogStatus::statusMessage() {
+    QString terminal;
+    QString restaurant;
+    if (const auto& payload = pairing()) {
+        terminal = QString::fromStdString(payload->payload().terminalInfo().terminal().id());
+        restaurant = QString::fromStdString(payload->restaurantName());
+    }
+    return fillPlaces(translated(AppTranslates::connectSuccessMessage), {terminal, restaurant});
+}
+
+QString DialogStatus::unlinkMessage() {
+    const auto& payload = pairing();
+    return fillPlaces(translated(AppTranslates::disconnectMessage),
+                      {payload ? QString::fromStdString(payload->restaurantName()) : QString()});
+}
+
+QCoro::Task<> DialogStatus::show() {
+    widgets::WidgetAlertModel::Options options;
+    options.title = translated(AppTranslates::connectSuccessTitle);
+    options.message = statusMessage();
+    options.buttonText = translated(AppTranslates::connectSuccessAction);
+
+    // QML reads the model until the card has faded out; it is deleted after that.
+    QPointer<widgets::WidgetAlertModel> model = new widgets::WidgetAlertModel(std::move(options));
+    QJSEngine::setObjectOwnership(model.data(), QJSEngine::CppOwnership);
+    const QVariantMap properties{{QStringLiteral("model"), QVariant::fromValue<QObject*>(model)}};
+    co_await widgets::WidgetGeneralDialog::show(
+        shell::uiUrl(QStringLiteral("widgets/WidgetAlert.qml")), properties,
+        QStringLiteral("status"), true);
+
+    const bool unlinkAsked = model && model->primaryTapped();
+    if (model)
+        QTimer::singleShot(shell::ToolsNavigator::kDialogTransition * 2, model.data(),
+                           &QObject::deleteLater);
+    if (unlinkAsked) shell::startDetached(unlink(), "DialogStatus.unlink");
+}
+
+QCoro::Task<> DialogStatus::unlink() {
+    auto navigator = locate<shell::ToolsNavigator>();
+    if (!navigator->hasContext()) co_return;
+
+    widgets::WidgetAlertModel::Options confirm;
+    confirm.title = translated(AppTranslates::disconnectTitle);
+    confirm.message = unlinkMessage();
+    confirm.buttonText = translated(AppTranslates::disconnectAccept);
+    confirm.secondaryButtonText = translated(AppTranslates::buttonCancel);
+    confirm.onButtonTapResult = QStringLiteral("true");
+    const QVariant answer = co_await widgets::WidgetAlertModel::show(std::move(confirm), true);
+    if (!isConfirmed(answer) || !navigator->hasContext()) co_return;
+
+    locate<app::services::ServicePayloads>()->clear();
+    locate<app::services::ServiceTerminals>()->clear();
+    if (auto& registry = ServiceRegistry::instance();
+        registry.isRegistered<app::services::ServiceAppContext>())
+        registry.get<app::services::ServiceAppContext>()->clear();
+    navigator->clearBackStack();
+    shell::startDetached(DialogConnect::show(false), "DialogConnect.show");
+}
+
+}  // namespace vitrel::ui::service

@@ -1,0 +1,25 @@
+#pragma once
+// Network access of the QML engine: every picture a screen loads by URL (carousel, promotions,
+// client photo) goes through the shared on-disk picture cache of the dish pictures.
+
+#include <QQmlNetworkAccessManagerFactory>
+#include <QString>
+
+namespace vitrel::ui::shell {
+
+class ImageCacheNetworkFactory : public QQmlNetworkAccessManagerFactory {
+public:
+    /// Managers created by this factory cache in that folder.
+    explicit ImageCacheNetworkFactory(QString cacheFolder);
+
+    /// Called by the engine on whichever thread needs a manager (the picture loader has its
+    /// own); the manager and its cache belong to that thread.
+    QNetworkAccessManager* create(QObject* parent) override;
+
+    const QString& cacheFolder() const { return m_cacheFolder; }
+
+private:
+    const QString m_cacheFolder;
+};
+
+}  // namespace vitrel::ui::shell

@@ -1,0 +1,247 @@
+// The connect dialog against a fake backend, offscreen in the main navigator's view: the code
+// field's focus and the button's rule, the wrong-code flag, the confirmation, what is stored
+// when, the ways the flow ends early (token failure, cancelled overlays, failing registration)
+// and the dismissal rules of a dialog that is not cancelable.
+
+#include <QTest>
+
+#include "DialogTestSupport.h"
+#include "app/services/link/ServiceAuth.h"
+#include "ui/service/DialogConnect.h"
+#include "ui/service/DialogConnectModel.h"
+#include "ui/widgets/WidgetAlertModel.h"
+
+using namespace vitrel;
+using dialogtest::DialogFixture;
+using ui::service::DialogConnect;
+using ui::service::DialogConnectModel;
+using ui::widgets::WidgetAlertModel;
+
+class DialogConnectTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DialogFixture> f;
+
+    std::shared_ptr<uitest::Running<bool>> openConnect(bool cancelable) {
+        auto running = uitest::start(DialogConnect::show(cancelable));
+        [&] { QTRY_VERIFY(uitest::findVisible(f->root(), "codeField")); }();
+        QTest::qWait(250);  // past the entrance
+        return running;
+    }
+
+    DialogConnectModel* model() const { return f->topModel<DialogConnectModel>(); }
+    bool paired() const { return f->link->get<app::services::ServicePayloads>()->data().has_value(); }
+
+    // Submits the known code and waits for the confirmation.
+    WidgetAlertModel* submitUntilConfirmation() {
+        auto* dialog = model();
+        if (!dialog) return nullptr;
+        dialog->setCode(dialogtest::kKnownCode);
+        dialog->submit();
+        if (!QTest::qWaitFor([&] { return f->navigator()->currentRouteName() == "alert"; }, 5000))
+            return nullptr;
+        return f->topModel<WidgetAlertModel>();
+    }
+
+private Q_SLOTS:
+    void init() { f = std::make_unique<DialogFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void codeFieldHasTheFocusAndTheButtonNeedsText() {
+        openConnect(false);
+        auto* input = uitest::find(uitest::findVisible(f->root(), "codeField"), "input");
+        QVERIFY(input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        auto* button = uitest::findVisible(f->root(), "acceptButton");
+        QVERIFY(!button->isEnabled());
+        uitest::tap(button);  // empty: nothing happens
+        QTest::qWait(200);
+        QVERIFY(!model()->running());
+        QVERIFY(f->backend.server.requests.empty());
+
+        // A scanner types without a tap.
+        dialogtest::typeText(f->view.get(), "AB12");
+        QCOMPARE(model()->code(), QString("AB12"));
+        QVERIFY(button->isEnabled());
+        for (int i = 0; i < 4; ++i) QTest::keyClick(f->view.get(), Qt::Key_Backspace);
+        QCOMPARE(model()->code(), QString());
+        QVERIFY(!button->isEnabled());
+    }
+
+    void dismissalFollowsTheCancelableFlag_data() {
+        QTest::addColumn<bool>("cancelable");
+        QTest::newRow("cancelable") << true;
+        QTest::newRow("not cancelable") << false;
+    }
+
+    void dismissalFollowsTheCancelableFlag() {
+        QFETCH(bool, cancelable);
+        auto running = openConnect(cancelable);
+        QCOMPARE(uitest::findVisible(f->root(), "closeIcon") != nullptr, cancelable);
+        f->navigator()->back();
+        QTest::qWait(50);
+        QCOMPARE(running->done, cancelable);
+        if (!cancelable) {
+            uitest::tapAt(f->view.get(), {10, 10});
+            QTest::qWait(300);
+            QVERIFY(!running->done);
+            QCOMPARE(f->navigator()->currentRouteName(), QString("connect"));
+        }
+    }
+
+    void wrongCodeShowsTheErrorUntilTheTextChanges() {
+        openConnect(false);
+        auto* dialog = model();
+        QSignalSpy flag(dialog, &DialogConnectModel::wrongCodeChanged);
+        dialogtest::typeText(f->view.get(), "nope");
+        uitest::tap(uitest::findVisible(f->root(), "acceptButton"));
+        QTRY_VERIFY(dialog->wrongCode());
+        QTRY_VERIFY(!dialog->running());
+        auto* field = uitest::findVisible(f->root(), "codeField");
+        QVERIFY(field->property("error").toBool());
+        QCOMPARE(field->property("labelText").toString(), QString("Неверный код"));
+        QVERIFY(field->property("labelShown").toBool());
+        QCOMPARE(f->navigator()->routeNames(), QStringList({"home", "connect"}));  // no alert
+        QCOMPARE(f->backend.count("payload"), 1u);
+
+        // The button took the focus; staff tap the field again.
+        uitest::tap(uitest::find(field, "input"));
+        QTest::keyClick(f->view.get(), Qt::Key_End);
+        dialogtest::typeText(f->view.get(), "1");
+        QCOMPARE(dialog->code(), QString("nope1"));
+        QVERIFY(!dialog->wrongCode());
+        QVERIFY(!field->property("labelShown").toBool());
+        QCOMPARE(flag.count(), 2);
+        QVERIFY(!paired());
+    }
+
+    void confirmedCodeIsStoredRegisteredAndShowsTheStatus() {
+        f->backend.replies["tasks"] = {200, 1500};  // the subscription is still running later
+        openConnect(false);
+        auto* confirm = submitUntilConfirmation();
+        QVERIFY(confirm);
+        QCOMPARE(f->backend.count("token"), 1u);  // no token was held
+        QCOMPARE(confirm->messageText(),
+                 QString("Вы хотите подключить терминал в\u00a0ресторане Пекарня на углу?"));
+        QCOMPARE(confirm->buttonText(), QString("Да, подключить"));
+        QCOMPARE(confirm->secondaryButtonText(), QString("Отмена"));
+        QVERIFY(!paired());
+
+        uitest::tap(uitest::findVisible(f->root(), "primaryButton"));
+        QTRY_COMPARE(f->navigator()->routeNames(), QStringList({"home", "status"}));
+        QVERIFY(paired());
+        QCOMPARE(f->backend.count("connect"), 1u);
+        QVERIFY(f->link->get<app::services::ServiceTerminals>()->data().has_value());
+        QTRY_COMPARE(f->backend.count("tasks"), 1u);
+        QVERIFY(!f->link->get<app::services::ServiceTerminals>()->subscribedAt());  // not yet
+        QTRY_VERIFY(f->link->get<app::services::ServiceTerminals>()->subscribedAt());
+        QCOMPARE(f->navigator()->currentRouteName(), QString("status"));
+    }
+
+    void refusedConfirmationStoresNothing_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("cancel button") << "secondaryButton";
+        QTest::newRow("tap beside the card") << "barrier";
+    }
+
+    void refusedConfirmationStoresNothing() {
+        QFETCH(QString, way);
+        openConnect(false);
+        auto* dialog = model();
+        QVERIFY(submitUntilConfirmation());
+        QTest::qWait(250);
+        if (way == "barrier") {
+            uitest::tapAt(f->view.get(), {10, 10});
+        } else {
+            uitest::tap(uitest::findVisible(f->root(), way));
+        }
+        QTRY_VERIFY(!dialog->running());
+        QCOMPARE(f->navigator()->routeNames(), QStringList({"home", "connect"}));
+        QCOMPARE(dialog->code(), QString(dialogtest::kKnownCode));
+        QVERIFY(!paired());
+        QCOMPARE(f->backend.count("connect"), 0u);
+    }
+
+    void failingRegistrationKeepsThePayloadAndTheDialog() {
+        f->backend.replies["connect"] = {500, 0};
+        openConnect(false);
+        auto* dialog = model();
+        auto* confirm = submitUntilConfirmation();
+        QVERIFY(confirm);
+        confirm->tapPrimary();
+        QTRY_VERIFY(!dialog->running());
+        QVERIFY(paired());
+        // The pipeline's alert over the dialog, and the error logged as unhandled.
+        QCOMPARE(f->navigator()->routeNames(), QStringList({"home", "connect", "alert"}));
+        QCOMPARE(f->link->logs->matching("Unhandled error").size(), 1u);
+        QCOMPARE(f->backend.count("tasks"), 0u);
+
+        // Pressing again repeats the flow from the start.
+        f->navigator()->back();
+        f->backend.replies["connect"] = {200, 0};
+        QVERIFY(submitUntilConfirmation());
+        QCOMPARE(f->backend.count("payload"), 2u);
+    }
+
+    void tokenFailureIsLoggedAndReportedOnly() {
+        f->backend.replies["token"] = {500, 0};
+        openConnect(false);
+        auto* dialog = model();
+        dialog->setCode(dialogtest::kKnownCode);
+        dialog->submit();
+        QTRY_VERIFY(!dialog->running());
+        QCOMPARE(f->link->logs->matching("Failed get new token").size(), 1u);
+        QVERIFY(!f->link->reporter->all.empty());
+        QCOMPARE(f->navigator()->routeNames(), QStringList({"home", "connect"}));
+        QCOMPARE(f->backend.count("payload"), 0u);
+    }
+
+    void secondPressWhileRunningHasNoEffect() {
+        f->backend.replies["token"] = {200, 800};
+        openConnect(false);
+        dialogtest::typeText(f->view.get(), dialogtest::kKnownCode);
+        auto* button = uitest::findVisible(f->root(), "acceptButton");
+        uitest::tap(button);
+        QTRY_VERIFY(button->property("busy").toBool());
+        uitest::tap(button);
+        model()->submit();
+        QTRY_COMPARE(f->navigator()->currentRouteName(), QString("alert"));
+        QCOMPARE(f->backend.count("token"), 1u);
+        QCOMPARE(f->backend.count("payload"), 1u);
+        QVERIFY(button->property("busy").toBool());  // until the flow ends
+        f->navigator()->back();
+        QTRY_VERIFY(!button->property("busy").toBool());
+    }
+
+    // A cancelled overlay ends the waiting flow at once and leaves the dialog open.
+    void cancelledOverlayEndsTheFlow_data() {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("token") << "token";
+        QTest::newRow("payload") << "payload";
+        QTest::newRow("connect") << "connect";
+    }
+
+    void cancelledOverlayEndsTheFlow() {
+        QFETCH(QString, step);
+        f->backend.replies[step.toStdString()] = {200, 3000};
+        if (step != "token")
+            f->link->get<app::services::ServiceAuth>()->setAuthData(
+                app::models::AuthData::fromJson(dialogtest::fixture("auth_data")));
+        openConnect(false);
+        auto* dialog = model();
+        dialog->setCode(dialogtest::kKnownCode);
+        dialog->submit();
+        if (step == "connect") {
+            QTRY_COMPARE(f->navigator()->currentRouteName(), QString("alert"));
+            f->topModel<WidgetAlertModel>()->tapPrimary();  // the frame closes it
+        }
+        QTRY_COMPARE(f->backend.count(step.toStdString()), 1u);
+        f->link->progress->userCancels();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->running(), 1000);
+        QCOMPARE(f->navigator()->routeNames(), QStringList({"home", "connect"}));
+        QVERIFY(f->link->logs->matching("Failed get new token").empty());
+    }
+};
+
+QTEST_MAIN(DialogConnectTest)
+#include "dialogconnecttest.moc"

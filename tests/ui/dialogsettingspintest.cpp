@@ -1,0 +1,189 @@
+// The settings PIN dialog offscreen: what the hidden input accepts through the "####" mask, the
+// cells and bars, the PIN check and its error text, the focus of the hidden input and the
+// lifecycle rules that give it back.
+
+#include <QTest>
+
+#include "DialogTestSupport.h"
+#include "app/models/backend/ConnectResponse.h"
+#include "ui/service/DialogSettingsPin.h"
+#include "ui/service/DialogSettingsPinModel.h"
+
+using namespace vitrel;
+using dialogtest::DialogFixture;
+using ui::service::DialogSettingsPin;
+using ui::service::DialogSettingsPinModel;
+
+Q_DECLARE_METATYPE(QList<Qt::ApplicationState>)
+
+class DialogSettingsPinTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DialogFixture> f;
+
+    std::shared_ptr<uitest::Running<QVariant>> openPin() {
+        auto running = uitest::start(DialogSettingsPin::show());
+        [&] { QTRY_VERIFY(uitest::find(f->root(), "code_input")); }();
+        QTest::qWait(250);
+        return running;
+    }
+    DialogSettingsPinModel* model() const { return f->topModel<DialogSettingsPinModel>(); }
+    QQuickItem* input() const { return uitest::find(f->root(), "code_input"); }
+
+    void configurePin(const std::string& pin) {
+        auto reply = dialogtest::fixture("connect_response");
+        reply["config"]["data"]["settings_pin"] = pin;
+        f->link->get<app::services::ServiceTerminals>()->setData(
+            app::models::ConnectResponse::fromJson(reply));
+    }
+
+private Q_SLOTS:
+    void init() { f = std::make_unique<DialogFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void inputTakesAtMostFourDigits_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("bars");
+        QTest::newRow("digits between letters") << "1a2b3c4d5" << "1234"
+                                                << QStringList{"filled", "filled", "filled", "filled"};
+        QTest::newRow("letters only") << "abc-+ " << ""
+                                      << QStringList{"current", "empty", "empty", "empty"};
+        QTest::newRow("two digits") << "x7y0" << "70"
+                                    << QStringList{"filled", "filled", "current", "empty"};
+    }
+
+    void inputTakesAtMostFourDigits() {
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QFETCH(QStringList, bars);
+        openPin();
+        QTRY_VERIFY(input()->hasActiveFocus());  // focused from the start, without a tap
+        QCOMPARE(input()->opacity(), 0.0);
+        dialogtest::typeText(f->view.get(), typed);
+        QCOMPARE(model()->text(), text);
+        QCOMPARE(input()->property("text").toString(), text);
+        QCOMPARE(model()->bars(), bars);
+        for (int i = 0; i < 4; ++i) {
+            auto* digit = uitest::find(f->root(), "digit" + QString::number(i));
+            QVERIFY(digit);
+            QCOMPARE(digit->property("text").toString(), i < text.size() ? QString(text[i]) : QString());
+        }
+        // Each bar takes the colour of its state; the three colours differ.
+        auto* card = uitest::find(f->root(), "content")->property("item").value<QQuickItem*>();
+        QVERIFY(card);
+        QSet<QRgb> colours;
+        for (const char* state : {"filledColor", "currentColor", "emptyColor"})
+            colours.insert(card->property(state).value<QColor>().rgba());
+        QCOMPARE(colours.size(), 3);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(uitest::find(f->root(), "bar" + QString::number(i))->property("color").value<QColor>(),
+                     card->property((bars[i] + "Color").toLatin1()).value<QColor>());
+    }
+
+    void wrongPinKeepsTheDigitsAndTheNextDigitClearsTheError() {
+        auto running = openPin();
+        dialogtest::typeText(f->view.get(), "123");
+        uitest::tap(uitest::findVisible(f->root(), "acceptButton"));
+        QTRY_COMPARE(uitest::find(f->root(), "errorText")->property("text").toString(),
+                     QString("Неверный код"));
+        QCOMPARE(model()->text(), QString("123"));
+        QVERIFY(!running->done);
+        // The button took the focus; a tap on the cells gives it back. Letters change nothing,
+        // so the error stays; a digit clears it.
+        QVERIFY(!input()->hasActiveFocus());
+        uitest::tap(uitest::find(f->root(), "cellGroup"));
+        QTRY_VERIFY(input()->hasActiveFocus());
+        dialogtest::typeText(f->view.get(), "z");
+        QCOMPARE(model()->errorText(), QString("Неверный код"));
+        dialogtest::typeText(f->view.get(), "4");
+        QCOMPARE(model()->errorText(), QString());
+        QCOMPARE(model()->text(), QString("1234"));
+    }
+
+    void onlyTheRightPinClosesWithTrue_data() {
+        QTest::addColumn<QString>("configured");  // empty: no terminal configuration
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("built-in default") << "" << linktest::LinkEnvironment::kDefaultPin << true;
+        QTest::newRow("configured") << "4321" << "4321" << true;
+        QTest::newRow("default after configuration") << "4321" << "9731" << false;
+        QTest::newRow("longer than four digits") << "12345" << "12345" << false;
+    }
+
+    void onlyTheRightPinClosesWithTrue() {
+        QFETCH(QString, configured);
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        if (!configured.isEmpty()) configurePin(configured.toStdString());
+        auto running = openPin();
+        dialogtest::typeText(f->view.get(), typed);
+        uitest::tap(uitest::findVisible(f->root(), "acceptButton"));
+        if (accepted) {
+            QTRY_VERIFY(running->done);
+            QCOMPARE(running->value->typeId(), QMetaType::QString);
+            QCOMPARE(running->value->toString(), QString("true"));
+        } else {
+            QTRY_COMPARE(model()->errorText(), QString("Неверный код"));
+            QVERIFY(!running->done);
+        }
+    }
+
+    void closingOtherwiseYieldsSomethingElse() {
+        auto running = openPin();
+        dialogtest::typeText(f->view.get(), linktest::LinkEnvironment::kDefaultPin);
+        uitest::tapAt(f->view.get(), {10, 10});
+        QTRY_VERIFY(running->done);
+        QCOMPARE(*running->value, QVariant(true));
+        QCOMPARE(running->value->typeId(), QMetaType::Bool);
+    }
+
+    void tapOnTheCellsGivesTheFocusBack() {
+        openPin();
+        QTRY_VERIFY(input()->hasActiveFocus());
+        QSignalSpy refocus(model(), &DialogSettingsPinModel::refocusRequested);
+        uitest::tap(uitest::find(f->root(), "cellGroup"));
+        QCOMPARE(refocus.count(), 1);
+        QCOMPARE(refocus.first().first().toInt(), DialogSettingsPinModel::kTapRefocusMs);
+        QTRY_VERIFY(input()->hasActiveFocus());
+        model()->tapCells(300);  // the on-screen keyboard is already up
+        QCOMPARE(refocus.count(), 1);
+    }
+
+    void lifecycleChangesRefocusTheShownDialog_data() {
+        QTest::addColumn<QList<Qt::ApplicationState>>("states");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("refocused");
+        QTest::addColumn<int>("recorded");  // -1: nothing recorded
+        using S = QList<Qt::ApplicationState>;
+        QTest::newRow("resumed") << S{Qt::ApplicationActive} << false << 1 << int(Qt::ApplicationActive);
+        QTest::newRow("inactive then resumed is ignored")
+            << S{Qt::ApplicationInactive, Qt::ApplicationActive} << false << 0
+            << int(Qt::ApplicationInactive);
+        QTest::newRow("hidden then resumed")
+            << S{Qt::ApplicationHidden, Qt::ApplicationActive} << false << 1
+            << int(Qt::ApplicationActive);
+        QTest::newRow("suspended, inactive, resumed")
+            << S{Qt::ApplicationSuspended, Qt::ApplicationInactive, Qt::ApplicationActive} << false
+            << 0 << int(Qt::ApplicationInactive);
+        QTest::newRow("closed dialog only records")
+            << S{Qt::ApplicationActive} << true << 0 << int(Qt::ApplicationActive);
+    }
+
+    void lifecycleChangesRefocusTheShownDialog() {
+        QFETCH(QList<Qt::ApplicationState>, states);
+        QFETCH(bool, closed);
+        QFETCH(int, refocused);
+        QFETCH(int, recorded);
+        DialogSettingsPinModel pin;
+        if (closed) pin.setClosed();
+        QSignalSpy refocus(&pin, &DialogSettingsPinModel::refocusRequested);
+        for (auto state : states) pin.onApplicationStateChanged(state);
+        QCOMPARE(refocus.count(), refocused);
+        if (refocused) QCOMPARE(refocus.first().first().toInt(), DialogSettingsPinModel::kResumeRefocusMs);
+        QCOMPARE(pin.recordedState() ? int(*pin.recordedState()) : -1, recorded);
+    }
+};
+
+QTEST_MAIN(DialogSettingsPinTest)
+#include "dialogsettingspintest.moc"
