@@ -4,8 +4,10 @@
 // when nothing is registered, failures are not reported. Callers mask credentials before they
 // fill these records; implementations must not block or throw.
 
+#include <exception>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,5 +73,10 @@ public:
 
 /// The registered reporter, or null when none is registered (or its creation fails).
 std::shared_ptr<FailureReporter> failureReporter();
+
+/// Reports a caught error (its run-time type, text and the reporting place) to the registered
+/// reporter, if any. Never throws.
+void reportException(const std::exception_ptr& error,
+                     const std::source_location& where = std::source_location::current());
 
 }  // namespace vitrel::support::rest

@@ -1,7 +1,6 @@
 #include "ui/home/ScreenHomeModel.h"
 
 #include <QTimer>
-#include <typeinfo>
 
 #include "app/branding/design/EventDesignUpdate.h"
 #include "app/models/EventAppContextChanged.h"
@@ -13,6 +12,7 @@
 #include "app/branding/text/TranslationLookup.h"
 #include "support/debug/DebugPayload.h"
 #include "support/events/ToolsEventBus.h"
+#include "support/logging/ExceptionText.h"
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/rest/FailureReporter.h"
@@ -29,32 +29,6 @@ using support::registry::ServiceRegistry;
 using support::registry::locate;
 
 namespace {
-
-std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
-void report(const std::exception_ptr& error) {
-    auto reporter = support::rest::failureReporter();
-    if (!reporter) return;
-    support::rest::ErrorReport report;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        report.type = typeid(e).name();
-        report.message = e.what();
-    } catch (...) {
-        report.type = "unknown";
-        report.message = "non-standard exception";
-    }
-    reporter->reportError(report);
-}
 
 // The POS side's settings PIN guards the service menu; the debug viewer is one tap away for
 // anybody standing at the display, so it never shows it.
@@ -162,9 +136,9 @@ QCoro::Task<> ScreenHomeModel::runCheckConfig() {
 
 QCoro::Task<> ScreenHomeModel::fail(std::string step, std::exception_ptr error) {
     QPointer<ScreenHomeModel> self(this);
-    const std::string text = describe(error);
+    const std::string text = support::logging::describeException(error);
     support::logging::logE(step, text);
-    report(error);
+    support::rest::reportException(error);
     if (!self) co_return;
 
     widgets::WidgetAlertModel::Options alert;

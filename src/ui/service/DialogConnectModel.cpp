@@ -12,6 +12,8 @@
 #include "app/services/link/ServiceAuth.h"
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
+#include "support/logging/ExceptionText.h"
+#include "support/rest/FailureReporter.h"
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
 #include "ui/service/DialogStatus.h"
@@ -81,9 +83,9 @@ QCoro::Task<> DialogConnectModel::connectWith(QString code) {
     } catch (...) {
         // Nothing of the flow is meant to throw; whatever does must not leave the button busy.
         support::logging::log(support::logging::Level::Error,
-                              "Unhandled error: " + describe(std::current_exception()) +
+                              "Unhandled error: " + support::logging::describeException(std::current_exception()) +
                                   "\nDialogConnect.connect");
-        report(std::current_exception());
+        support::rest::reportException(std::current_exception());
     }
     if (self) setRunning(false);
 }
@@ -105,8 +107,8 @@ QCoro::Task<> DialogConnectModel::runFlow(QString code) {
             failure = std::current_exception();
         }
         if (failure) {
-            support::logging::logE("Failed get new token", describe(failure));
-            report(failure);
+            support::logging::logE("Failed get new token", support::logging::describeException(failure));
+            support::rest::reportException(failure);
             co_return;
         }
         if (!stillOpen()) co_return;
@@ -159,8 +161,8 @@ QCoro::Task<> DialogConnectModel::runFlow(QString code) {
         // A failed request was shown by the pipeline; the error goes the way of every
         // unhandled one.
         support::logging::log(support::logging::Level::Error,
-                              "Unhandled error: " + describe(failure) + "\nDialogConnect.connect");
-        report(failure);
+                              "Unhandled error: " + support::logging::describeException(failure) + "\nDialogConnect.connect");
+        support::rest::reportException(failure);
         co_return;
     }
     if (!stillOpen()) co_return;

@@ -1,12 +1,9 @@
 #pragma once
-// Texts of the staff dialogs: translation keys filled with names and numbers, and the errors
-// of their flows turned into log lines and reports.
+// Texts of the staff dialogs: translation keys filled with names and numbers.
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <exception>
-#include <string>
 
 #include "app/branding/text/AppTranslates.h"
 
@@ -23,11 +20,5 @@ QString fillPlaces(const QString& text, const QStringList& values);
 /// Whether a dialog was closed with the confirming text "true" (and not with the value true of
 /// a tap beside the card).
 bool isConfirmed(const QVariant& closeValue);
-
-/// The exception's message ("unknown error" for a non-standard one).
-std::string describe(const std::exception_ptr& error);
-
-/// Hands the error to the error-reporting service when one is registered.
-void report(const std::exception_ptr& error);
 
 }  // namespace vitrel::ui::service

@@ -2,11 +2,8 @@
 
 #include <QHashFunctions>
 #include <QTimer>
-#include <boost/core/demangle.hpp>
 #include <exception>
-#include <source_location>
 #include <stdexcept>
-#include <typeinfo>
 
 #include <QCoro/QCoroTimer>
 
@@ -19,6 +16,7 @@
 #include "support/amqp/AmqpClient.h"
 #include "support/amqp/AmqpError.h"
 #include "support/format/Json.h"
+#include "support/logging/ExceptionText.h"
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/rest/FailureReporter.h"
@@ -47,16 +45,6 @@ std::exception_ptr failure(const char* text) {
 // A stable per-object number for log lines, of the size of a 30-bit hash code.
 std::string hashText(std::size_t hash) { return std::to_string(hash & 0x3fffffffU); }
 
-std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 // The settings PIN guards the service menu; the log lines of configuration updates leave it
 // out, as the terminal link's own lines do.
 std::string withoutPin(std::string_view body) {
@@ -69,28 +57,6 @@ std::string withoutPin(std::string_view body) {
         return std::string(body);
     (*config)["settings_pin"] = "***";
     return support::format::dumpJson(json);
-}
-
-void reportFailure(const std::exception_ptr& error, const std::source_location& where) {
-    try {
-        const auto reporter = support::rest::failureReporter();
-        if (!reporter) return;
-        support::rest::ErrorReport report;
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            report.type = boost::core::demangle(typeid(e).name());
-            report.message = e.what();
-        } catch (...) {
-            report.type = "unknown";
-            report.message = "non-standard exception";
-        }
-        report.stackTrace = std::string("at ") + where.function_name() + " (" + where.file_name() +
-                            ":" + std::to_string(where.line()) + ")";
-        reporter->reportError(report);
-    } catch (...) {
-        // Reporting never changes what happens to the message.
-    }
 }
 
 // Ends an old manager: its handlers go first, so nothing it still reports reaches the intake.
@@ -347,8 +313,8 @@ void ServiceRabbit::onMessage(const QByteArray& body) {
             error = std::current_exception();
         }
     }
-    logE("Failed decode payload [" + shown + "]", describe(error));
-    reportFailure(error, std::source_location::current());
+    logE("Failed decode payload [" + shown + "]", support::logging::describeException(error));
+    support::rest::reportException(error);
 }
 
 }  // namespace vitrel::app::services
