@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -22,7 +21,6 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -36,15 +34,12 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/config/Config.h"
+#include "IntakeTestSupport.h"
 #include "app/models/AppContext.h"
 #include "app/models/EventAppContextChanged.h"
 #include "app/models/backend/RabbitMQConfig.h"
-#include "app/models/backend/RootPayload.h"
-#include "app/services/intake/IntakeSetup.h"
 #include "app/services/intake/ServiceAppContext.h"
 #include "app/services/intake/ServiceRabbit.h"
-#include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
 #include "support/events/ToolsEventBus.h"
 #include "support/format/Json.h"
@@ -54,9 +49,6 @@
 #include "support/logging/LogPrinter.h"
 #include "support/logging/Logger.h"
 #include "support/registry/ServiceRegistry.h"
-#include "support/rest/FailureReporter.h"
-#include "support/secrets/SecretProtector.h"
-#include "support/storage/ToolsStorage.h"
 #include "testsupport/RunTask.h"
 
 using namespace vitrel;
@@ -65,7 +57,6 @@ using app::models::AppContext;
 using app::models::EventAppContextChanged;
 using app::models::RabbitMQConfig;
 using app::services::ServiceAppContext;
-using app::services::ServicePayloads;
 using app::services::ServiceRabbit;
 using app::services::ServiceTerminals;
 using support::format::Json;
@@ -74,7 +65,7 @@ using testsupport::run;
 
 namespace {
 
-constexpr const char* kPosTerminal = "pos-terminal-7";
+using intaketest::kPosTerminal;
 constexpr int kOrderLines = 50;
 using Clock = std::chrono::steady_clock;
 
@@ -97,12 +88,6 @@ RabbitMQConfig brokerAccount() {
                           envOr("VITREL_BENCH_AMQP_PORT", "56900"));
 }
 
-struct NullReporter : support::rest::FailureReporter {
-    int errors = 0;
-    void reportRequestFailure(const support::rest::RequestFailureReport&) override {}
-    void reportError(const support::rest::ErrorReport&) override { ++errors; }
-};
-
 /// With VITREL_BENCH_LOG set: the intake's log lines except the per-message ones, on stderr.
 struct StderrPrinter : support::logging::LogPrinter {
     std::vector<std::string> print(const support::logging::LogEvent& event) override {
@@ -116,60 +101,21 @@ struct NullOutput : support::logging::LogOutput {
     void output(const support::logging::OutputEvent&) override {}
 };
 
-/// The services the intake reaches through the registry, with a stored pairing.
-class IntakeEnvironment {
-public:
-    IntakeEnvironment() {
-        if (!m_dir.isValid()) throw std::runtime_error("no temporary folder");
-        auto& r = ServiceRegistry::instance();
-        r.reset();
-        if (!qEnvironmentVariableIsEmpty("VITREL_BENCH_LOG"))
-            r.registerSingleton<support::logging::Logger>(std::make_shared<support::logging::Logger>(
-                std::make_shared<support::logging::LogFilterAll>(), std::make_shared<StderrPrinter>(),
-                std::make_shared<NullOutput>()));
-        auto config = std::make_shared<app::config::Config>();
-        config->dataDir = m_dir.path().toStdString();
-        r.registerSingleton<app::config::Config>(config);
-        auto storage = std::make_shared<support::storage::ToolsStorage>(m_dir.path().toStdString());
-        storage->init();
-        r.registerSingleton<support::storage::ToolsStorage>(storage);
-        r.registerSingleton<support::secrets::SecretProtector>(
-            std::make_shared<support::secrets::SecretProtector>(
-                std::filesystem::path(m_dir.path().toStdString())));
-        r.registerSingleton<support::events::ToolsEventBus>(bus);
-        r.registerSingleton<support::rest::FailureReporter>(reporter);
-        r.registerLazySingleton<ServicePayloads>([] { return std::make_shared<ServicePayloads>(); });
-        r.registerLazySingleton<ServiceTerminals>([] { return std::make_shared<ServiceTerminals>(); });
-        app::services::ServiceRabbitTimings timings;
-        timings.setupDelay = 200ms;
-        timings.attemptInterval = 200ms;
-        app::services::registerIntakeServices(r, timings);
-        r.get<ServicePayloads>()->init();
-        r.get<ServiceTerminals>()->init();
-        r.get<ServicePayloads>()->setData(app::models::RootPayload::fromJson(Json{
-            {"seconds_left", 540},
-            {"payload",
-             {{"connection", {{"terminal_id", kPosTerminal}, {"component_name", "vitrel-plugin"}}},
-              {"terminal_info",
-               {{"terminal", {{"id", "t-1"}, {"name", "Касса 1"}}},
-                {"terminal_group", {{"id", "g-1"}, {"name", "Зал"}}},
-                {"restaurant",
-                 {{"name", "Пекарня"}, {"company_name", "ООО Пример"}, {"address", "ул. 1"}}}}}}}}));
-    }
-    ~IntakeEnvironment() { ServiceRegistry::instance().reset(); }
-
-    template <class T>
-    std::shared_ptr<T> get() {
-        return ServiceRegistry::instance().get<T>();
-    }
-
-    std::shared_ptr<support::events::ToolsEventBus> bus =
-        std::make_shared<support::events::ToolsEventBus>();
-    std::shared_ptr<NullReporter> reporter = std::make_shared<NullReporter>();
-
-private:
-    QTemporaryDir m_dir;
-};
+/// The intake's services with a stored pairing, as the intake tests set them up; no logger
+/// unless VITREL_BENCH_LOG is set.
+std::unique_ptr<intaketest::IntakeEnvironment> intakeEnvironment() {
+    app::services::ServiceRabbitTimings timings;
+    timings.setupDelay = 200ms;
+    timings.attemptInterval = 200ms;
+    auto environment = std::make_unique<intaketest::IntakeEnvironment>(timings, false);
+    if (!qEnvironmentVariableIsEmpty("VITREL_BENCH_LOG"))
+        ServiceRegistry::instance().registerSingleton<support::logging::Logger>(
+            std::make_shared<support::logging::Logger>(std::make_shared<support::logging::LogFilterAll>(),
+                                                       std::make_shared<StderrPrinter>(),
+                                                       std::make_shared<NullOutput>()));
+    environment->pair(kPosTerminal);
+    return environment;
+}
 
 /// The sample context with its order scaled to 50 lines, every one with product modifiers, some
 /// with line modifiers and a second product; sent by the paired POS terminal.
@@ -324,10 +270,10 @@ int runBench() {
     const int rateCount = envCount("VITREL_BENCH_RATE_COUNT", 2000);
     const RabbitMQConfig account = brokerAccount();
 
-    IntakeEnvironment environment;
-    auto rabbit = environment.get<ServiceRabbit>();
+    const auto environment = intakeEnvironment();
+    auto rabbit = environment->get<ServiceRabbit>();
     run(rabbit->startListen(account));
-    const std::string terminalId = environment.get<ServiceTerminals>()->terminalId();
+    const std::string terminalId = environment->get<ServiceTerminals>()->terminalId();
     const std::string exchange = ServiceRabbit::exchangeName(terminalId);
 
     MessageMaker maker(terminalId, fiftyLineContext());
@@ -338,7 +284,7 @@ int runBench() {
     PosPublisher pos(account);
     const auto publish = [&](const QByteArray& body) { pos.publish(exchange, body); };
 
-    EventWaiter events(*environment.bus);
+    EventWaiter events(*environment->bus);
     // Warm-up: connections, allocator and caches.
     for (int i = 0; i < 20; ++i) {
         publish(maker.next());
@@ -367,8 +313,8 @@ int runBench() {
     if (!events.waitFor(target, 120s)) throw std::runtime_error("burst messages lost");
     const double burstSeconds = micros(events.last - burstStart) / 1e6;
 
-    const bool clean = environment.reporter->errors == 0 &&
-                       environment.get<ServiceAppContext>()->context().has_value();
+    const bool clean = environment->reporter->errors.empty() &&
+                       environment->get<ServiceAppContext>()->context().has_value();
     std::printf("latency over %d messages: median %.0f us, p99 %.0f us, min %.0f us, max %.0f us\n",
                 latencyCount, percentile(samples, 0.5), percentile(samples, 0.99), samples.front(),
                 samples.back());

@@ -101,7 +101,8 @@ public:
         // Keyboard focus needs the active window.
         if (view) {
             view->requestActivate();
-            QTest::qWaitForWindowActive(view.get());
+            if (!QTest::qWaitForWindowActive(view.get()))
+                qWarning("the dialog view did not become active: typed keys will go nowhere");
         }
     }
     ~DialogFixture() {

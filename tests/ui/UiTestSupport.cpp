@@ -5,11 +5,6 @@
 
 #include "app/services/scale/ServiceDisplayScale.h"
 #include "support/events/ToolsEventBus.h"
-#include "support/logging/LogEvent.h"
-#include "support/logging/LogFilterAll.h"
-#include "support/logging/LogOutput.h"
-#include "support/logging/LogPrinter.h"
-#include "support/logging/Logger.h"
 #include "ui/shell/ApplicationRoot.h"
 #include "ui/shell/UiPaths.h"
 
@@ -74,33 +69,6 @@ std::unique_ptr<QQuickView> UiEnvironment::view(const QString& file, QSize size)
     view->show();
     if (!QTest::qWaitForWindowExposed(view.get())) return nullptr;
     return view;
-}
-
-struct LogLines::Printer : support::logging::LogPrinter {
-    std::vector<std::string> lines;
-    std::vector<std::string> print(const support::logging::LogEvent& event) override {
-        lines.push_back(event.message + (event.error ? " " + *event.error : std::string()));
-        return {event.message};
-    }
-};
-
-namespace {
-struct NullOutput : support::logging::LogOutput {
-    void output(const support::logging::OutputEvent&) override {}
-};
-}  // namespace
-
-LogLines::LogLines() : m_printer(std::make_shared<Printer>()) {
-    ServiceRegistry::instance().registerSingleton<support::logging::Logger>(
-        std::make_shared<support::logging::Logger>(std::make_shared<support::logging::LogFilterAll>(),
-                                                   m_printer, std::make_shared<NullOutput>()));
-}
-
-std::vector<std::string> LogLines::matching(const std::string& text) const {
-    std::vector<std::string> out;
-    for (const auto& line : m_printer->lines)
-        if (line.find(text) != std::string::npos) out.push_back(line);
-    return out;
 }
 
 QQuickItem* find(QQuickItem* root, const QString& name) {

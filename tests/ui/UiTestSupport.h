@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the UI tests: the registry entries the Vitrel.Ui module reads, offscreen views of
-// its files, item lookup, taps, screenshots, and running coroutines to completion.
+// its files, item lookup, taps, screenshots, coroutines running on the event loop, and the log
+// capture.
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -17,6 +18,7 @@
 
 #include "app/branding/design/ServiceMirvelDesign.h"
 #include "support/registry/ServiceRegistry.h"
+#include "testsupport/LogCapture.h"
 #include "ui/shell/ToolsFlushbar.h"
 #include "ui/shell/ToolsNavigator.h"
 #include "ui/shell/ToolsProgressIndicator.h"
@@ -46,17 +48,8 @@ public:
     std::unique_ptr<QQuickView> view(const QString& file, QSize size = {1024, 768});
 };
 
-/// Registers a logger that keeps every line (message and attached error).
-class LogLines {
-public:
-    LogLines();
-    /// Lines containing the text.
-    std::vector<std::string> matching(const std::string& text) const;
-
-private:
-    struct Printer;
-    std::shared_ptr<Printer> m_printer;
-};
+/// The shared log capture, under the name the UI tests know it by.
+using LogLines = testsupport::LogCapture;
 
 /// The first item with that objectName under the root (the root included).
 QQuickItem* find(QQuickItem* root, const QString& name);

@@ -94,16 +94,23 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         m_server = std::make_unique<QHttpServer>();
         const QByteArray png = picture();
-        // Freshness as picture servers give it: none at all, an explicit lifetime, or none kept.
-        const std::map<QString, QByteArray> cacheControl = {
-            {"plain", {}}, {"max-age", "max-age=3600"}, {"no-store", "no-store"}, {"no-cache", "no-cache"}};
-        for (const auto& [name, header] : cacheControl) {
+        // Freshness as picture servers give it: none at all, an explicit lifetime, none kept, or
+        // already expired ("Expires: 0", an old-style "Pragma: no-cache").
+        const std::map<QString, std::pair<QByteArray, QByteArray>> freshness = {
+            {"plain", {}},
+            {"max-age", {"Cache-Control", "max-age=3600"}},
+            {"no-store", {"Cache-Control", "no-store"}},
+            {"no-cache", {"Cache-Control", "no-cache"}},
+            {"expires-0", {"Expires", "0"}},
+            {"pragma", {"Pragma", "no-cache"}}};
+        for (const auto& [name, header] : freshness) {
             const QString path = QStringLiteral("/%1.png").arg(name);
-            const QByteArray value = header;
-            m_server->route(path, [this, path, png, value] {
+            const QByteArray key = header.first;
+            const QByteArray value = header.second;
+            m_server->route(path, [this, path, png, key, value] {
                 ++m_requests[path];
                 QHttpServerResponse response("image/png", png);
-                if (!value.isEmpty()) response.setHeader("Cache-Control", value);
+                if (!key.isEmpty()) response.setHeader(key, value);
                 return response;
             });
         }
@@ -128,6 +135,8 @@ private Q_SLOTS:
         QTest::newRow("max-age") << "/max-age.png" << 1 << true;
         QTest::newRow("no-store: never kept") << "/no-store.png" << 2 << false;
         QTest::newRow("no-cache: asked again") << "/no-cache.png" << 2 << true;
+        QTest::newRow("Expires 0 (already expired): asked again") << "/expires-0.png" << 2 << true;
+        QTest::newRow("Pragma no-cache: asked again") << "/pragma.png" << 2 << true;
     }
     void secondLoadIsServedFromDisk() {
         QFETCH(QString, path);

@@ -1,10 +1,8 @@
 #pragma once
-// One QHttpServer on 127.0.0.1 playing the token endpoint, the payloads service and the
-// terminals service. It records every request as it arrived (raw path included) and answers
-// through a handler the test sets.
+// One local HTTP server playing the token endpoint, the payloads service and the terminals
+// service. It records every request as it arrived (raw path included) and answers through a
+// handler the test sets.
 
-#include <QHostAddress>
-#include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QPointer>
@@ -15,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/LocalHttpServer.h"
+
 namespace linktest {
 
 struct SeenRequest {
@@ -24,11 +24,7 @@ struct SeenRequest {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
 
-    QByteArray header(const QByteArray& name) const {
-        for (const auto& [k, v] : headers)
-            if (k.compare(name, Qt::CaseInsensitive) == 0) return v;
-        return {};
-    }
+    QByteArray header(const QByteArray& name) const { return vitrel::testsupport::headerValue(headers, name); }
     bool hasHeader(const QByteArray& name) const {
         for (const auto& [k, v] : headers)
             if (k.compare(name, Qt::CaseInsensitive) == 0) return true;
@@ -52,8 +48,8 @@ public:
     using Handler = std::function<Answer(const SeenRequest&)>;
 
     FakeBackend() {
-        m_server.setMissingHandler([this](const QHttpServerRequest& request,
-                                          QHttpServerResponder&& responder) {
+        m_server.server().setMissingHandler([this](const QHttpServerRequest& request,
+                                                   QHttpServerResponder&& responder) {
             SeenRequest seen;
             seen.method = methodName(request.method());
             seen.path = request.url().path(QUrl::FullyEncoded).toUtf8();
@@ -64,10 +60,10 @@ public:
             const Answer answer = handler ? handler(seen) : Answer{404, "{}"};
             respond(answer, std::make_shared<QHttpServerResponder>(std::move(responder)));
         });
-        m_port = m_server.listen(QHostAddress::LocalHost);
+        m_server.listen();
     }
 
-    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    std::string baseUrl() const { return m_server.url(); }
 
     /// Requests whose path starts with the prefix.
     std::vector<SeenRequest> to(const QByteArray& prefix) const {
@@ -104,14 +100,13 @@ private:
                              QHttpServerResponder::StatusCode(answer.status));
         };
         if (answer.delayMs > 0) {
-            QTimer::singleShot(answer.delayMs, &m_server, send);
+            QTimer::singleShot(answer.delayMs, &m_server.server(), send);
         } else {
             send();
         }
     }
 
-    QHttpServer m_server;
-    quint16 m_port = 0;
+    vitrel::testsupport::LocalHttpServer m_server;
 };
 
 }  // namespace linktest

@@ -18,6 +18,7 @@
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
 #include "support/secrets/SecretProtector.h"
+#include "testsupport/RunTask.h"
 
 using namespace vitrel::app::models;
 using namespace vitrel::app::services;
@@ -26,6 +27,9 @@ using linktest::FakeBackend;
 using linktest::LinkEnvironment;
 using vitrel::support::format::Json;
 using vitrel::support::registry::ServiceRegistry;
+using vitrel::testsupport::failureText;
+using vitrel::testsupport::run;
+using vitrel::testsupport::spin;
 
 namespace {
 
@@ -128,7 +132,7 @@ private Q_SLOTS:
             return Answer::json(fixtureText("root_payload"));
         };
         auto client = env->get<vitrel::app::api::PayloadsRestClient>();
-        const std::string failure = linktest::failureOf(client->getPayload(code.toStdString()));
+        const std::string failure = failureText(client->getPayload(code.toStdString()));
         if (path.isEmpty()) {
             QVERIFY(!failure.empty());
             QVERIFY(backend->requests.empty());
@@ -146,7 +150,7 @@ private Q_SLOTS:
             return Answer::json(fixtureText("auth_data"));
         };
         auto auth = env->get<ServiceAuth>();
-        const AuthData data = linktest::run(auth->getNewToken(false));
+        const AuthData data = run(auth->getNewToken(false));
         QCOMPARE(data.accessToken(), std::string("test-access-token-1"));
 
         QCOMPARE(backend->requests.size(), std::size_t(1));
@@ -188,12 +192,12 @@ private Q_SLOTS:
         backend->handler = [&](const linktest::SeenRequest&) {
             return status == 0 ? Answer::dropped() : Answer{status, body};
         };
-        const std::string failure = linktest::failureOf(auth->getNewToken(true));
+        const std::string failure = failureText(auth->getNewToken(true));
         QVERIFY2(failure.find(error.toStdString()) != std::string::npos, failure.c_str());
         QCOMPARE(auth->accessToken(), std::optional<std::string>("test-access-token-1"));
         QCOMPARE(env->storage->getString(ServiceAuth::kKeyAuthData), storedBefore);
-        QVERIFY(env->alerts->alertTitles.empty());
-        QVERIFY(env->alerts->toastErrors.empty());
+        QVERIFY(env->alerts->titles().empty());
+        QVERIFY(env->toaster->errors.empty());
         // The overlay was shown and closed again.
         QCOMPARE(env->progress->shown.size(), std::size_t(1));
         QCOMPARE(env->progress->hidden.size(), std::size_t(1));
@@ -229,24 +233,24 @@ private Q_SLOTS:
         };
         auto terminals = env->get<ServiceTerminals>();
         std::string failure;
-        if (operation == "getNewToken") failure = linktest::failureOf(auth->getNewToken(true));
-        if (operation == "sendConnect") failure = linktest::failureOf(terminals->sendConnect());
+        if (operation == "getNewToken") failure = failureText(auth->getNewToken(true));
+        if (operation == "sendConnect") failure = failureText(terminals->sendConnect());
         if (operation == "sendSubscribe")
-            failure = linktest::failureOf(terminals->sendSubscribe(true));
+            failure = failureText(terminals->sendSubscribe(true));
         QVERIFY(sinceCancel.isValid());
         QVERIFY(sinceCancel.elapsed() < 1000);
         QVERIFY2(failure.rfind("Cancelled: ", 0) == 0, failure.c_str());
         QCOMPARE(backend->requests.size(), std::size_t(1));
         QVERIFY(!terminals->data());
         QVERIFY(!terminals->subscribedAt());
-        QVERIFY(env->alerts->alertTitles.empty());
+        QVERIFY(env->alerts->titles().empty());
 
         // The dropped outcome arrives later and changes nothing.
-        linktest::spin(3300);
+        spin(3300);
         QVERIFY(!terminals->data());
         QVERIFY(!terminals->subscribedAt());
         QCOMPARE(auth->accessToken(), std::optional<std::string>("test-access-token-1"));
-        QVERIFY(env->alerts->alertTitles.empty());
+        QVERIFY(env->alerts->titles().empty());
     }
 
     void connectSendsTheDeviceAttributes_data() {
@@ -269,7 +273,7 @@ private Q_SLOTS:
             return Answer::json(fixtureText("connect_response"));
         };
         auto terminals = env->get<ServiceTerminals>();
-        const ConnectResponse reply = linktest::run(terminals->sendConnect());
+        const ConnectResponse reply = run(terminals->sendConnect());
         QCOMPARE(reply.id(), std::string("display-registration-1"));
 
         const auto& r = backend->requests.at(0);
@@ -329,19 +333,19 @@ private Q_SLOTS:
             return status == 0 ? Answer::dropped() : Answer{status, body};
         };
         auto terminals = env->get<ServiceTerminals>();
-        const std::string failure = linktest::failureOf(terminals->sendConnect(showErrors));
+        const std::string failure = failureText(terminals->sendConnect(showErrors));
         QVERIFY2(failure.find(error.toStdString()) != std::string::npos, failure.c_str());
         QVERIFY(!terminals->data());
         QVERIFY(!env->storage->getStringNullable(ServiceTerminals::kKeyStorage));
         std::vector<std::string> expected;
         if (alert == "connection") expected.push_back(vitrel::app::api::RequestSupport::connectionErrorText());
         else if (!alert.isEmpty()) expected.push_back(alert.toStdString());
-        QCOMPARE(env->alerts->alertTitles, expected);
+        QCOMPARE(env->alerts->titles(), expected);
         expectNoSecretsLeaked();
     }
 
     void subscribeWithoutPairingSendsNothing() {
-        QVERIFY(!linktest::run(env->get<ServiceTerminals>()->sendSubscribe()));
+        QVERIFY(!run(env->get<ServiceTerminals>()->sendSubscribe()));
         QVERIFY(backend->requests.empty());
     }
 
@@ -354,7 +358,7 @@ private Q_SLOTS:
             return Answer::json(taskReply(3, context));
         };
         auto terminals = env->get<ServiceTerminals>();
-        const auto reply = linktest::run(terminals->sendSubscribe());
+        const auto reply = run(terminals->sendSubscribe());
         QVERIFY(reply && reply->isSuccess());
 
         const auto& r = backend->requests.at(0);
@@ -408,7 +412,7 @@ private Q_SLOTS:
                                                       : std::optional(Json::parse(result.toStdString()))));
         };
         auto terminals = env->get<ServiceTerminals>();
-        const std::string failure = linktest::failureOf(terminals->sendSubscribe());
+        const std::string failure = failureText(terminals->sendSubscribe());
         QCOMPARE(failure, error.toStdString());
         QCOMPARE(int(receiver->received.size()), contexts);
         QCOMPARE(terminals->subscribedAt().has_value(), error.isEmpty());
@@ -429,16 +433,16 @@ private Q_SLOTS:
         backend->handler = [&](const linktest::SeenRequest&) {
             return Answer::json(taskReply(3, std::nullopt), status);
         };
-        QVERIFY(linktest::run(terminals->sendSubscribe()));
+        QVERIFY(run(terminals->sendSubscribe()));
         QCOMPARE(backend->requests.size(), std::size_t(1));
 
         now += std::chrono::minutes(7);
-        linktest::spin(150);
+        spin(150);
         QCOMPARE(backend->requests.size(), std::size_t(1));
         QVERIFY(terminals->isSubscriptionTimerActive());
 
         now += std::chrono::minutes(1);  // exactly 8 min: not yet older than the renewal age
-        linktest::spin(150);
+        spin(150);
         QCOMPARE(backend->requests.size(), std::size_t(1));
         now += std::chrono::seconds(1);
         QTRY_COMPARE(backend->requests.size(), std::size_t(2));
@@ -447,7 +451,7 @@ private Q_SLOTS:
         status = 500;
         now += std::chrono::minutes(9);
         QTRY_COMPARE(backend->requests.size(), std::size_t(3));
-        linktest::spin(150);
+        spin(150);
         QCOMPARE(backend->requests.size(), std::size_t(3));
         QVERIFY(!terminals->isSubscriptionTimerActive());
         terminals->onDispose();
@@ -470,7 +474,7 @@ private Q_SLOTS:
             co_await std::move(second);
             co_return 2;
         };
-        QCOMPARE(linktest::run(both(client)), 2);
+        QCOMPARE(run(both(client)), 2);
         QCOMPARE(backend->to(kTokenPath).size(), std::size_t(1));
         QCOMPARE(backend->to("/api/v1/payload/code-1").size(), std::size_t(2));
         QCOMPARE(backend->to("/api/v1/payload/code-2").size(), std::size_t(2));
@@ -488,7 +492,7 @@ private Q_SLOTS:
             if (r.path == kTokenPath) return Answer::json(R"({"error":"invalid_grant"})", 400);
             return Answer::json(R"({"error":"expired"})", 401);
         };
-        const std::string failure = linktest::failureOf(terminals->sendSubscribe());
+        const std::string failure = failureText(terminals->sendSubscribe());
         QVERIFY2(failure.find("RequestException displayText[expired]") == 0, failure.c_str());
         QCOMPARE(backend->to(kTokenPath).size(), std::size_t(1));
         QVERIFY(!env->get<ServiceAuth>()->authData());
@@ -497,7 +501,7 @@ private Q_SLOTS:
         QVERIFY(!env->storage->getStringNullable(ServicePayloads::kKeyPayload));
         QVERIFY(env->storage->getStringNullable(ServiceTerminals::kKeyStorage));
         QVERIFY(env->storage->getStringNullable(ServiceTerminals::kKeyTerminalId));
-        QCOMPARE(env->alerts->alertTitles,
+        QCOMPARE(env->alerts->titles(),
                  (std::vector<std::string>{vitrel::app::api::RequestSupport::authErrorText(), "expired"}));
         expectNoSecretsLeaked();
     }

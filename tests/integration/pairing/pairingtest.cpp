@@ -18,6 +18,7 @@
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
 #include "pos-sim/PosMessages.h"
+#include "testsupport/Broker.h"
 #include "ui/service/DialogConnect.h"
 #include "ui/service/DialogConnectModel.h"
 #include "ui/shell/DetachedTask.h"
@@ -32,15 +33,8 @@ using ui::shell::ToolsNavigator;
 
 namespace {
 
-QString env(const char* name) { return qEnvironmentVariable(name); }
-
 tools::possim::SimSettings simSettings() {
-    tools::possim::SimSettings s;
-    s.amqpHost = env("VITREL_TEST_AMQP_HOST");
-    s.amqpPort = env("VITREL_TEST_AMQP_PORT");
-    s.amqpUser = env("VITREL_TEST_AMQP_USER");
-    s.amqpPassword = env("VITREL_TEST_AMQP_PASSWORD");
-    s.amqpVhost = env("VITREL_TEST_AMQP_VHOST");
+    tools::possim::SimSettings s = tests::simOnBroker(testsupport::brokerSettings());
     s.password = QString::fromLatin1(linktest::LinkEnvironment::kPassword);
     s.code = QStringLiteral("482916");
     return s;
@@ -94,7 +88,7 @@ class PairingTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        if (env("VITREL_TEST_AMQP_PORT").isEmpty())
+        if (!testsupport::hasBroker())
             QSKIP("no test broker in the environment (run through ctest)");
         sim = std::make_unique<tests::PosSimHarness>(simSettings());
         QVERIFY2(!sim->error, qPrintable(sim->error.value_or(QString())));
@@ -145,6 +139,11 @@ private Q_SLOTS:
         QVERIFY(link->storage->getStringNullable(ServicePayloads::kKeyPayload));
         QVERIFY(link->get<ServiceTerminals>()->data());
         QVERIFY(link->get<app::services::ServiceAuth>()->isContainsToken());
+        // The connect reply carries the broker credentials: stored protected, not as JSON.
+        const auto reply = link->storage->getStringNullable(ServiceTerminals::kKeyStorage);
+        QVERIFY(reply);
+        QVERIFY(!reply->empty() && reply->front() != '{');
+        QVERIFY(reply->find("rabbit_mq_config") == std::string::npos);
 
         // The simulated POS publishes a context of its own on the display's exchange.
         const std::string greeting = "Проверка " + QUuid::createUuid().toString().toStdString();

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "pos-sim/PosSim.h"
+#include "support/amqp/AmqpSettings.h"
 #include "support/format/Json.h"
 
 namespace vitrel::tests {
@@ -26,6 +27,17 @@ struct HttpAnswer {
         return support::format::Json::parse(body.begin(), body.end(), nullptr, false);
     }
 };
+
+/// Simulator settings that publish on that broker with its account.
+inline tools::possim::SimSettings simOnBroker(const support::amqp::AmqpSettings& broker) {
+    tools::possim::SimSettings settings;
+    settings.amqpHost = QString::fromStdString(broker.host);
+    settings.amqpPort = QString::number(broker.port);
+    settings.amqpUser = QString::fromStdString(broker.user);
+    settings.amqpPassword = QString::fromStdString(broker.password);
+    settings.amqpVhost = QString::fromStdString(broker.vhost);
+    return settings;
+}
 
 class PosSimHarness {
 public:

@@ -59,13 +59,7 @@ public:
 };
 
 SimSettings brokerSim(const QString& scenarioFile) {
-    const auto broker = brokerSettings();
-    SimSettings settings;
-    settings.amqpHost = QString::fromStdString(broker.host);
-    settings.amqpPort = QString::number(broker.port);
-    settings.amqpUser = QString::fromStdString(broker.user);
-    settings.amqpPassword = QString::fromStdString(broker.password);
-    settings.amqpVhost = QString::fromStdString(broker.vhost);
+    SimSettings settings = tests::simOnBroker(brokerSettings());
     settings.scenarioFile = scenarioFile;
     settings.once = true;
     return settings;

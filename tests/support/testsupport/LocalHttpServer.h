@@ -6,6 +6,8 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
+#include <QList>
+#include <QPair>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +37,8 @@ private:
 
 /// The value of a request header, its name in any case; empty when absent.
 QByteArray headerValue(const QHttpServerRequest& request, const QByteArray& name);
+/// The same in headers kept from a request.
+QByteArray headerValue(const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& name);
 
 /// A JSON answer with the status.
 QHttpServerResponse jsonAnswer(const QByteArray& body, int status = 200);

@@ -1,5 +1,6 @@
 #include "testsupport/LogCapture.h"
 
+#include "support/logging/LimitedConsoleOutput.h"
 #include "support/logging/LogFilterAll.h"
 #include "support/logging/LogOutput.h"
 #include "support/logging/LogPrinter.h"
@@ -23,6 +24,8 @@ namespace {
 struct NullOutput : support::logging::LogOutput {
     void output(const support::logging::OutputEvent&) override {}
 };
+
+std::string lineOf(const LogEvent& e) { return e.message + (e.error ? " | " + *e.error : std::string()); }
 }  // namespace
 
 LogCapture::LogCapture() : m_printer(std::make_shared<Printer>()) {
@@ -46,13 +49,27 @@ std::vector<std::string> LogCapture::messages(const std::string& text, std::opti
     return out;
 }
 
+std::vector<std::string> LogCapture::lines(const std::string& text) const {
+    std::vector<std::string> out;
+    for (const auto& e : m_printer->events)
+        if (auto line = lineOf(e); line.find(text) != std::string::npos) out.push_back(std::move(line));
+    return out;
+}
+
 std::string LogCapture::all() const {
     std::string out;
-    for (const auto& e : m_printer->events)
-        out += e.message + (e.error ? " | " + *e.error : std::string()) + "\n";
+    for (const auto& e : m_printer->events) out += lineOf(e) + "\n";
     return out;
 }
 
 void LogCapture::clear() { m_printer->events.clear(); }
+
+QStringList consoleBufferLines() {
+    QStringList lines;
+    const auto buffer =
+        support::registry::ServiceRegistry::instance().get<support::logging::LimitedConsoleOutput>();
+    for (const auto& e : buffer->getCash()) lines << QString::fromStdString(e.text());
+    return lines;
+}
 
 }  // namespace vitrel::testsupport

@@ -1,7 +1,8 @@
 #pragma once
 // A logger that keeps every event, registered in the service registry for the life of the
-// capture's owner (a registry reset drops it).
+// capture's owner (a registry reset drops it); and the lines the real logging pipeline keeps.
 
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,8 +25,10 @@ public:
     /// The messages of matching().
     std::vector<std::string> messages(const std::string& text,
                                       std::optional<support::logging::Level> level = std::nullopt) const;
-    /// Every message with its error text, one a line: for failure output and searches for
-    /// leaked secrets.
+    /// Lines "<message> | <error>" (or just the message) that contain the text, in either part.
+    std::vector<std::string> lines(const std::string& text) const;
+    /// Every line as lines() writes it, one a line: for failure output and searches for leaked
+    /// secrets.
     std::string all() const;
     void clear();
 
@@ -33,5 +36,9 @@ private:
     struct Printer;
     std::shared_ptr<Printer> m_printer;
 };
+
+/// The lines the registered LimitedConsoleOutput keeps (the pipeline of LoggerSetup), oldest
+/// first.
+QStringList consoleBufferLines();
 
 }  // namespace vitrel::testsupport

@@ -7,38 +7,15 @@
 #include "app/config/Config.h"
 #include "support/app/EmptyTools.h"
 #include "support/debug/ServiceMirvelDebug.h"
-#include "support/logging/LimitedConsoleOutput.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/storage/ToolsStorage.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/RunTask.h"
 
 using namespace vitrel;
 using support::registry::ServiceRegistry;
-
-namespace {
-// Runs a task on the event loop and waits for it, rethrowing what it threw.
-void runTask(QCoro::Task<> task) {
-    bool done = false;
-    std::exception_ptr error;
-    auto wrapper = [](QCoro::Task<> t, bool& d, std::exception_ptr& e) -> QCoro::Task<> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-            e = std::current_exception();
-        }
-        d = true;
-    };
-    wrapper(std::move(task), done, error);
-    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
-    if (error) std::rethrow_exception(error);
-}
-
-std::vector<std::string> bufferedLines() {
-    std::vector<std::string> lines;
-    for (const auto& e : ServiceRegistry::instance().get<support::logging::LimitedConsoleOutput>()->getCash())
-        lines.push_back(e.text());
-    return lines;
-}
-}  // namespace
+using testsupport::consoleBufferLines;
+using testsupport::run;
 
 class StartupTest : public QObject {
     Q_OBJECT
@@ -51,7 +28,7 @@ private Q_SLOTS:
         config->dataDir = data.path().toStdString();
         config->assetsDir = VITREL_ASSETS;
 
-        runTask(app::App::init(config));
+        run(app::App::init(config));
 
         auto& r = ServiceRegistry::instance();
         QCOMPARE(r.get<app::config::Config>().get(), config.get());
@@ -75,10 +52,10 @@ private Q_SLOTS:
         config->assetsDir = VITREL_ASSETS;
         config->serviceAccountPassword = "pa55-secret-word";
         config->sentryDsn = "https://key-secret@sentry.example/1";
-        runTask(app::App::init(config));
-        for (const auto& line : bufferedLines()) {
-            QVERIFY2(line.find("pa55-secret-word") == std::string::npos, line.c_str());
-            QVERIFY2(line.find("key-secret") == std::string::npos, line.c_str());
+        run(app::App::init(config));
+        for (const auto& line : consoleBufferLines()) {
+            QVERIFY2(!line.contains("pa55-secret-word"), qPrintable(line));
+            QVERIFY2(!line.contains("key-secret"), qPrintable(line));
         }
     }
 

@@ -12,26 +12,19 @@
 #include "app/branding/design/AppBuilderException.h"
 #include "app/branding/design/BuildConfig.h"
 #include "app/branding/fonts/FontsLoader.h"
-#include "support/logging/LimitedConsoleOutput.h"
 #include "support/logging/LoggerSetup.h"
 #include "support/registry/ServiceRegistry.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/RunTask.h"
 
 using namespace vitrel::app::branding;
 using vitrel::support::format::Json;
 using vitrel::support::format::JsonFormatError;
-using vitrel::support::logging::LimitedConsoleOutput;
 using vitrel::support::registry::ServiceRegistry;
+using vitrel::testsupport::consoleBufferLines;
 using vitrel::testsupport::run;
 
 namespace {
-
-QStringList logLines() {
-    QStringList lines;
-    for (const auto& e : ServiceRegistry::instance().get<LimitedConsoleOutput>()->getCash())
-        lines << QString::fromStdString(e.text());
-    return lines;
-}
 
 void write(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -108,7 +101,7 @@ private Q_SLOTS:
         QCOMPARE(loader.localFonts(), (std::vector<std::string>{"Broken.ttf", "LocalSans.ttf", "Other.otf.part"}));
         run(make().loadFonts(configWithFamilies()));
 
-        const QStringList lines = logLines();
+        const QStringList lines = consoleBufferLines();
         // The family names of the bundle's Roboto file, as the font database reads them.
         const QStringList own = FontsLoader::registerFont(font, "Probe");
         QVERIFY(!own.isEmpty());

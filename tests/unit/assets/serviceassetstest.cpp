@@ -11,9 +11,9 @@
 #include "app/branding/design/ServiceMirvelDesign.h"
 #include "app/services/assets/ServiceAssets.h"
 #include "support/events/ToolsEventBus.h"
-#include "support/logging/LimitedConsoleOutput.h"
 #include "support/logging/LoggerSetup.h"
 #include "support/registry/ServiceRegistry.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/RunTask.h"
 
 using namespace vitrel::app::services;
@@ -22,18 +22,11 @@ using vitrel::app::branding::ServiceMirvelBuildConfig;
 using vitrel::app::branding::ServiceMirvelDesign;
 using vitrel::support::events::ToolsEventBus;
 using vitrel::support::format::Json;
-using vitrel::support::logging::LimitedConsoleOutput;
 using vitrel::support::registry::ServiceRegistry;
+using vitrel::testsupport::consoleBufferLines;
 using vitrel::testsupport::run;
 
 namespace {
-
-QStringList logLines() {
-    QStringList lines;
-    for (const auto& e : ServiceRegistry::instance().get<LimitedConsoleOutput>()->getCash())
-        lines << QString::fromStdString(e.text());
-    return lines;
-}
 
 void write(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -83,13 +76,13 @@ private Q_SLOTS:
         QVERIFY(!assets.isAssetExists("escape"));
         QVERIFY(!assets.isAssetExists("unknown"));
         QCOMPARE(assets.existence().size(), 3u);
-        QVERIFY(!logLines().filter(
+        QVERIFY(!consoleBufferLines().filter(
             "Ошибка при загрузке файла: assets/classic/image_promo.png. Файл не существует или недоступен.").isEmpty());
-        QVERIFY(!logLines().filter("Failed load assets").size());
+        QVERIFY(!consoleBufferLines().filter("Failed load assets").size());
 
         // The second call only logs.
         run(assets.init());
-        QVERIFY(logLines().filter("Skip - already init").size() == 1);
+        QVERIFY(consoleBufferLines().filter("Skip - already init").size() == 1);
         QCOMPARE(assets.existence().size(), 3u);
     }
 
@@ -115,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(assets.isInitialised());
         QCOMPARE(int(assets.aliases().size()), aliases);
         QVERIFY(!assets.isAssetExists("promo"));
-        const bool failed = !logLines().filter("Failed load assets").isEmpty();
+        const bool failed = !consoleBufferLines().filter("Failed load assets").isEmpty();
         QCOMPARE(failed, QByteArray(QTest::currentDataTag()) != "empty");
     }
 

@@ -19,17 +19,17 @@
 #include "app/branding/design/ServiceMirvelBaseUrl.h"
 #include "app/branding/design/ServiceMirvelBuildConfig.h"
 #include "app/branding/design/ServiceMirvelDesign.h"
-#include "support/logging/LimitedConsoleOutput.h"
 #include "support/logging/LoggerSetup.h"
 #include "support/registry/ServiceRegistry.h"
 #include "testsupport/LocalHttpServer.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/RunTask.h"
 
 using namespace vitrel::app::branding;
 using vitrel::support::format::Json;
 using vitrel::support::format::JsonFormatError;
-using vitrel::support::logging::LimitedConsoleOutput;
 using vitrel::support::registry::ServiceRegistry;
+using vitrel::testsupport::consoleBufferLines;
 using vitrel::testsupport::LocalHttpServer;
 using vitrel::testsupport::run;
 
@@ -52,12 +52,6 @@ QByteArray fixtureBytes(const char* name) {
     return file.readAll();
 }
 
-QStringList logLines() {
-    QStringList lines;
-    for (const auto& e : ServiceRegistry::instance().get<LimitedConsoleOutput>()->getCash())
-        lines << QString::fromStdString(e.text());
-    return lines;
-}
 
 }  // namespace
 
@@ -65,8 +59,7 @@ class BuildConfigTest : public QObject {
     Q_OBJECT
 
     // A stand-in for the configuration backend, on 127.0.0.1 over TLS with a test certificate.
-    std::unique_ptr<QHttpServer> m_backend;
-    quint16 m_backendPort = 0;
+    std::unique_ptr<LocalHttpServer> m_backend;
     QList<QByteArray> m_authorizations;
 
     // A plain file server for loadFile.
@@ -76,7 +69,7 @@ class BuildConfigTest : public QObject {
         return ServiceRegistry::instance().get<ServiceMirvelBuildConfig>();
     }
     QString backendUrl(const char* path = kDocumentPath) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_backendPort).arg(path);
+        return QString::fromStdString(m_backend->url(path));
     }
 
 private Q_SLOTS:
@@ -90,7 +83,7 @@ private Q_SLOTS:
         trust.addCaCertificate(cert);
         QSslConfiguration::setDefaultConfiguration(trust);
 
-        m_backend = std::make_unique<QHttpServer>();
+        m_backend = std::make_unique<LocalHttpServer>();
         m_backend->route(kDocumentPath, [this](const QHttpServerRequest& request) {
             m_authorizations << request.value("Authorization");
             if (request.value("Authorization") != kSecret)
@@ -100,9 +93,8 @@ private Q_SLOTS:
         m_backend->route("/not-json/", [] {
             return QHttpServerResponse("application/json", QByteArray("{\"general_config\": "));
         });
-        m_backend->sslSetup(cert, key);
-        m_backendPort = m_backend->listen(QHostAddress::LocalHost, 0);
-        QVERIFY(m_backendPort != 0);
+        m_backend->server().sslSetup(cert, key);
+        QVERIFY(m_backend->listen());
 
         m_files = std::make_unique<LocalHttpServer>();
         m_files->route("/fonts/brand.ttf", [] {
@@ -304,7 +296,7 @@ private Q_SLOTS:
         service()->setAssetsFolder(dir.path().toStdString());
         QCOMPARE(run(service()->initFromFile()), false);
         QVERIFY(!service()->hasBuildConfig());
-        QVERIFY(logLines().filter("[ServiceMirvelBuildConfig.initFromFile] Ошибка").size() == 1);
+        QVERIFY(consoleBufferLines().filter("[ServiceMirvelBuildConfig.initFromFile] Ошибка").size() == 1);
 
         // A failed load after a good one keeps the good one, and the design with it.
         service()->setAssetsFolder(VITREL_ASSETS);
@@ -367,7 +359,7 @@ private Q_SLOTS:
         ServiceMirvelBuildConfig::setDebugSecret("Api-Key wrong");
         run(service()->init());
         QCOMPARE(service()->getBuildConfig().generalConfig.deepLinkSchema, std::string("mirvel://"));
-        const QStringList lines = logLines();
+        const QStringList lines = consoleBufferLines();
         QCOMPARE(lines.filter("[ServiceMirvelBuildConfig.initDev] Ошибка загрузки, подстановка "
                               "тестового конфига (in ").size(), 1);
         QVERIFY(lines.filter("0123456789abcdef").isEmpty());  // the key is never logged

@@ -8,18 +8,18 @@
 #include "app/branding/design/ServiceMirvelBuildConfig.h"
 #include "app/branding/design/ServiceMirvelDesign.h"
 #include "support/events/ToolsEventBus.h"
-#include "support/logging/LimitedConsoleOutput.h"
 #include "support/logging/LoggerSetup.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/storage/ToolsStorage.h"
+#include "testsupport/LogCapture.h"
 
 using namespace vitrel::app::branding;
 using vitrel::support::events::ToolsEventBus;
 using vitrel::support::format::Json;
 using vitrel::support::format::JsonFormatError;
-using vitrel::support::logging::LimitedConsoleOutput;
 using vitrel::support::registry::ServiceRegistry;
 using vitrel::support::storage::ToolsStorage;
+using vitrel::testsupport::consoleBufferLines;
 
 Q_DECLARE_METATYPE(Json)
 
@@ -44,12 +44,6 @@ class DesignServiceTest : public QObject {
     }
     static std::uint32_t color(const std::string& key) {
         return design()->colorSwitch(key, key, key).value();
-    }
-    static QStringList logLines() {
-        QStringList lines;
-        for (const auto& e : ServiceRegistry::instance().get<LimitedConsoleOutput>()->getCash())
-            lines << QString::fromStdString(e.text());
-        return lines;
     }
 
 private Q_SLOTS:
@@ -170,7 +164,7 @@ private Q_SLOTS:
                   {"ru", {{"small", {{"size", 13}, {"font_family", "Russian"}}}}}}}}}});
         QCOMPARE(design()->basic().styleSmall12().fontFamily, std::string("Russian"));
         QCOMPARE(design()->basic().styleSmall12().fontSize, std::optional(13.0));
-        const QStringList lines = logLines();
+        const QStringList lines = consoleBufferLines();
         QVERIFY(lines.filter("languageCode[ru]").size() >= 1);
         const QStringList swaps = lines.filter("Замена key[small]     [");
         QCOMPARE(swaps.size(), 1);

@@ -1,8 +1,8 @@
 #pragma once
 // Shared by the intake tests: a registry with a data folder, the preferences store, the secret
-// protector, the event bus, the terminal link's state services and the intake; a recording error
-// reporter; counting EventAppContextChanged; and message bodies as the POS side writes them.
-// Running tasks and the log capture come from the shared test support.
+// protector, the event bus, the terminal link's state services and the intake; counting
+// EventAppContextChanged; and message bodies as the POS side writes them. Running tasks, the log
+// capture and the recording failure reporter come from the shared test support.
 
 #include <QByteArray>
 #include <QTemporaryDir>
@@ -24,6 +24,7 @@
 #include "support/secrets/SecretProtector.h"
 #include "support/storage/ToolsStorage.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/RecordingFailureReporter.h"
 #include "testsupport/RunTask.h"
 
 namespace intaketest {
@@ -34,25 +35,21 @@ using support::logging::Level;
 using support::registry::ServiceRegistry;
 using testsupport::failureText;
 using testsupport::LogCapture;
+using testsupport::RecordingFailureReporter;
 using testsupport::run;
 using testsupport::spin;
 
 /// The POS terminal the display is paired with in these tests.
 inline constexpr const char* kPosTerminal = "pos-terminal-7";
 
-struct RecordingReporter : support::rest::FailureReporter {
-    std::vector<support::rest::ErrorReport> errors;
-    void reportRequestFailure(const support::rest::RequestFailureReport&) override {}
-    void reportError(const support::rest::ErrorReport& report) override { errors.push_back(report); }
-};
-
 /// Everything the intake reaches through the registry, registered afresh; reset on destruction.
+/// Without `captureLogs` no logger is registered (`logs` stays null), so logging costs nothing.
 class IntakeEnvironment {
 public:
-    explicit IntakeEnvironment(app::services::ServiceRabbitTimings timings = {}) {
+    explicit IntakeEnvironment(app::services::ServiceRabbitTimings timings = {}, bool captureLogs = true) {
         auto& r = ServiceRegistry::instance();
         r.reset();
-        logs = std::make_unique<LogCapture>();
+        if (captureLogs) logs = std::make_unique<LogCapture>();
         auto config = std::make_shared<app::config::Config>();
         config->dataDir = m_dir.path().toStdString();
         config->defaultSettingsPin = "9731";
@@ -100,7 +97,7 @@ public:
     std::shared_ptr<support::storage::ToolsStorage> storage;
     std::shared_ptr<support::events::ToolsEventBus> bus =
         std::make_shared<support::events::ToolsEventBus>();
-    std::shared_ptr<RecordingReporter> reporter = std::make_shared<RecordingReporter>();
+    std::shared_ptr<RecordingFailureReporter> reporter = std::make_shared<RecordingFailureReporter>();
     std::unique_ptr<LogCapture> logs;
     int contextEvents = 0;
 

@@ -14,6 +14,7 @@
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
 #include "support/secrets/SecretProtector.h"
+#include "testsupport/RunTask.h"
 
 #include <QCoro/QCoroTimer>
 #include <fstream>
@@ -23,6 +24,7 @@ using namespace vitrel::app::services;
 using linktest::LinkEnvironment;
 using vitrel::support::format::Json;
 using vitrel::support::secrets::SecretProtector;
+using vitrel::testsupport::run;
 
 namespace {
 
@@ -77,7 +79,7 @@ private Q_SLOTS:
         QVERIFY(SecretProtector::isProtected(stored));
         QVERIFY(stored.find("test-access-token-1") == std::string::npos);
 
-        const auto line = env.logs->matching("Вызван ");
+        const auto line = env.logs->lines("Вызван ");
         QCOMPARE(line.size(), std::size_t(1));
         QVERIFY(line[0].find("\"token_type\":\"Bearer\"") != std::string::npos);
         QVERIFY(env.logs->all().find("test-access-token-1") == std::string::npos);
@@ -139,8 +141,8 @@ private Q_SLOTS:
         QVERIFY(!env.storage->getStringNullable(key.toStdString()));
         // The store itself logs values of keys that are not credentials; the decoding failure
         // line never carries the value.
-        const auto failures = env.logs->matching("is not readable");
-        const auto removals = env.logs->matching("removed unreadable value of [" + key.toStdString());
+        const auto failures = env.logs->lines("is not readable");
+        const auto removals = env.logs->lines("removed unreadable value of [" + key.toStdString());
         QCOMPARE(failures.size() + removals.size(), std::size_t(1));
         for (const auto& line : failures) QVERIFY(line.find("leak-1") == std::string::npos);
         if (key != ServicePayloads::kKeyPayload)
@@ -173,14 +175,14 @@ private Q_SLOTS:
         const auto payload = RootPayload::fromJson(fixture("root_payload"));
         env.get<ServicePayloads>()->setData(payload);
         QCOMPARE(env.storage->getString(ServicePayloads::kKeyPayload), payload.toJson().dump());
-        QCOMPARE(env.logs->matching("Вызван ").size(), std::size_t(1));
+        QCOMPARE(env.logs->lines("Вызван ").size(), std::size_t(1));
 
         ServicePayloads again;
         again.init();
         QCOMPARE(again.data()->restaurantName(), std::string("Пекарня на углу"));
         again.clear();
         QVERIFY(!env.storage->getStringNullable(ServicePayloads::kKeyPayload));
-        QCOMPARE(env.logs->matching("Вызван null").size(), std::size_t(1));
+        QCOMPARE(env.logs->lines("Вызван null").size(), std::size_t(1));
     }
 
     // The own terminal id is made once and survives restarts and unlinking.
@@ -206,7 +208,7 @@ private Q_SLOTS:
         auto terminals = env.get<ServiceTerminals>();
         terminals->setData(connectReply());
         QVERIFY(SecretProtector::isProtected(env.storage->getString(ServiceTerminals::kKeyStorage)));
-        const auto line = env.logs->matching("Вызван ");
+        const auto line = env.logs->lines("Вызван ");
         QCOMPARE(line.size(), std::size_t(1));
         QVERIFY(line[0].find("\"user\":\"display-user\"") != std::string::npos);
         QVERIFY(line[0].find("\"session_timeout_minutes\":10") != std::string::npos);
@@ -252,7 +254,7 @@ private Q_SLOTS:
         QCOMPARE(terminals->getSettingsPin(), std::string("5555"));
         QCOMPARE(*terminals->data()->config().data()->sessionTimeoutMinutes(), std::int64_t(30));
         QCOMPARE(terminals->data()->rabbitMqConfig().password(), std::string("broker-secret-1"));
-        QCOMPARE(env.logs->matching("data [{\"session_timeout_minutes\":30}]").size(),
+        QCOMPARE(env.logs->lines("data [{\"session_timeout_minutes\":30}]").size(),
                  std::size_t(1));
         QVERIFY(env.logs->all().find("5555") == std::string::npos);
 
@@ -285,14 +287,14 @@ private Q_SLOTS:
         LinkEnvironment env;
         auto now = std::chrono::system_clock::now();
         ServiceTerminals terminals([&] { return now; });
-        linktest::runVoid(terminals.checkSubscription());
+        run(terminals.checkSubscription());
         QVERIFY(!terminals.isSubscriptionTimerActive());
 
         Json reply = fixture("connect_response");  // session timeout 10 min: renew after 8
         terminals.setData(ConnectResponse::fromJson(reply));
         terminals.updateSubscribedAt();
         now += std::chrono::minutes(7) + std::chrono::seconds(59);
-        linktest::runVoid(terminals.checkSubscription());
+        run(terminals.checkSubscription());
         QVERIFY(terminals.isSubscriptionTimerActive());
         terminals.clear();
         QVERIFY(!terminals.isSubscriptionTimerActive());
@@ -308,7 +310,7 @@ private Q_SLOTS:
         });
         device.init();
         QVERIFY(!device.deviceName());
-        QCOMPARE(env.logs->matching("Вызван null").size(), std::size_t(1));
+        QCOMPARE(env.logs->lines("Вызван null").size(), std::size_t(1));
 
         auto both = [](ServiceDevice& d) -> QCoro::Task<std::string> {
             auto first = d.getDeviceName();
@@ -317,20 +319,20 @@ private Q_SLOTS:
             const std::string b = co_await std::move(second);
             co_return a + "|" + b;
         };
-        QCOMPARE(linktest::run(both(device)), std::string("Зал-2|Зал-2"));
+        QCOMPARE(run(both(device)), std::string("Зал-2|Зал-2"));
         QCOMPARE(lookups, 1);
-        QCOMPARE(linktest::run(device.getDeviceName()), std::string("Зал-2"));
+        QCOMPARE(run(device.getDeviceName()), std::string("Зал-2"));
         QCOMPARE(lookups, 1);
 
         env.storage->putString(ServiceDevice::kKeyDeviceName, "Касса 3");
         ServiceDevice stored;
         stored.init();
-        QCOMPARE(linktest::run(stored.getDeviceName()), std::string("Касса 3"));
+        QCOMPARE(run(stored.getDeviceName()), std::string("Касса 3"));
 
         ServiceDevice platform;
         env.storage->remove(ServiceDevice::kKeyDeviceName);
         platform.init();
-        QCOMPARE(linktest::run(platform.getDeviceName()), std::string());
+        QCOMPARE(run(platform.getDeviceName()), std::string());
         QCOMPARE(platform.deviceName(), std::optional<std::string>(""));
     }
 };

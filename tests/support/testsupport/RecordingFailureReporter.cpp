@@ -1,0 +1,24 @@
+#include "testsupport/RecordingFailureReporter.h"
+
+namespace vitrel::testsupport {
+
+void RecordingFailureReporter::reportRequestFailure(const support::rest::RequestFailureReport& r) {
+    failures.push_back(r);
+    all += r.message + "|" + r.mechanismDescription + "|" + r.url + "|" +
+           r.queryString.value_or("") + "|" + r.requestBody.value_or("") + "|" +
+           r.responseBody.value_or("");
+    for (const auto& [name, value] : r.headers) all += "|" + name + ":" + value;
+    for (const auto& [name, value] : r.tags) all += "|" + name + "=" + value;
+    all += "|" + r.stackTrace.value_or("") + "\n";
+}
+
+void RecordingFailureReporter::reportError(const support::rest::ErrorReport& r) {
+    errors.push_back(r);
+    all += r.type + "|" + r.message + "|" + r.stackTrace.value_or("") + "\n";
+}
+
+void RecordingFailureReporter::addHttpBreadcrumb(const support::rest::HttpBreadcrumb& breadcrumb) {
+    breadcrumbs.push_back(breadcrumb);
+}
+
+}  // namespace vitrel::testsupport
