@@ -117,17 +117,7 @@ public:
     /// The "model" property of the topmost route's content (dialogs made from C++).
     template <class T>
     T* topModel() const {
-        const auto nav = navigator();
-        for (int row = nav->rowCount() - 1; row >= 0; --row) {
-            const QModelIndex index = nav->index(row);
-            if (nav->data(index, ToolsNavigator::ClosingRole).toBool()) continue;
-            const auto content = nav->data(index, ToolsNavigator::PropertiesRole)
-                                     .toMap()
-                                     .value(QStringLiteral("contentProperties"))
-                                     .toMap();
-            return qobject_cast<T*>(content.value(QStringLiteral("model")).value<QObject*>());
-        }
-        return nullptr;
+        return uitest::topModel<T>(*navigator());
     }
 
     void pair() {

@@ -103,4 +103,29 @@ void screenshot(QQuickWindow* window, const QString& name) {
     QVERIFY(image.save(QStringLiteral(VITREL_SCREENSHOTS "/") + name + QStringLiteral(".png")));
 }
 
+QObject* topRouteModel(const ui::shell::ToolsNavigator& navigator) {
+    using ui::shell::ToolsNavigator;
+    for (int row = navigator.rowCount() - 1; row >= 0; --row) {
+        const QModelIndex index = navigator.index(row);
+        if (navigator.data(index, ToolsNavigator::ClosingRole).toBool()) continue;
+        const auto content = navigator.data(index, ToolsNavigator::PropertiesRole)
+                                 .toMap()
+                                 .value(QStringLiteral("contentProperties"))
+                                 .toMap();
+        return content.value(QStringLiteral("model")).value<QObject*>();
+    }
+    return nullptr;
+}
+
+void addLookRows() {
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QSize>("size");
+    for (const char* preset : {"basic", "classic", "modern"})
+        for (const char* theme : {"light", "dark"})
+            for (const QSize size : {QSize(1024, 768), QSize(768, 768)})
+                QTest::addRow("%s-%s-%dx%d", preset, theme, size.width(), size.height())
+                    << preset << theme << size;
+}
+
 }  // namespace uitest

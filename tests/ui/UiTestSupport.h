@@ -61,6 +61,15 @@ void tap(QQuickItem* item);
 void tapAt(QQuickWindow* window, QPointF point);
 /// Saves the window's picture as <build>/screenshots/ui/<name>.png.
 void screenshot(QQuickWindow* window, const QString& name);
+/// The "model" object of the topmost route that is not closing (dialogs made from C++).
+QObject* topRouteModel(const vitrel::ui::shell::ToolsNavigator& navigator);
+template <class T>
+T* topModel(const vitrel::ui::shell::ToolsNavigator& navigator) {
+    return qobject_cast<T*>(topRouteModel(navigator));
+}
+/// Test data: the columns "preset", "theme" (QString) and "size" (QSize), one row for each
+/// preset, light and dark, at 1024x768 and 768x768.
+void addLookRows();
 
 /// A coroutine running on the event loop, its value kept when it ends.
 template <class T>

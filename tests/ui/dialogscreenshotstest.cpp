@@ -35,16 +35,7 @@ class DialogScreenshotsTest : public QObject {
 private Q_SLOTS:
     void cleanup() { f.reset(); }
 
-    void dialogs_data() {
-        QTest::addColumn<QString>("preset");
-        QTest::addColumn<QString>("theme");
-        QTest::addColumn<QSize>("size");
-        for (const char* preset : {"basic", "classic", "modern"})
-            for (const char* theme : {"light", "dark"})
-                for (const QSize size : {QSize(1024, 768), QSize(768, 768)})
-                    QTest::addRow("%s-%s-%dx%d", preset, theme, size.width(), size.height())
-                        << preset << theme << size;
-    }
+    void dialogs_data() { uitest::addLookRows(); }
 
     void dialogs() {
         QFETCH(QString, preset);

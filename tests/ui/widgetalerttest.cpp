@@ -170,16 +170,7 @@ private Q_SLOTS:
         QCOMPARE(secondary->childItems().first()->property("borderColor").isValid(), labelBelow);
     }
 
-    void screenshotsOfTheDialogs_data() {
-        QTest::addColumn<QString>("preset");
-        QTest::addColumn<QString>("theme");
-        QTest::addColumn<QSize>("size");
-        for (const char* preset : {"basic", "classic", "modern"})
-            for (const char* theme : {"light", "dark"})
-                for (const QSize size : {QSize(1024, 768), QSize(768, 768)})
-                    QTest::addRow("%s-%s-%dx%d", preset, theme, size.width(), size.height())
-                        << preset << theme << size;
-    }
+    void screenshotsOfTheDialogs_data() { uitest::addLookRows(); }
 
     void screenshotsOfTheDialogs() {
         QFETCH(QString, preset);

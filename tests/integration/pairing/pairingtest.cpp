@@ -55,18 +55,7 @@ class PairingTest : public QObject {
 
     template <class T>
     T* topModel() const {
-        const auto nav = navigator();
-        for (int row = nav->rowCount() - 1; row >= 0; --row) {
-            const QModelIndex index = nav->index(row);
-            if (nav->data(index, ToolsNavigator::ClosingRole).toBool()) continue;
-            return qobject_cast<T*>(nav->data(index, ToolsNavigator::PropertiesRole)
-                                        .toMap()
-                                        .value("contentProperties")
-                                        .toMap()
-                                        .value("model")
-                                        .value<QObject*>());
-        }
-        return nullptr;
+        return uitest::topModel<T>(*navigator());
     }
 
     bool topIsCancelable() const {
