@@ -16,12 +16,20 @@
 #include "support/logging/LoggerSetup.h"
 #include "ui/shell/ApplicationRoot.h"
 
+#ifdef _WIN32
+#include "platform/windows/DisplayOrientation.h"
+#endif
+
 int main(int argc, char* argv[]) {
     QElapsedTimer sinceStart;
     sinceStart.start();
     QCoreApplication::setApplicationName(QStringLiteral("vitrel-display"));
     QCoreApplication::setOrganizationName(QStringLiteral("vitrel"));
     QGuiApplication app(argc, argv);
+#ifdef _WIN32
+    if (!vitrel::platform::windows::lockLandscapeOrientation())
+        std::fprintf(stderr, "vitrel-display: the screen rotation stays as the system sets it\n");
+#endif
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Customer display of a POS terminal"));
