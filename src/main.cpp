@@ -15,6 +15,7 @@
 #include "app/config/Config.h"
 #include "support/logging/LoggerSetup.h"
 #include "ui/shell/ApplicationRoot.h"
+#include "ui/shell/DetachedTask.h"
 
 #ifdef _WIN32
 #include "platform/windows/DisplayOrientation.h"
@@ -80,6 +81,6 @@ int main(int argc, char* argv[]) {
         });
     }
 
-    vitrel::app::startDetached(vitrel::app::App::start(config), "App.start");
+    vitrel::ui::shell::startDetached(vitrel::app::App::start(config), "App.start");
     return app.exec();
 }

@@ -31,6 +31,7 @@
 #include "support/debug/SlowRequests.h"
 #include "support/events/ToolsEventBus.h"
 #include "support/events/UtilsTimer.h"
+#include "support/logging/ExceptionText.h"
 #include "support/logging/Log.h"
 #include "support/logging/LoggerSetup.h"
 #include "support/registry/ServiceRegistry.h"
@@ -75,38 +76,17 @@ void frameworkErrorHook(QtMsgType type, const QMessageLogContext& context, const
     if (type == QtCriticalMsg || type == QtFatalMsg) {
         const QString where = context.file ? QStringLiteral("%1:%2").arg(QString::fromUtf8(context.file)).arg(context.line)
                                            : QString();
-        log(Level::Error, "Unhandled error: " + text.toStdString() + "\n" + where.toStdString());
+        logUnhandledError(text.toStdString(), where.toStdString());
     }
 }
 
 void uncaughtErrorHook() {
-    std::string what = "unknown error";
-    if (auto current = std::current_exception()) {
-        try {
-            std::rethrow_exception(current);
-        } catch (const std::exception& e) {
-            what = e.what();
-        } catch (...) {
-        }
-    }
-    log(Level::Error, "Unhandled error: " + what + "\n");
+    const auto current = std::current_exception();
+    logUnhandledError(current ? describeException(current) : "unknown error", "");
     std::abort();  // the platform's default handling still runs
 }
 
-QCoro::Task<> runLogged(QCoro::Task<> task, std::string what) {
-    try {
-        co_await std::move(task);
-    } catch (const std::exception& e) {
-        log(Level::Error, "Unhandled error: " + std::string(e.what()) + "\n" + what);
-    }
-}
-
 }  // namespace
-
-void startDetached(QCoro::Task<> task, const char* what) {
-    // The wrapper runs to completion on its own; nothing waits for it.
-    runLogged(std::move(task), what);
-}
 
 QCoro::Task<> AppSupport::init() {
     get<support::storage::ToolsStorage>()->init();
@@ -252,7 +232,7 @@ QCoro::Task<> App::start(std::shared_ptr<config::Config> config) {
     }
     if (failure) {
         // Nothing is retried; the display says it did not start instead of staying blank.
-        log(Level::Error, "Unhandled error: " + *failure + "\nApp.init");
+        logUnhandledError(*failure, "App.init");
         keepRootUntilQuit();
         g_root = std::make_unique<ui::shell::ApplicationRoot>();
         g_root->mountFailure(QString::fromStdString(*failure));

@@ -54,7 +54,4 @@ QCoro::Task<> setupSupportDI(const config::Config& config);
 /// setupSupportDI, then the application's services, all lazily created.
 QCoro::Task<> setupDI(const config::Config& config);
 
-/// Runs a task without waiting for it; an escaping exception is logged as an unhandled error.
-void startDetached(QCoro::Task<> task, const char* what);
-
 }  // namespace vitrel::app

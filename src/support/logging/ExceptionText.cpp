@@ -1,5 +1,7 @@
 #include "support/logging/ExceptionText.h"
 
+#include "support/logging/Log.h"
+
 namespace vitrel::support::logging {
 
 std::string describeException(const std::exception_ptr& error) {
@@ -11,6 +13,10 @@ std::string describeException(const std::exception_ptr& error) {
     } catch (...) {
         return "unknown error";
     }
+}
+
+void logUnhandledError(std::string_view text, std::string_view where) {
+    log(Level::Error, "Unhandled error: " + std::string(text) + "\n" + std::string(where));
 }
 
 }  // namespace vitrel::support::logging

@@ -1,12 +1,16 @@
 #pragma once
-// The text of a caught error for log lines: what() of a standard exception, a fixed text for
-// anything else.
+// Caught errors in log lines: the text of an error (what() of a standard exception, a fixed
+// text for anything else) and the one line shape of errors nobody handled.
 
 #include <exception>
 #include <string>
+#include <string_view>
 
 namespace vitrel::support::logging {
 
 std::string describeException(const std::exception_ptr& error);
+
+/// Logs "Unhandled error: <text>\n<where>" at error level.
+void logUnhandledError(std::string_view text, std::string_view where);
 
 }  // namespace vitrel::support::logging

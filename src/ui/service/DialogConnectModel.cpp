@@ -13,9 +13,9 @@
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
 #include "support/logging/ExceptionText.h"
-#include "support/rest/FailureReporter.h"
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
+#include "support/rest/FailureReporter.h"
 #include "ui/service/DialogStatus.h"
 #include "ui/service/DialogTexts.h"
 #include "ui/shell/DetachedTask.h"
@@ -82,9 +82,8 @@ QCoro::Task<> DialogConnectModel::connectWith(QString code) {
         co_await runFlow(std::move(code));
     } catch (...) {
         // Nothing of the flow is meant to throw; whatever does must not leave the button busy.
-        support::logging::log(support::logging::Level::Error,
-                              "Unhandled error: " + support::logging::describeException(std::current_exception()) +
-                                  "\nDialogConnect.connect");
+        support::logging::logUnhandledError(
+            support::logging::describeException(std::current_exception()), "DialogConnect.connect");
         support::rest::reportException(std::current_exception());
     }
     if (self) setRunning(false);
@@ -160,8 +159,8 @@ QCoro::Task<> DialogConnectModel::runFlow(QString code) {
     if (failure) {
         // A failed request was shown by the pipeline; the error goes the way of every
         // unhandled one.
-        support::logging::log(support::logging::Level::Error,
-                              "Unhandled error: " + support::logging::describeException(failure) + "\nDialogConnect.connect");
+        support::logging::logUnhandledError(support::logging::describeException(failure),
+                                            "DialogConnect.connect");
         support::rest::reportException(failure);
         co_return;
     }

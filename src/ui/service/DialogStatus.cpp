@@ -1,9 +1,5 @@
 #include "ui/service/DialogStatus.h"
 
-#include <QJSEngine>
-#include <QPointer>
-#include <QTimer>
-
 #include "app/services/intake/ServiceAppContext.h"
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
@@ -12,9 +8,7 @@
 #include "ui/service/DialogTexts.h"
 #include "ui/shell/DetachedTask.h"
 #include "ui/shell/ToolsNavigator.h"
-#include "ui/shell/UiPaths.h"
 #include "ui/widgets/WidgetAlertModel.h"
-#include "ui/widgets/WidgetGeneralDialog.h"
 
 namespace vitrel::ui::service {
 
@@ -51,20 +45,8 @@ QCoro::Task<> DialogStatus::show() {
     options.title = translated(AppTranslates::connectSuccessTitle);
     options.message = statusMessage();
     options.buttonText = translated(AppTranslates::connectSuccessAction);
-
-    // QML reads the model until the card has faded out; it is deleted after that.
-    QPointer<widgets::WidgetAlertModel> model = new widgets::WidgetAlertModel(std::move(options));
-    QJSEngine::setObjectOwnership(model.data(), QJSEngine::CppOwnership);
-    const QVariantMap properties{{QStringLiteral("model"), QVariant::fromValue<QObject*>(model)}};
-    co_await widgets::WidgetGeneralDialog::show(
-        shell::uiUrl(QStringLiteral("widgets/WidgetAlert.qml")), properties,
-        QStringLiteral("status"), true);
-
-    const bool unlinkAsked = model && model->primaryTapped();
-    if (model)
-        QTimer::singleShot(shell::ToolsNavigator::kDialogTransition * 2, model.data(),
-                           &QObject::deleteLater);
-    if (unlinkAsked) shell::startDetached(unlink(), "DialogStatus.unlink");
+    options.onButtonTap = [] { shell::startDetached(unlink(), "DialogStatus.unlink"); };
+    co_await widgets::WidgetAlertModel::show(std::move(options), true, QStringLiteral("status"));
 }
 
 QCoro::Task<> DialogStatus::unlink() {

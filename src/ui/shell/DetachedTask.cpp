@@ -1,6 +1,6 @@
 #include "ui/shell/DetachedTask.h"
 
-#include "support/logging/Log.h"
+#include "support/logging/ExceptionText.h"
 
 namespace vitrel::ui::shell {
 
@@ -10,10 +10,9 @@ QCoro::Task<> runLogged(QCoro::Task<> task, std::string what) {
     try {
         co_await std::move(task);
     } catch (const std::exception& e) {
-        support::logging::log(support::logging::Level::Error,
-                              "Unhandled error: " + std::string(e.what()) + "\n" + what);
+        support::logging::logUnhandledError(e.what(), what);
     } catch (...) {
-        support::logging::log(support::logging::Level::Error, "Unhandled error: unknown\n" + what);
+        support::logging::logUnhandledError("unknown", what);
     }
 }
 

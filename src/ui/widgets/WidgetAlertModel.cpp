@@ -1,15 +1,12 @@
 #include "ui/widgets/WidgetAlertModel.h"
 
-#include <QJSEngine>
 #include <QPointer>
-#include <QTimer>
 
 #include "app/branding/design/ServiceMirvelDesign.h"
 #include "app/branding/text/TranslationLookup.h"
 #include "support/events/ToolsEventBus.h"
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
-#include "ui/shell/ToolsNavigator.h"
 #include "ui/shell/UiPaths.h"
 #include "ui/widgets/WidgetGeneralDialog.h"
 
@@ -88,22 +85,13 @@ void WidgetAlertModel::tapPrimary() {
 
 void WidgetAlertModel::tapSecondary() { Q_EMIT closeRequested(QVariant()); }
 
-QCoro::Task<QVariant> WidgetAlertModel::show(Options options, bool isCancelable) {
+QCoro::Task<QVariant> WidgetAlertModel::show(Options options, bool isCancelable, QString routeName) {
     auto onButtonTap = options.onButtonTap;
-    // QML reads the model until the card has faded out; it is deleted after that.
     QPointer<WidgetAlertModel> model = new WidgetAlertModel(std::move(options));
-    QJSEngine::setObjectOwnership(model.data(), QJSEngine::CppOwnership);
-    const QVariantMap properties{{QStringLiteral("model"), QVariant::fromValue<QObject*>(model)}};
-
-    const QVariant result = co_await WidgetGeneralDialog::show(
-        shell::uiUrl(QStringLiteral("widgets/WidgetAlert.qml")), properties,
-        QStringLiteral("alert"), isCancelable);
-
-    const bool primary = model && model->primaryTapped();
-    if (model)
-        QTimer::singleShot(shell::ToolsNavigator::kDialogTransition * 2, model.data(),
-                           &QObject::deleteLater);
-    if (primary && onButtonTap) onButtonTap();
+    const QVariant result = co_await WidgetGeneralDialog::showWithModel(
+        shell::uiUrl(QStringLiteral("widgets/WidgetAlert.qml")), model, std::move(routeName),
+        isCancelable);
+    if (model && model->primaryTapped() && onButtonTap) onButtonTap();
     co_return result;
 }
 

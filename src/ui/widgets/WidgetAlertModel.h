@@ -68,8 +68,9 @@ public:
     /// Shows the alert and gives the value it was closed with: the primary button's
     /// onButtonTapResult (none when absent), none for the second button and the back action,
     /// true for a tap beside the card or on the close icon. Runs onButtonTap after the primary
-    /// button closed it.
-    static QCoro::Task<QVariant> show(Options options, bool isCancelable = true);
+    /// button closed it. Dialogs built on the alert card pass their own route name.
+    static QCoro::Task<QVariant> show(Options options, bool isCancelable = true,
+                                      QString routeName = QStringLiteral("alert"));
 
     /// The line logged when an alert is created.
     static QString creationLogLine(const Options& options);

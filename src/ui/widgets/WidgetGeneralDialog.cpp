@@ -1,5 +1,9 @@
 #include "ui/widgets/WidgetGeneralDialog.h"
 
+#include <QJSEngine>
+#include <QPointer>
+#include <QTimer>
+
 #include "support/registry/ServiceRegistry.h"
 #include "ui/shell/UiPaths.h"
 
@@ -24,6 +28,17 @@ QCoro::Task<QVariant> WidgetGeneralDialog::show(QUrl content, QVariantMap proper
                                                 QString routeName, bool isCancelable) {
     auto navigator = support::registry::locate<ToolsNavigator>();
     co_return co_await navigator->push(route(content, properties, routeName, isCancelable));
+}
+
+QCoro::Task<QVariant> WidgetGeneralDialog::showWithModel(QUrl content, QObject* model,
+                                                         QString routeName, bool isCancelable) {
+    QPointer<QObject> kept(model);
+    QJSEngine::setObjectOwnership(model, QJSEngine::CppOwnership);
+    const QVariantMap properties{{QStringLiteral("model"), QVariant::fromValue(model)}};
+    QVariant result = co_await show(std::move(content), properties, std::move(routeName), isCancelable);
+    if (kept)
+        QTimer::singleShot(ToolsNavigator::kDialogTransition * 2, kept.data(), &QObject::deleteLater);
+    co_return result;
 }
 
 }  // namespace vitrel::ui::widgets

@@ -11,6 +11,8 @@
 
 #include <QCoro/QCoroTask>
 
+class QObject;
+
 #include "ui/shell/ToolsNavigator.h"
 
 namespace vitrel::ui::widgets {
@@ -29,6 +31,13 @@ public:
     /// nothing for the back action.
     static QCoro::Task<QVariant> show(QUrl content, QVariantMap properties, QString routeName,
                                       bool isCancelable = true);
+
+    /// show() for content whose decisions live in a C++ model, handed to QML as its "model"
+    /// property. The model stays alive until the card has faded out and is deleted after that,
+    /// so the caller may still read it right after the dialog closed (through a QPointer: it
+    /// may have gone with the navigator).
+    static QCoro::Task<QVariant> showWithModel(QUrl content, QObject* model, QString routeName,
+                                               bool isCancelable = true);
 };
 
 }  // namespace vitrel::ui::widgets
