@@ -6,6 +6,7 @@
 
 #include "app/services/assets/ImageDiskCache.h"
 #include "support/logging/Log.h"
+#include "support/rest/Masking.h"
 
 namespace vitrel::ui::shell {
 
@@ -20,7 +21,8 @@ ImageCacheNetworkFactory::ImageCacheNetworkFactory(QString cacheFolder)
 // thread instead would stall picture loading behind the event loop and could deadlock when the
 // UI thread waits for a loader thread while an engine is torn down.
 //
-// TLS is verified as usual: certificate errors are logged and the reply fails.
+// TLS is verified as usual: certificate errors are logged and the reply fails. Addresses in
+// log lines have secret query values masked, as in the HTTP clients' lines.
 QNetworkAccessManager* ImageCacheNetworkFactory::create(QObject* parent) {
     auto* manager = new QNetworkAccessManager(parent);
     manager->setCache(new app::services::ImageDiskCache(m_cacheFolder, manager));
@@ -29,7 +31,7 @@ QNetworkAccessManager* ImageCacheNetworkFactory::create(QObject* parent) {
                          QStringList texts;
                          for (const auto& error : errors) texts << error.errorString();
                          support::logging::logE(
-                             "Ошибка TLS при загрузке: " + reply->url().toString().toStdString(),
+                             "Ошибка TLS при загрузке: " + support::rest::Masking::uri(reply->url()),
                              texts.join(QStringLiteral("; ")).toStdString());
                      });
     QObject::connect(manager, &QNetworkAccessManager::finished, manager, [](QNetworkReply* reply) {
@@ -37,7 +39,7 @@ QNetworkAccessManager* ImageCacheNetworkFactory::create(QObject* parent) {
             reply->error() == QNetworkReply::OperationCanceledError)
             return;
         support::logging::logE(
-            "Ошибка при загрузке изображения: " + reply->url().toString().toStdString(),
+            "Ошибка при загрузке изображения: " + support::rest::Masking::uri(reply->url()),
             reply->errorString().toStdString());
     });
     return manager;
