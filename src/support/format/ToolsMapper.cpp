@@ -39,24 +39,32 @@ std::optional<double> parseReal(std::string_view text) {
 
 }  // namespace
 
-std::string ToolsMapper::twoAfterDot(double number) {
-    double cut = std::trunc(number * 100) / 100;
-    if (!std::isfinite(cut) || cut == 0) cut = 0;  // also turns -0 into 0
-    char buffer[512];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, cut, std::chars_format::fixed);
-    std::string text(buffer, result.ptr);
-    const auto dot = text.find('.');
+namespace {
+
+/// The exact decimal cut (not rounded) to two decimals, always written with two decimals and
+/// without grouping: 0.999 → "0.99", 299.9 → "299.90", -0.001 → "0.00".
+std::string cutToTwo(const Decimal& number) {
+    std::string text = number.toString();
+    auto dot = text.find('.');
     if (dot == std::string::npos) {
         text += ".00";
     } else if (text.size() - dot - 1 == 1) {
         text += '0';
+    } else {
+        text.resize(dot + 3);
     }
+    if (text == "-0.00") text = "0.00";
     return text;
 }
 
-std::string ToolsMapper::roundPrice_twoAfterDot(double number) {
-    const std::string text = twoAfterDot(number);
+/// A real taken at its shortest decimal text (0.29 is 0.29, not 0.28999…); NaN and infinities
+/// count as zero.
+Decimal decimalOf(double number) {
+    if (!std::isfinite(number)) return Decimal();
+    return Decimal::fromDouble(number);
+}
+
+std::string grouped(const std::string& text) {
     const auto dot = text.find('.');
     std::string_view whole = std::string_view(text).substr(0, dot);
     std::string out;
@@ -72,16 +80,30 @@ std::string ToolsMapper::roundPrice_twoAfterDot(double number) {
     return out;
 }
 
-std::string ToolsMapper::roundPrice_optionalDot(double number) {
-    const std::string text = roundPrice_twoAfterDot(number);
+std::string withoutZeroDecimals(const std::string& text) {
     const auto dot = text.find('.');
-    const std::string_view decimals = std::string_view(text).substr(dot + 1);
-    if (decimals == "00" || decimals == "0") return text.substr(0, dot);
+    if (std::string_view(text).substr(dot + 1) == "00") return text.substr(0, dot);
     return text;
 }
 
+}  // namespace
+
+std::string ToolsMapper::twoAfterDot(double number) { return cutToTwo(decimalOf(number)); }
+
+std::string ToolsMapper::roundPrice_twoAfterDot(double number) {
+    return grouped(twoAfterDot(number));
+}
+
+std::string ToolsMapper::roundPrice_twoAfterDot(const Decimal& number) {
+    return grouped(cutToTwo(number));
+}
+
+std::string ToolsMapper::roundPrice_optionalDot(double number) {
+    return withoutZeroDecimals(roundPrice_twoAfterDot(number));
+}
+
 std::string ToolsMapper::roundPrice_optionalDot(const Decimal& number) {
-    return roundPrice_optionalDot(number.toDouble());
+    return withoutZeroDecimals(roundPrice_twoAfterDot(number));
 }
 
 std::uint32_t ToolsMapper::asColor(std::string_view text) {

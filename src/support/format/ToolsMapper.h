@@ -16,12 +16,14 @@ class Decimal;
 class ToolsMapper {
 public:
     /// The number with its decimals cut (not rounded) to two, always written with two decimals:
-    /// 1234.5 → "1234.50", 0.29 → "0.28" (0.29 × 100 is slightly below 29 in double precision).
+    /// 1234.5 → "1234.50", 0.999 → "0.99". The cut works on the exact decimal (a real is taken
+    /// at its shortest text), so 299.9 gives "299.90" and 0.29 "0.29", never one kopeck less.
     /// NaN and infinities give "0.00".
     static std::string twoAfterDot(double number);
     /// twoAfterDot with the digits before the point grouped in threes by a blank:
     /// 1234567.891 → "1 234 567.89". A minus sign stays in front of the digits: "-1 234.00".
     static std::string roundPrice_twoAfterDot(double number);
+    static std::string roundPrice_twoAfterDot(const Decimal& number);
     /// roundPrice_twoAfterDot without the decimals when they are zero: 1500 → "1 500",
     /// 12.3 → "12.30". The format of every price, quantity and points figure on screen.
     static std::string roundPrice_optionalDot(double number);

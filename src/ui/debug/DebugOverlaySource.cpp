@@ -31,8 +31,7 @@ DebugOverlaySource::DebugOverlaySource(QObject* parent) : QObject(parent), m_bas
     auto& registry = ServiceRegistry::instance();
     if (registry.isRegistered<support::events::ToolsEventBus>()) {
         auto bus = registry.get<support::events::ToolsEventBus>();
-        m_bus = bus;
-        m_subscription = bus->subscribe<app::branding::EventDesignUpdate>(
+        m_subscription = bus->listen<app::branding::EventDesignUpdate>(
             [this](const app::branding::EventDesignUpdate&) {
                 const bool basic = basicPreset();
                 if (basic == m_basic) return;
@@ -43,7 +42,6 @@ DebugOverlaySource::DebugOverlaySource(QObject* parent) : QObject(parent), m_bas
 }
 
 DebugOverlaySource::~DebugOverlaySource() {
-    if (auto bus = m_bus.lock()) bus->unsubscribe(m_subscription);
 }
 
 DebugOverlaySource* DebugOverlaySource::create(QQmlEngine*, QJSEngine*) {

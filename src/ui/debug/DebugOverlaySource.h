@@ -8,13 +8,11 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
+#include "support/events/ToolsEventBus.h"
+
 class QQmlEngine;
 class QJSEngine;
 
-namespace vitrel::support::events {
-class EventBusSubscriber;
-class ToolsEventBus;
-}  // namespace vitrel::support::events
 
 namespace vitrel::ui::debug {
 
@@ -54,8 +52,7 @@ Q_SIGNALS:
 
 private:
     bool m_basic = true;
-    std::weak_ptr<support::events::ToolsEventBus> m_bus;
-    std::shared_ptr<support::events::EventBusSubscriber> m_subscription;
+    support::events::EventSubscription m_subscription;
 };
 
 }  // namespace vitrel::ui::debug

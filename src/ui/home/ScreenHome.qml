@@ -2,18 +2,22 @@ import QtQuick
 import QtQuick.Window
 import Vitrel.Ui
 
-// The only full screen: the two-panel frame (greeting column left, order right) in the
-// application scaffold. After its first frame it runs the link check.
+// The only full screen. Between orders (order closed, greeting pictures left) the idle slot
+// fills it; otherwise the two-panel frame: greeting column left (greeting slot, promotions bar
+// slot), order panel right, and the payment card over both while the guest pays. After its
+// first frame it runs the link check. A double tap anywhere on the two panels shows the
+// settings icon in the order title for 5 seconds.
 DebugOverlay {
     id: root
 
     property bool checkStarted: false
+    readonly property ScreenHomeModel model: homeModel
 
-    payloadProvider: function() { return model.debugPayload() }
+    payloadProvider: function() { return homeModel.debugPayload() }
 
     ScreenHomeModel {
-        id: model
-        onRevisionChanged: model.logScreenParams(root.width, root.height)
+        id: homeModel
+        onRevisionChanged: homeModel.logScreenParams(root.width, root.height)
     }
 
     Connections {
@@ -22,15 +26,31 @@ DebugOverlay {
         function onFrameSwapped() {
             if (root.checkStarted) return
             root.checkStarted = true
-            model.checkConfig()
+            homeModel.checkConfig()
+        }
+    }
+
+    // The idle carousel comes here; until then its first picture.
+    Rectangle {
+        objectName: "idleSlot"
+        anchors.fill: parent
+        visible: homeModel.showIdle
+        color: Design.colors.basic_1
+
+        Image {
+            anchors.fill: parent
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+            source: homeModel.showIdle ? homeModel.idleImage : ""
         }
     }
 
     WidgetAppScaffold {
         objectName: "HomeScreen_ScaffoldKey"
         anchors.fill: parent
-        backgroundColor: Design.color("plain_1", "basic_3", "general")
-        statusBarColor: Design.color("plain_1", "plain_1", "general")
+        visible: !homeModel.showIdle
+        backgroundColor: Design.pick(Design.colors.plain_1, Design.colors.basic_3, Design.colors.general)
+        statusBarColor: Design.pick(Design.colors.plain_1, Design.colors.plain_1, Design.colors.general)
 
         Row {
             anchors.fill: parent
@@ -38,20 +58,59 @@ DebugOverlay {
             Rectangle {
                 id: greetingPanel
                 objectName: "greetingPanel"
-                width: parent.width * model.leftShare
+                width: parent.width * homeModel.leftShare
                 height: parent.height
-                color: Design.color("basic_1")
+                color: Design.colors.basic_1
+
+                // The greeting card (anonymous or the loyalty client's) comes here.
+                Item {
+                    id: greetingSlot
+                    objectName: "greetingSlot"
+                    property bool forClient: homeModel.showClient
+                    x: DisplayScale.w(20)
+                    y: DisplayScale.h(20)
+                    width: parent.width - 2 * DisplayScale.w(20)
+                    height: childrenRect.height
+                }
+
+                // The promotions bar comes here, at the bottom of the remaining height.
+                Item {
+                    objectName: "promoBarSlot"
+                    visible: homeModel.showPromoBar
+                    anchors.top: greetingSlot.bottom
+                    anchors.topMargin: DisplayScale.h(20)
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: DisplayScale.h(20)
+                    x: DisplayScale.w(20)
+                    width: parent.width - 2 * DisplayScale.w(20)
+                }
             }
 
-            Item {
+            WidgetOrder {
                 objectName: "orderPanel"
                 width: parent.width - greetingPanel.width
                 height: parent.height
+                settingsIconVisible: homeModel.settingsIconVisible
             }
         }
 
-        TapHandler {
-            onTapCountChanged: if (tapCount === 2) model.onDoubleTap()
+        DialogPayment {
+            objectName: "paymentDialog"
+            anchors.fill: parent
+            visible: homeModel.showPayment
+        }
+
+        // Above everything of the two panels, so that it sees every tap first (mouse or touch)
+        // while the list, the settings icon and the payment card below still get theirs.
+        Item {
+            objectName: "doubleTapLayer"
+            anchors.fill: parent
+            z: 10
+
+            TapHandler {
+                gesturePolicy: TapHandler.DragThreshold
+                onTapCountChanged: if (tapCount === 2) homeModel.onDoubleTap()
+            }
         }
     }
 }

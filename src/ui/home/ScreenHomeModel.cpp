@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "app/branding/design/EventDesignUpdate.h"
+#include "app/models/AppContext.h"
 #include "app/models/EventAppContextChanged.h"
 #include "app/services/intake/ServiceAppContext.h"
 #include "app/services/link/ServiceAuth.h"
@@ -54,24 +55,51 @@ ScreenHomeModel::ScreenHomeModel(QObject* parent) : QObject(parent), m_hideTimer
     }
     if (registry.isRegistered<support::events::ToolsEventBus>()) {
         auto bus = registry.get<support::events::ToolsEventBus>();
-        m_bus = bus;
-        m_designSubscription = bus->subscribe<app::branding::EventDesignUpdate>(
+        m_designSubscription = bus->listen<app::branding::EventDesignUpdate>(
             [this](const app::branding::EventDesignUpdate&) { rebuild(); });
-        m_contextSubscription = bus->subscribe<app::models::EventAppContextChanged>(
+        m_contextSubscription = bus->listen<app::models::EventAppContextChanged>(
             [this](const app::models::EventAppContextChanged&) { rebuild(); });
     }
+    decide();
 }
 
 ScreenHomeModel::~ScreenHomeModel() {
     if (auto scale = m_scale.lock()) scale->removeListener(m_scaleListener);
     m_hideTimer->stop();
-    if (auto bus = m_bus.lock()) {
-        bus->unsubscribe(m_designSubscription);
-        bus->unsubscribe(m_contextSubscription);
+}
+
+HomeDecision HomeDecision::of(const app::models::AppContext* context,
+                              const std::vector<std::string>& greetingImages,
+                              std::size_t promotions) {
+    HomeDecision d;
+    if (context && !context->orderOpened().value_or(false) && !greetingImages.empty()) {
+        d.showIdle = true;
+        d.idleImage = QString::fromStdString(greetingImages.front());
+        return d;
     }
+    const app::models::Order* order = context && context->order() ? &*context->order() : nullptr;
+    d.showClient = order && order->client().has_value();
+    d.showPromoBar = promotions > 0 || (order && !order->loyalty().recommendations().empty());
+    d.showPayment = (context && context->isPaymentScreen()) || (order && order->isPayed());
+    return d;
+}
+
+void ScreenHomeModel::decide() {
+    auto& registry = ServiceRegistry::instance();
+    HomeDecision next;
+    if (registry.isRegistered<app::services::ServiceAppContext>()) {
+        auto contexts = registry.get<app::services::ServiceAppContext>();
+        const auto& context = contexts->context();
+        next = HomeDecision::of(context ? &*context : nullptr, contexts->getGreetingPromoImages(),
+                                contexts->getPromotions().size());
+    }
+    if (next == m_decision) return;
+    m_decision = std::move(next);
+    Q_EMIT decisionChanged();
 }
 
 void ScreenHomeModel::rebuild() {
+    decide();
     ++m_revision;
     Q_EMIT revisionChanged();
 }

@@ -12,15 +12,18 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QCoro/QCoroTask>
 
+#include "support/events/ToolsEventBus.h"
+
 class QTimer;
 
-namespace vitrel::support::events {
-class EventBusSubscriber;
-class ToolsEventBus;
-}  // namespace vitrel::support::events
+namespace vitrel::app::models {
+class AppContext;
+}
 namespace vitrel::app::services {
 class ServiceDisplayScale;
 }
@@ -29,6 +32,28 @@ class DebugPayloadHandle;
 }
 
 namespace vitrel::ui::home {
+
+/// What the home screen shows for a context (first matching row wins): the idle carousel when
+/// there is a context, its order is not open and a greeting picture is left after filtering;
+/// else the two-panel layout, with three independent choices: the client greeting (the order
+/// has a client), the promotions bar (a promotion or a recommendation), the payment card (the
+/// POS is at its payment screen, or the order is closed).
+struct HomeDecision {
+    bool showIdle = false;
+    bool showClient = false;
+    bool showPromoBar = false;
+    bool showPayment = false;
+    /// The first greeting picture left, when showIdle.
+    QString idleImage;
+
+    bool operator==(const HomeDecision&) const = default;
+
+    /// `greetingImages` and `promotions` are the context's lists without the pictures that
+    /// failed to load.
+    static HomeDecision of(const app::models::AppContext* context,
+                           const std::vector<std::string>& greetingImages,
+                           std::size_t promotions);
+};
 
 class ScreenHomeModel : public QObject {
     Q_OBJECT
@@ -39,6 +64,16 @@ class ScreenHomeModel : public QObject {
     Q_PROPERTY(bool isWideScreen READ isWideScreen NOTIFY revisionChanged)
     /// The left panel's share of the width: 540/1024 on the 4:3 canvas, 1/2 on the square one.
     Q_PROPERTY(qreal leftShare READ leftShare NOTIFY revisionChanged)
+    /// The idle carousel fills the screen instead of the two panels.
+    Q_PROPERTY(bool showIdle READ showIdle NOTIFY decisionChanged)
+    /// The greeting column greets a loyalty client (else the anonymous greeting).
+    Q_PROPERTY(bool showClient READ showClient NOTIFY decisionChanged)
+    /// The promotions bar is shown under the greeting.
+    Q_PROPERTY(bool showPromoBar READ showPromoBar NOTIFY decisionChanged)
+    /// The payment card lies over both panels.
+    Q_PROPERTY(bool showPayment READ showPayment NOTIFY decisionChanged)
+    /// The idle screen's first picture.
+    Q_PROPERTY(QString idleImage READ idleImage NOTIFY decisionChanged)
     /// The order title shows the settings icon.
     Q_PROPERTY(bool settingsIconVisible READ settingsIconVisible NOTIFY settingsIconVisibleChanged)
 
@@ -68,23 +103,31 @@ public:
     bool isWideScreen() const;
     qreal leftShare() const;
     bool settingsIconVisible() const { return m_settingsIconVisible; }
+    const HomeDecision& decision() const { return m_decision; }
+    bool showIdle() const { return m_decision.showIdle; }
+    bool showClient() const { return m_decision.showClient; }
+    bool showPromoBar() const { return m_decision.showPromoBar; }
+    bool showPayment() const { return m_decision.showPayment; }
+    QString idleImage() const { return m_decision.idleImage; }
     bool isSettingsTimerActive() const;
 
 Q_SIGNALS:
     void revisionChanged();
     void settingsIconVisibleChanged();
+    void decisionChanged();
 
 private:
     void rebuild();
+    void decide();
     void setSettingsIconVisible(bool visible);
     QCoro::Task<> fail(std::string step, std::exception_ptr error);
 
     int m_revision = 0;
     bool m_settingsIconVisible = false;
     QTimer* m_hideTimer;
-    std::weak_ptr<support::events::ToolsEventBus> m_bus;
-    std::shared_ptr<support::events::EventBusSubscriber> m_designSubscription;
-    std::shared_ptr<support::events::EventBusSubscriber> m_contextSubscription;
+    HomeDecision m_decision;
+    support::events::EventSubscription m_designSubscription;
+    support::events::EventSubscription m_contextSubscription;
     std::weak_ptr<app::services::ServiceDisplayScale> m_scale;
     std::uint64_t m_scaleListener = 0;
 };

@@ -5,7 +5,13 @@ import Vitrel.Ui.Theme
 // Design lookups for bindings. Each function reads DesignSource.revision (and the font factor
 // where sizes are scaled) so a binding that calls it is re-evaluated on every design update.
 // A role given once stands for all three presets: Design.color("basic_1").
+//
+// New code takes the typed roles instead: Design.colors.basic_3, Design.styles.small_2, and
+// Design.pick(forBasic, forClassic, forModern) for a choice per preset.
 QtObject {
+    readonly property ColorRoles colors: DesignSource.colors
+    readonly property TextRoles styles: DesignSource.styles
+
     readonly property int revision: DesignSource.revision
     readonly property string preset: DesignSource.preset
     readonly property bool isBasic: DesignSource.preset === "basic"
@@ -42,6 +48,7 @@ QtObject {
     }
 
     function designColor(key) { DesignSource.revision; return DesignSource.designColor(key) }
+    function hasDesignColor(key) { DesignSource.revision; return DesignSource.hasDesignColor(key) }
     function designNumber(key) { DesignSource.revision; return DesignSource.designNumber(key) }
     function designText(key) { DesignSource.revision; return DesignSource.designText(key) }
 

@@ -5,6 +5,7 @@
 
 #include "app/branding/design/ServiceMirvelDesign.h"
 #include "app/branding/text/TranslationLookup.h"
+#include "app/services/scale/ServiceDisplayScale.h"
 #include "support/events/ToolsEventBus.h"
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
@@ -27,10 +28,16 @@ std::string key(const QString& text) { return text.toStdString(); }
 
 }  // namespace
 
-DesignSource::DesignSource(QObject* parent) : QObject(parent) {
+DesignSource::DesignSource(QObject* parent)
+    : QObject(parent), m_colors(new ColorRoles(this)), m_styles(new TextRoles(this)) {
+    auto& registry = support::registry::ServiceRegistry::instance();
+    if (registry.isRegistered<app::services::ServiceDisplayScale>()) {
+        auto scale = registry.get<app::services::ServiceDisplayScale>();
+        m_scale = scale;
+        m_scaleListener = scale->addListener([this] { m_styles->refresh(*design()); });
+    }
     auto bus = locate<support::events::ToolsEventBus>();
-    m_bus = bus;
-    m_subscription = bus->subscribe<app::branding::EventDesignUpdate>(
+    m_subscription = bus->listen<app::branding::EventDesignUpdate>(
         [this](const app::branding::EventDesignUpdate&) { refresh(); });
     const auto d = design();
     m_preset = d->isClassic() ? QStringLiteral("classic")
@@ -40,10 +47,12 @@ DesignSource::DesignSource(QObject* parent) : QObject(parent) {
     m_dividerSize = d->dividerSize();
     m_caps = d->designConfig().isDefaultUpperCase();
     m_dimColor = dimColorOf(*d);
+    m_colors->refresh(*d);
+    m_styles->refresh(*d);
 }
 
 DesignSource::~DesignSource() {
-    if (auto bus = m_bus.lock()) bus->unsubscribe(m_subscription);
+    if (auto scale = m_scale.lock()) scale->removeListener(m_scaleListener);
 }
 
 DesignSource* DesignSource::create(QQmlEngine*, QJSEngine*) {
@@ -88,6 +97,8 @@ void DesignSource::refresh() {
         m_dimColor = dim;
         Q_EMIT dimColorChanged();
     }
+    m_colors->refresh(*d);
+    m_styles->refresh(*d);
     Q_EMIT revisionChanged();
 }
 

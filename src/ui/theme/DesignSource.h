@@ -10,15 +10,18 @@
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
+#include <cstdint>
 #include <memory>
+
+#include "support/events/ToolsEventBus.h"
+#include "ui/theme/DesignTokens.h"
 
 class QQmlEngine;
 class QJSEngine;
 
-namespace vitrel::support::events {
-class EventBusSubscriber;
-class ToolsEventBus;
-}  // namespace vitrel::support::events
+namespace vitrel::app::services {
+class ServiceDisplayScale;
+}
 namespace vitrel::app::branding {
 class ServiceMirvelDesign;
 struct TextStyle;
@@ -42,6 +45,10 @@ class DesignSource : public QObject {
     Q_PROPERTY(bool caps READ caps NOTIFY capsChanged)
     /// The dimmed layer under dialogs and the progress overlay.
     Q_PROPERTY(QColor dimColor READ dimColor NOTIFY dimColorChanged)
+    /// The colour roles of the active preset as typed properties.
+    Q_PROPERTY(vitrel::ui::theme::ColorRoles* colors READ colors CONSTANT)
+    /// The text-style roles of the active preset as typed values (font factor applied).
+    Q_PROPERTY(vitrel::ui::theme::TextRoles* styles READ styles CONSTANT)
 
 public:
     /// Subscribes to design updates on the registry's event bus.
@@ -67,6 +74,8 @@ public:
                                  const QString& modern) const;
     /// A top-level colour of the design ("button_primary_text_color"); invalid when unset.
     Q_INVOKABLE QColor designColor(const QString& key) const;
+    /// The design sets that top-level colour.
+    Q_INVOKABLE bool hasDesignColor(const QString& key) const { return designColor(key).isValid(); }
     /// A top-level number of the design ("button_border_radius"); undefined when unset.
     Q_INVOKABLE QVariant designNumber(const QString& key) const;
     /// A top-level text of the design ("preloader_file"); empty when unset.
@@ -85,6 +94,8 @@ public:
     qreal dividerSize() const { return m_dividerSize; }
     bool caps() const { return m_caps; }
     QColor dimColor() const { return m_dimColor; }
+    ColorRoles* colors() const { return m_colors; }
+    TextRoles* styles() const { return m_styles; }
 
     /// The dimming colour of the current design: its "preloader_tone" when set, otherwise
     /// basic "plain_2" at 102/255, classic "superdark" at 204/255, modern "plain_1" at 102/255.
@@ -107,8 +118,11 @@ Q_SIGNALS:
 private:
     std::shared_ptr<app::branding::ServiceMirvelDesign> design() const;
 
-    std::weak_ptr<support::events::ToolsEventBus> m_bus;
-    std::shared_ptr<support::events::EventBusSubscriber> m_subscription;
+    support::events::EventSubscription m_subscription;
+    std::weak_ptr<app::services::ServiceDisplayScale> m_scale;
+    std::uint64_t m_scaleListener = 0;
+    ColorRoles* m_colors;
+    TextRoles* m_styles;
     int m_revision = 0;
     QString m_preset;
     bool m_isDark = false;

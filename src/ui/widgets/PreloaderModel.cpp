@@ -14,15 +14,13 @@ PreloaderModel::PreloaderModel(QObject* parent) : QObject(parent) {
     auto& registry = ServiceRegistry::instance();
     if (registry.isRegistered<support::events::ToolsEventBus>()) {
         auto bus = registry.get<support::events::ToolsEventBus>();
-        m_bus = bus;
-        m_subscription = bus->subscribe<app::branding::EventDesignUpdate>(
+        m_subscription = bus->listen<app::branding::EventDesignUpdate>(
             [this](const app::branding::EventDesignUpdate&) { refresh(); });
     }
     refresh();
 }
 
 PreloaderModel::~PreloaderModel() {
-    if (auto bus = m_bus.lock()) bus->unsubscribe(m_subscription);
 }
 
 void PreloaderModel::refresh() {

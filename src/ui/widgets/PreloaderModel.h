@@ -6,10 +6,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
-namespace vitrel::support::events {
-class EventBusSubscriber;
-class ToolsEventBus;
-}  // namespace vitrel::support::events
+#include "support/events/ToolsEventBus.h"
+
 
 namespace vitrel::ui::widgets {
 
@@ -39,8 +37,7 @@ Q_SIGNALS:
 private:
     Kind m_kind = Kind::Dots;
     QUrl m_source;
-    std::weak_ptr<support::events::ToolsEventBus> m_bus;
-    std::shared_ptr<support::events::EventBusSubscriber> m_subscription;
+    support::events::EventSubscription m_subscription;
 };
 
 }  // namespace vitrel::ui::widgets

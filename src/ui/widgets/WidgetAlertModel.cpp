@@ -37,8 +37,7 @@ WidgetAlertModel::WidgetAlertModel(Options options, QObject* parent)
     auto& registry = ServiceRegistry::instance();
     if (registry.isRegistered<support::events::ToolsEventBus>()) {
         auto bus = registry.get<support::events::ToolsEventBus>();
-        m_bus = bus;
-        m_subscription = bus->subscribe<app::branding::EventDesignUpdate>(
+        m_subscription = bus->listen<app::branding::EventDesignUpdate>(
             [this](const app::branding::EventDesignUpdate&) { refresh(); });
     }
     m_titleText = QString::fromStdString(
@@ -49,7 +48,6 @@ WidgetAlertModel::WidgetAlertModel(Options options, QObject* parent)
 }
 
 WidgetAlertModel::~WidgetAlertModel() {
-    if (auto bus = m_bus.lock()) bus->unsubscribe(m_subscription);
 }
 
 QString WidgetAlertModel::creationLogLine(const Options& options) {

@@ -13,10 +13,8 @@
 
 #include <QCoro/QCoroTask>
 
-namespace vitrel::support::events {
-class EventBusSubscriber;
-class ToolsEventBus;
-}  // namespace vitrel::support::events
+#include "support/events/ToolsEventBus.h"
+
 
 namespace vitrel::ui::widgets {
 
@@ -108,8 +106,7 @@ private:
     QString m_errorText;
     bool m_basicPreset = true;
     bool m_primaryTapped = false;
-    std::weak_ptr<support::events::ToolsEventBus> m_bus;
-    std::shared_ptr<support::events::EventBusSubscriber> m_subscription;
+    support::events::EventSubscription m_subscription;
 };
 
 }  // namespace vitrel::ui::widgets

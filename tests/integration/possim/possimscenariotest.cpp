@@ -58,7 +58,9 @@ void PosSimScenarioTest::shippedScenarioTellsTheWholeStory() {
     const QString base = QStringLiteral("http://127.0.0.1:1/images");
     const QRegularExpression imageUrl(QStringLiteral("^http://127\\.0\\.0\\.1:1/images/([^/]+)$"));
     bool idle = false, lines = false, modifiers = false, client = false, promotions = false,
-         recommendations = false, payment = false, closed = false, config = false;
+         recommendations = false, payment = false, closed = false, config = false,
+         placeholder = false, pointsChange = false, closedWithPoints = false;
+    std::optional<std::int64_t> lastPoints;
     std::size_t mostLines = 0;
     std::optional<app::models::AppContext> last;
     for (const ScenarioStep& step : scenario.steps()) {
@@ -81,7 +83,12 @@ void PosSimScenarioTest::shippedScenarioTellsTheWholeStory() {
             lines = lines || !order->orderItems().empty();
             for (const auto& item : order->orderItems()) {
                 modifiers = modifiers || !item.primary().modifiers().empty() || !item.modifiers().empty();
+                placeholder = placeholder || (item.secondary() && item.secondary()->isEmpty());
             }
+            const std::int64_t points = order->loyalty().orderPointsEarned();
+            pointsChange = pointsChange || (lastPoints && *lastPoints > 0 && points != *lastPoints);
+            lastPoints = points;
+            closedWithPoints = closedWithPoints || (order->isPayed() && order->client() && points >= 1);
             client = client || order->client().has_value();
             promotions = promotions || !order->loyalty().promotions().empty();
             recommendations = recommendations || !order->loyalty().recommendations().empty();
@@ -106,6 +113,11 @@ void PosSimScenarioTest::shippedScenarioTellsTheWholeStory() {
     QVERIFY(recommendations);
     QVERIFY(payment);
     QVERIFY(closed);
+    // Every state of the order screens: a placeholder second product, points that change, a
+    // loyalty guest's closed order with points.
+    QVERIFY(placeholder);
+    QVERIFY(pointsChange);
+    QVERIFY(closedWithPoints);
     // It ends idle, so a loop starts clean.
     QVERIFY(last && !last->order() && !last->greetingPromoImages().empty());
 }

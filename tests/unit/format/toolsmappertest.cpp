@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "support/format/Decimal.h"
 #include "support/format/JsonRead.h"
 #include "support/format/ToolsMapper.h"
 
@@ -30,8 +31,14 @@ private Q_SLOTS:
                              << "0.50";
         QTest::newRow("0") << 0.0 << "0.00"
                            << "0";
-        QTest::newRow("0.29 cut in double precision") << 0.29 << "0.28"
-                                                      << "0.28";
+        QTest::newRow("0.29 keeps its kopecks") << 0.29 << "0.29"
+                                                << "0.29";
+        QTest::newRow("299.90 keeps its kopecks") << 299.90 << "299.90"
+                                                  << "299.90";
+        QTest::newRow("19.99 keeps its kopecks") << 19.99 << "19.99"
+                                                 << "19.99";
+        QTest::newRow("0.999 is cut") << 0.999 << "0.99"
+                                      << "0.99";
         QTest::newRow("0.3") << 0.3 << "0.30"
                              << "0.30";
         QTest::newRow("1000000") << 1000000.0 << "1 000 000.00"
@@ -61,6 +68,30 @@ private Q_SLOTS:
         QFETCH(QString, optionalDot);
         QCOMPARE(QString::fromStdString(ToolsMapper::roundPrice_twoAfterDot(number)), twoAfterDot);
         QCOMPARE(QString::fromStdString(ToolsMapper::roundPrice_optionalDot(number)), optionalDot);
+    }
+
+    // Amounts from the context are exact decimals: the cut never passes through a double.
+    void exactPrices_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("optionalDot");
+        QTest::newRow("dish total 0.333 × 3") << "0.999" << "0.99";
+        QTest::newRow("299.90") << "299.90" << "299.90";
+        QTest::newRow("19.99") << "19.99" << "19.99";
+        QTest::newRow("1234.5 × 2") << "2469.0" << "2 469";
+        QTest::newRow("quantity 2.5") << "2.5" << "2.50";
+        QTest::newRow("quantity 2.25") << "2.25" << "2.25";
+        QTest::newRow("negative total") << "-20" << "-20";
+        QTest::newRow("negative cut toward zero") << "-1234.567" << "-1 234.56";
+        QTest::newRow("tiny negative is plain zero") << "-0.001" << "0";
+        QTest::newRow("beyond double precision")
+            << "12345678901234567890.129" << "12 345 678 901 234 567 890.12";
+    }
+    void exactPrices() {
+        QFETCH(QString, number);
+        QFETCH(QString, optionalDot);
+        QCOMPARE(QString::fromStdString(
+                     ToolsMapper::roundPrice_optionalDot(Decimal::parse(number.toStdString()))),
+                 optionalDot);
     }
 
     void twoAfterDotIsUngrouped() {

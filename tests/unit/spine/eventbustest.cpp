@@ -51,6 +51,37 @@ private Q_SLOTS:
         QCOMPARE(late, 1);
     }
 
+    // A view-model destroyed by an earlier subscriber's callback must not be called afterwards.
+    void subscriberRemovedDuringDeliveryIsNotCalled() {
+        ToolsEventBus bus;
+        int removedCalls = 0;
+        auto removed = std::make_unique<EventSubscription>(
+            bus.listen<Base>([&](const Base&) { ++removedCalls; }));
+        EventSubscription first = bus.listen<Base>([&](const Base&) { removed.reset(); });
+        // The remover must come first in delivery order: re-subscribe the counted one after it.
+        *removed = bus.listen<Base>([&](const Base&) { ++removedCalls; });
+        bus.post(Base{});
+        QCOMPARE(removedCalls, 0);
+        QCOMPARE(bus.subscriberCount(), std::size_t(1));
+    }
+
+    void subscriptionEndsWithItsHandleAndOutlivesTheBus() {
+        auto bus = std::make_unique<ToolsEventBus>();
+        int n = 0;
+        {
+            EventSubscription s = bus->listen<Base>([&](const Base&) { ++n; });
+            EventSubscription moved = std::move(s);
+            bus->post(Base{});
+            QCOMPARE(n, 1);
+        }
+        bus->post(Base{});
+        QCOMPARE(n, 1);
+        QCOMPARE(bus->subscriberCount(), std::size_t(0));
+        EventSubscription late = bus->listen<Base>([&](const Base&) { ++n; });
+        bus.reset();
+        late.reset();  // the bus is gone: nothing to do, nothing touched
+    }
+
     void sameCallbackTwiceAndUnsubscribeOne() {
         ToolsEventBus bus;
         int n = 0;

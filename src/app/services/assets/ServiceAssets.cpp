@@ -122,8 +122,7 @@ QCoro::Task<> ServiceAssets::init() {
 
     if (registry.isRegistered<support::events::ToolsEventBus>() && !m_designSubscription) {
         auto bus = registry.get<support::events::ToolsEventBus>();
-        m_bus = bus;
-        m_designSubscription = bus->subscribe<branding::EventDesignUpdate>(
+        m_designSubscription = bus->listen<branding::EventDesignUpdate>(
             [](const branding::EventDesignUpdate&) {});
     }
 }
@@ -137,8 +136,6 @@ bool ServiceAssets::isAssetExists(const std::string& nameOrPath) const {
 }
 
 void ServiceAssets::onDispose() {
-    // The bus may already be gone when the registry is torn down.
-    if (auto bus = m_bus.lock(); bus && m_designSubscription) bus->unsubscribe(m_designSubscription);
     m_designSubscription.reset();
 }
 

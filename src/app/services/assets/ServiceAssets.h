@@ -11,10 +11,8 @@
 #include <optional>
 #include <string>
 
-namespace vitrel::support::events {
-class EventBusSubscriber;
-class ToolsEventBus;
-}
+#include "support/events/ToolsEventBus.h"
+
 
 namespace vitrel::app::services {
 
@@ -54,8 +52,7 @@ private:
     std::map<std::string, bool> m_exists;
     std::map<std::string, std::string> m_aliases;
     bool m_initialised = false;
-    std::weak_ptr<support::events::ToolsEventBus> m_bus;
-    std::shared_ptr<support::events::EventBusSubscriber> m_designSubscription;
+    support::events::EventSubscription m_designSubscription;
 };
 
 }  // namespace vitrel::app::services

@@ -1,0 +1,195 @@
+import QtQuick
+import QtQuick.Window
+import Vitrel.Ui
+
+// The right panel of the home screen: the title bar (order number, settings icon on demand),
+// the order list with its common price column, the loyalty cards and the summary. The list
+// scrolls to its end after every update, so the newest lines are in view.
+Rectangle {
+    id: root
+
+    property bool settingsIconVisible: false
+    readonly property WidgetOrderModel model: orderModel
+
+    color: "transparent"
+
+    onSettingsIconVisibleChanged: orderModel.remeasure()
+    // Shown for the first time with an order already long: its end is in view too.
+    Component.onCompleted: list.scrollPending = true
+
+    WidgetOrderModel {
+        id: orderModel
+        onUpdated: list.scrollPending = true
+    }
+
+    Rectangle {
+        id: titleBar
+        objectName: "orderTitleBar"
+        width: parent.width
+        height: DisplayScale.h(80)
+        color: Design.colors.general
+
+        DesignText {
+            id: titleText
+            objectName: "orderTitle"
+            anchors.left: parent.left
+            anchors.leftMargin: DisplayScale.w(20)
+            anchors.right: settingsIcon.visible ? settingsIcon.left : parent.right
+            anchors.rightMargin: settingsIcon.visible ? DisplayScale.w(16) : DisplayScale.w(20)
+            anchors.verticalCenter: parent.verticalCenter
+            textStyle: Design.styles.name
+            color: Design.colors.basic_3
+            elide: Text.ElideRight
+            text: orderModel.titleText
+        }
+
+        WidgetAppIcon {
+            id: settingsIcon
+            objectName: "settingsIcon"
+            visible: root.settingsIconVisible
+            anchors.right: parent.right
+            anchors.rightMargin: DisplayScale.w(20)
+            anchors.verticalCenter: parent.verticalCenter
+            iconWidth: DisplayScale.w(32)
+            source: Qt.resolvedUrl("icons/settings.32.svg")
+            color: Design.colors.basic_1
+            onTapped: orderModel.onTapSettings()
+        }
+    }
+
+    Item {
+        id: body
+        anchors.top: titleBar.bottom
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: DisplayScale.w(20)
+        anchors.rightMargin: DisplayScale.w(15)
+        anchors.topMargin: DisplayScale.h(20)
+        anchors.bottomMargin: DisplayScale.h(20)
+
+        Flickable {
+            id: list
+            objectName: "orderList"
+            anchors.top: parent.top
+            anchors.bottom: loyalty.top
+            anchors.bottomMargin: DisplayScale.h(20)
+            width: parent.width
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            contentWidth: width
+            contentHeight: rows.height
+
+            property bool scrollPending: false
+            readonly property real endY: Math.max(0, contentHeight - height)
+
+            function scrollToEnd() {
+                scrollPending = false
+                toEnd.stop()
+                toEnd.to = endY
+                toEnd.start()
+            }
+
+            NumberAnimation {
+                id: toEnd
+                target: list
+                property: "contentY"
+                duration: 100
+                easing.type: Easing.InBounce
+            }
+
+            Connections {
+                target: root.Window.window
+                enabled: list.scrollPending
+                function onFrameSwapped() { list.scrollToEnd() }
+            }
+
+            Column {
+                id: rows
+                objectName: "orderRows"
+                width: list.width - DisplayScale.w(5)
+
+                Repeater {
+                    model: orderModel.lines
+                    delegate: WidgetOrderItem {
+                        width: rows.width
+                        controller: orderModel.priceWidth
+                    }
+                }
+            }
+        }
+
+        Item {
+            id: loyalty
+            objectName: "loyaltyBlock"
+            anchors.bottom: summary.top
+            anchors.bottomMargin: visible ? DisplayScale.h(20) : 0
+            width: parent.width
+            visible: orderModel.loyaltyEnabled
+            height: visible ? DisplayScale.h(90) : 0
+
+            readonly property real gap: DisplayScale.w(10)
+            readonly property int cards: orderModel.bonusEarnEnabled ? 2 : 1
+            readonly property real cardWidth: (width - DisplayScale.w(5) - (cards - 1) * gap) / cards
+            readonly property bool promotionsActive: orderModel.promotionsApplied > 0
+            readonly property bool pointsActive: orderModel.pointsEarned > 0
+
+            WidgetOrderPromoCard {
+                id: promotionsCard
+                objectName: "promotionsCard"
+                width: loyalty.cardWidth
+                height: parent.height
+                color: loyalty.promotionsActive
+                       ? Design.pick(Design.colors.general, Design.colors.general, Design.colors.plain_1)
+                       : Design.pick(Design.colors.basic_2, Design.colors.superdark, Design.colors.dark_1)
+                textColor: loyalty.promotionsActive
+                           ? Design.pick(Design.colors.basic_3, Design.colors.basic_3, Design.colors.basic_1)
+                           : Design.pick(Design.colors.basic_1, Design.colors.basic_1, Design.colors.basic_3)
+                caption: Design.trUpper("orderPromotions")
+                DesignText {
+                    objectName: "promotionsFigure"
+                    textStyle: Design.pick(Design.styles.basic, Design.styles.title, Design.styles.basic)
+                    color: promotionsCard.textColor
+                    text: orderModel.promotionsApplied
+                }
+            }
+
+            WidgetOrderPromoCard {
+                id: pointsCard
+                objectName: "pointsCard"
+                visible: orderModel.bonusEarnEnabled
+                x: loyalty.cardWidth + loyalty.gap
+                width: loyalty.cardWidth
+                height: parent.height
+                color: loyalty.pointsActive
+                       ? Design.pick(Design.colors.secondary, Design.colors.general, Design.colors.secondary)
+                       : Design.pick(Design.colors.basic_2, Design.colors.superdark, Design.colors.dark_1)
+                textColor: {
+                    if (!loyalty.pointsActive) return Design.colors.plain_1
+                    if (Design.hasDesignColor("button_secondary_text_color"))
+                        return Design.designColor("button_secondary_text_color")
+                    // Modern draws the active card in "secondary": its text cannot be
+                    // "secondary" too, so it takes "basic_3" like the basic preset.
+                    return Design.pick(Design.colors.basic_3, Design.colors.dark_1, Design.colors.basic_3)
+                }
+                caption: Design.trUpper(orderModel.hasClient ? "orderFutureBonuses"
+                                                             : "orderFutureBonusesAnonym")
+                WidgetAnimatedCounter {
+                    objectName: "pointsCounter"
+                    textStyle: Design.pick(Design.styles.basic, Design.styles.title, Design.styles.basic)
+                    color: pointsCard.textColor
+                    value: orderModel.pointsEarned
+                    prefix: orderModel.pointsEarned >= 1 ? "+ " : ""
+                }
+            }
+        }
+
+        WidgetOrderSummary {
+            id: summary
+            objectName: "orderSummary"
+            anchors.bottom: parent.bottom
+            width: parent.width
+            model: orderModel
+        }
+    }
+}

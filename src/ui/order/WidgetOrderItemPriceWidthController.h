@@ -1,0 +1,49 @@
+#pragma once
+// Makes the order list's price column equally wide: after each update every price cell reports
+// its laid-out width once; when exactly the expected number of reports has arrived, the widest
+// becomes every cell's minimum width. Until then (and when fewer reports ever arrive) cells keep
+// the 70-unit minimum; reports after completion are ignored.
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace vitrel::ui::order {
+
+class WidgetOrderItemPriceWidthController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the order panel's model owns its price-width controller")
+    /// Widest width reported in this pass.
+    Q_PROPERTY(qreal maxWidth READ maxWidth NOTIFY completeChanged)
+    /// The pass is complete and maxWidth final.
+    Q_PROPERTY(bool complete READ complete NOTIFY completeChanged)
+    /// Goes up by one with every new pass: each cell reports once per pass.
+    Q_PROPERTY(int pass READ pass NOTIFY passChanged)
+
+public:
+    explicit WidgetOrderItemPriceWidthController(QObject* parent = nullptr) : QObject(parent) {}
+
+    /// One cell's laid-out width.
+    Q_INVOKABLE void checkWidth(qreal width);
+    /// Starts a new pass that completes at `expected` reports.
+    void restart(int expected);
+
+    qreal maxWidth() const { return m_maxWidth; }
+    bool complete() const { return m_complete; }
+    int pass() const { return m_pass; }
+    int expectedCount() const { return m_expected; }
+    int reportedCount() const { return m_reported; }
+
+Q_SIGNALS:
+    void completeChanged();
+    void passChanged();
+
+private:
+    qreal m_maxWidth = 0;
+    int m_expected = 0;
+    int m_reported = 0;
+    bool m_complete = false;
+    int m_pass = 0;
+};
+
+}  // namespace vitrel::ui::order

@@ -1,0 +1,109 @@
+#include "ui/order/WidgetOrderModel.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+
+#include "app/branding/design/EventDesignUpdate.h"
+#include "app/models/EventAppContextChanged.h"
+#include "app/models/Order.h"
+#include "app/services/intake/ServiceAppContext.h"
+#include "app/services/scale/ServiceDisplayScale.h"
+#include "support/format/Decimal.h"
+#include "support/format/ToolsMapper.h"
+#include "support/registry/ServiceRegistry.h"
+#include "ui/order/OrderLinesModel.h"
+#include "ui/order/WidgetOrderItemPriceWidthController.h"
+#include "ui/service/ServiceEntry.h"
+#include "ui/shell/DetachedTask.h"
+
+namespace vitrel::ui::order {
+
+using support::format::Decimal;
+using support::format::ToolsMapper;
+using support::registry::ServiceRegistry;
+
+namespace {
+
+// A real written with two decimals (rounded) and read back exactly: 50.004 → 50.00.
+Decimal doubleToDecimal(double value) {
+    if (!std::isfinite(value)) return Decimal();
+    return Decimal::parse(QString::number(value, 'f', 2).toStdString());
+}
+
+const app::models::Order& emptyOrder() {
+    static const app::models::Order order = app::models::Order::fromJson(support::format::Json::object());
+    return order;
+}
+
+}  // namespace
+
+OrderFigures OrderFigures::of(const app::models::Order& order) {
+    OrderFigures f;
+    f.title = orderTitle(order.number());
+    const auto& loyalty = order.loyalty();
+    f.loyaltyEnabled = loyalty.loyaltyEnabled();
+    f.bonusEarnEnabled = loyalty.bonusEarnEnabled();
+    f.promotionsApplied = int(loyalty.promotionsApplied());
+    f.pointsEarned = qreal(loyalty.orderPointsEarned());
+    f.hasClient = order.client().has_value();
+    const Decimal cost = order.getTotalPrice();
+    f.costText = QString::fromStdString(ToolsMapper::roundPrice_optionalDot(cost));
+    f.discount = order.discountAmount().toDouble();
+    f.pointsSpent = loyalty.orderPointsSpent();
+    f.pointsSpentText = QString::fromStdString(ToolsMapper::roundPrice_optionalDot(f.pointsSpent));
+    f.total = (cost - order.discountAmount() - doubleToDecimal(loyalty.orderPointsSpent())).toDouble();
+    return f;
+}
+
+WidgetOrderModel::WidgetOrderModel(QObject* parent)
+    : QObject(parent),
+      m_lines(new OrderLinesModel(this)),
+      m_priceWidth(new WidgetOrderItemPriceWidthController(this)) {
+    auto& registry = ServiceRegistry::instance();
+    if (registry.isRegistered<support::events::ToolsEventBus>()) {
+        auto bus = registry.get<support::events::ToolsEventBus>();
+        m_contextSubscription = bus->listen<app::models::EventAppContextChanged>(
+            [this](const app::models::EventAppContextChanged&) { refresh(); });
+        m_designSubscription = bus->listen<app::branding::EventDesignUpdate>(
+            [this](const app::branding::EventDesignUpdate&) { refresh(); });
+    }
+    if (registry.isRegistered<app::services::ServiceDisplayScale>()) {
+        auto scale = registry.get<app::services::ServiceDisplayScale>();
+        m_scale = scale;
+        m_scaleListener = scale->addListener([this] { remeasure(); });
+    }
+    refresh();
+}
+
+WidgetOrderModel::~WidgetOrderModel() {
+    if (auto scale = m_scale.lock()) scale->removeListener(m_scaleListener);
+}
+
+void WidgetOrderModel::refresh() {
+    const app::models::Order* order = &emptyOrder();
+    auto& registry = ServiceRegistry::instance();
+    if (registry.isRegistered<app::services::ServiceAppContext>()) {
+        const auto& context = registry.get<app::services::ServiceAppContext>()->context();
+        if (context && context->order()) order = &*context->order();
+    }
+    m_lines->setOrder(*order);
+    const auto& rows = m_lines->rows();
+    m_expectedReports =
+        int(std::count_if(rows.begin(), rows.end(), [](const OrderRow& r) { return r.hasPrice; }));
+    OrderFigures next = OrderFigures::of(*order);
+    if (!(next == m_figures)) {
+        m_figures = std::move(next);
+        Q_EMIT figuresChanged();
+    }
+    remeasure();
+    Q_EMIT updated();
+}
+
+void WidgetOrderModel::remeasure() { m_priceWidth->restart(m_expectedReports); }
+
+void WidgetOrderModel::onTapSettings() {
+    shell::startDetached(service::ServiceEntry::open(QPointer<QObject>(this)), "WidgetOrder.onTapSettings");
+}
+
+}  // namespace vitrel::ui::order

@@ -1,0 +1,121 @@
+#pragma once
+// The order panel's view-model: the title, the order list (an incremental list model), the
+// price-column controller, the loyalty cards and the summary figures, all read from the current
+// app context. It follows context and design updates and display-scale changes; after each of
+// them it starts a new price-column pass and announces `updated` (the list then scrolls to its
+// end).
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <cstdint>
+#include <memory>
+
+#include "support/events/ToolsEventBus.h"
+
+namespace vitrel::app::models {
+class Order;
+}
+namespace vitrel::app::services {
+class ServiceDisplayScale;
+}
+
+namespace vitrel::ui::order {
+
+class OrderLinesModel;
+class WidgetOrderItemPriceWidthController;
+
+/// The figures of the order panel below the list, from one order.
+struct OrderFigures {
+    QString title;
+    bool loyaltyEnabled = false;
+    bool bonusEarnEnabled = false;
+    int promotionsApplied = 0;
+    qreal pointsEarned = 0;
+    bool hasClient = false;
+    QString costText = QStringLiteral("0");
+    qreal discount = 0;
+    qreal pointsSpent = 0;
+    QString pointsSpentText = QStringLiteral("0");
+    qreal total = 0;
+
+    bool operator==(const OrderFigures&) const = default;
+
+    /// Total = cost − discount − points spent rounded to two decimals, in exact decimals.
+    static OrderFigures of(const app::models::Order& order);
+};
+
+class WidgetOrderModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    /// The rows of the order list.
+    Q_PROPERTY(vitrel::ui::order::OrderLinesModel* lines READ lines CONSTANT)
+    /// The shared price-column controller.
+    Q_PROPERTY(vitrel::ui::order::WidgetOrderItemPriceWidthController* priceWidth READ priceWidth CONSTANT)
+    /// "ЗАКАЗ 42" (caption upper-cased if default, number when 0 or more).
+    Q_PROPERTY(QString titleText READ titleText NOTIFY figuresChanged)
+    /// The loyalty block is shown.
+    Q_PROPERTY(bool loyaltyEnabled READ loyaltyEnabled NOTIFY figuresChanged)
+    /// The points card is shown beside the promotions card.
+    Q_PROPERTY(bool bonusEarnEnabled READ bonusEarnEnabled NOTIFY figuresChanged)
+    /// Promotions applied to the order; the card is active above 0.
+    Q_PROPERTY(int promotionsApplied READ promotionsApplied NOTIFY figuresChanged)
+    /// Points the order earns; the card is active above 0 and counts with the prefix "+ "
+    /// from 1.
+    Q_PROPERTY(qreal pointsEarned READ pointsEarned NOTIFY figuresChanged)
+    /// The order has a loyalty client (the points card's caption names the guest).
+    Q_PROPERTY(bool hasClient READ hasClient NOTIFY figuresChanged)
+    /// The order amount before discount, in the price format.
+    Q_PROPERTY(QString costText READ costText NOTIFY figuresChanged)
+    /// The discount (counted on screen).
+    Q_PROPERTY(qreal discount READ discount NOTIFY figuresChanged)
+    /// Points spent, and their text in the price format.
+    Q_PROPERTY(qreal pointsSpent READ pointsSpent NOTIFY figuresChanged)
+    Q_PROPERTY(QString pointsSpentText READ pointsSpentText NOTIFY figuresChanged)
+    /// The amount to pay (counted on screen); may be negative.
+    Q_PROPERTY(qreal total READ total NOTIFY figuresChanged)
+
+public:
+    /// Reads the current context and follows its updates.
+    explicit WidgetOrderModel(QObject* parent = nullptr);
+    ~WidgetOrderModel() override;
+
+    /// Re-reads the current context (what every update does).
+    Q_INVOKABLE void refresh();
+    /// Starts a new price-column pass without new data (the settings icon came or went).
+    Q_INVOKABLE void remeasure();
+    /// The settings icon was tapped: the PIN, then the connect or status dialog.
+    Q_INVOKABLE void onTapSettings();
+
+    OrderLinesModel* lines() const { return m_lines; }
+    WidgetOrderItemPriceWidthController* priceWidth() const { return m_priceWidth; }
+    const OrderFigures& figures() const { return m_figures; }
+    QString titleText() const { return m_figures.title; }
+    bool loyaltyEnabled() const { return m_figures.loyaltyEnabled; }
+    bool bonusEarnEnabled() const { return m_figures.bonusEarnEnabled; }
+    int promotionsApplied() const { return m_figures.promotionsApplied; }
+    qreal pointsEarned() const { return m_figures.pointsEarned; }
+    bool hasClient() const { return m_figures.hasClient; }
+    QString costText() const { return m_figures.costText; }
+    qreal discount() const { return m_figures.discount; }
+    qreal pointsSpent() const { return m_figures.pointsSpent; }
+    QString pointsSpentText() const { return m_figures.pointsSpentText; }
+    qreal total() const { return m_figures.total; }
+
+Q_SIGNALS:
+    void figuresChanged();
+    /// The panel was updated from outside: the list scrolls to its end after the next frame.
+    void updated();
+
+private:
+    OrderLinesModel* m_lines;
+    WidgetOrderItemPriceWidthController* m_priceWidth;
+    OrderFigures m_figures;
+    int m_expectedReports = 0;
+    support::events::EventSubscription m_contextSubscription;
+    support::events::EventSubscription m_designSubscription;
+    std::weak_ptr<app::services::ServiceDisplayScale> m_scale;
+    std::uint64_t m_scaleListener = 0;
+};
+
+}  // namespace vitrel::ui::order

@@ -1,0 +1,152 @@
+// The home screen in every order state, preset, theme and canvas, saved as screenshots under
+// <build>/screenshots/ui/home-<state>-<look>.png for people to look at. Checked here: the
+// screen loads without a QML warning, the price column is aligned, nothing of the order panel
+// lies outside the window, and the settings icon path works from a double tap.
+
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QTest>
+
+#include "LinkTestSupport.h"
+#include "OrderFixtures.h"
+#include "UiTestSupport.h"
+#include "app/services/intake/ServiceAppContext.h"
+#include "app/services/link/ServiceTerminals.h"
+#include "ui/home/ScreenHomeModel.h"
+#include "ui/service/DialogSettingsPinModel.h"
+#include "ui/shell/ToolsNavigator.h"
+
+using namespace vitrel;
+
+class HomeScreenshotsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<linktest::LinkEnvironment> link;
+    std::unique_ptr<uitest::UiEnvironment> ui;
+    std::shared_ptr<app::services::ServiceAppContext> contexts;
+
+    static void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out) {
+        if (!item->isVisible()) return;
+        if (item->objectName() == name) out << item;
+        for (auto* child : item->childItems()) collect(child, name, out);
+    }
+
+private Q_SLOTS:
+    void init() {
+        link = std::make_unique<linktest::LinkEnvironment>("http://127.0.0.1:9");
+        ui = std::make_unique<uitest::UiEnvironment>();
+        contexts = std::make_shared<app::services::ServiceAppContext>();
+        support::registry::ServiceRegistry::instance().registerSingleton(contexts);
+    }
+    void cleanup() {
+        contexts.reset();
+        ui.reset();
+        link.reset();
+    }
+
+    void states_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QSize>("size");
+        for (const char* state : {"empty", "growing", "loyalty", "payment", "paid"})
+            for (const char* preset : {"basic", "classic", "modern"})
+                for (const char* theme : {"light", "dark"})
+                    for (const QSize size : {QSize(1024, 768), QSize(768, 768)})
+                        QTest::addRow("%s-%s-%s-%dx%d", state, preset, theme, size.width(),
+                                      size.height())
+                            << state << preset << theme << size;
+    }
+    void states() {
+        QFETCH(QString, state);
+        QFETCH(QString, preset);
+        QFETCH(QString, theme);
+        QFETCH(QSize, size);
+        ui->setDesign(preset, theme);
+        contexts->setContextJson(ordertest::stateContext(state));
+
+        QList<QQmlError> warnings;
+        auto v = ui->view(QStringLiteral("home/ScreenHome.qml"), size);
+        QVERIFY(v);
+        connect(v->engine(), &QQmlEngine::warnings, this,
+                [&warnings](const QList<QQmlError>& w) { warnings << w; });
+        auto* root = v->rootObject();
+        auto* order = uitest::find(root, "orderPanel");
+        QVERIFY(order);
+        auto* model = order->property("model").value<QObject*>();
+        auto* controller = model->property("priceWidth").value<QObject*>();
+        if (state != "empty") QTRY_VERIFY(controller->property("complete").toBool());
+        auto* list = uitest::find(root, "orderList");
+        QTRY_COMPARE(list->property("contentY").toReal(),
+                     std::max(0.0, list->property("contentHeight").toReal() - list->height()));
+        QTest::qWait(50);
+
+        // Prices end at one right edge and are equally wide.
+        QList<QQuickItem*> cells;
+        collect(root, "priceCell", cells);
+        for (auto* cell : cells) {
+            const QRectF r = cell->mapRectToScene(QRectF(0, 0, cell->width(), cell->height()));
+            const QRectF first = cells.first()->mapRectToScene(
+                QRectF(0, 0, cells.first()->width(), cells.first()->height()));
+            QCOMPARE(r.right(), first.right());
+            QCOMPARE(r.width(), first.width());
+            QVERIFY(r.right() <= size.width());
+        }
+        // The summary and the loyalty cards stay inside the panel.
+        for (const char* name : {"orderSummary", "loyaltyBlock", "paymentCard"}) {
+            auto* item = uitest::findVisible(root, name);
+            if (!item) continue;
+            const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            QVERIFY2(r.left() >= 0 && r.right() <= size.width() + 0.5 && r.top() >= 0 &&
+                         r.bottom() <= size.height() + 0.5,
+                     name);
+        }
+        const bool paying = state == "payment" || state == "paid";
+        QCOMPARE(uitest::findVisible(root, "paymentDialog") != nullptr, paying);
+
+        uitest::screenshot(v.get(), QStringLiteral("home-%1-%2-%3-%4x%5")
+                                        .arg(state, preset, theme)
+                                        .arg(size.width())
+                                        .arg(size.height()));
+        for (const auto& w : warnings) qWarning() << w.toString();
+        QVERIFY(warnings.isEmpty());
+    }
+
+    // Double tap on the panels → settings icon → PIN → the service entry (without a pairing,
+    // the cancelable connect dialog).
+    void settingsIconPath() {
+        contexts->setContextJson(ordertest::stateContext("growing"));
+        auto v = ui->view(QStringLiteral("home/ScreenHome.qml"), QSize(1024, 768));
+        QVERIFY(v);
+        auto* root = v->rootObject();
+        auto navigator = ui->navigator();
+        // The unpaired display's link check opens the connect dialog first; close it.
+        QTRY_COMPARE(navigator->currentRouteName(), QString("connect"));
+        navigator->closeRoute(navigator->topRouteId());
+        QTRY_COMPARE(navigator->depth(), 0);
+
+        QVERIFY(!uitest::findVisible(root, "settingsIcon"));
+        const QPoint at(700, 400);
+        QTest::mouseDClick(v.get(), Qt::LeftButton, Qt::NoModifier, at);
+        auto* icon = uitest::findVisible(root, "settingsIcon");
+        if (!icon) {
+            // Some platforms deliver the double click as two taps.
+            QTest::mouseClick(v.get(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseClick(v.get(), Qt::LeftButton, Qt::NoModifier, at);
+        }
+        QTRY_VERIFY(uitest::findVisible(root, "settingsIcon"));
+        uitest::tap(uitest::findVisible(root, "settingsIcon"));
+        QTRY_COMPARE(navigator->currentRouteName(), QString("settings_pin"));
+        auto* pin = uitest::topModel<ui::service::DialogSettingsPinModel>(*navigator);
+        QVERIFY(pin);
+        pin->edit(QString::fromLatin1(linktest::LinkEnvironment::kDefaultPin));
+        pin->submit();
+        QTRY_COMPARE(navigator->currentRouteName(), QString("connect"));
+        QVERIFY(navigator->data(navigator->index(navigator->rowCount() - 1),
+                                ui::shell::ToolsNavigator::CancelableRole)
+                    .toBool());
+    }
+};
+
+QTEST_MAIN(HomeScreenshotsTest)
+#include "homescreenshotstest.moc"

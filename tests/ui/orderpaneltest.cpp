@@ -1,0 +1,449 @@
+// The order screens' decisions and texts as tables (home screen choice, order rows, summary
+// figures, payment texts), the incremental list model under QAbstractItemModelTester, the
+// price-column pass, and the order panel loaded offscreen with fixture contexts.
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QTest>
+
+#include "OrderFixtures.h"
+#include "UiTestSupport.h"
+#include "app/models/AppContext.h"
+#include "app/models/Order.h"
+#include "app/services/intake/ServiceAppContext.h"
+#include "app/services/scale/ServiceDisplayScale.h"
+#include "support/format/Decimal.h"
+#include "support/registry/ServiceRegistry.h"
+#include "ui/home/DialogPaymentModel.h"
+#include "ui/home/ScreenHomeModel.h"
+#include "ui/order/OrderLinesModel.h"
+#include "ui/order/OrderRows.h"
+#include "ui/order/WidgetOrderItemPriceWidthController.h"
+#include "ui/order/WidgetOrderModel.h"
+#include "ui/widgets/CounterText.h"
+
+using namespace vitrel;
+using app::models::AppContext;
+using app::models::Order;
+using ordertest::Json;
+using ordertest::line;
+using ordertest::modifier;
+using ordertest::product;
+using ui::order::OrderLinesModel;
+using ui::order::OrderRow;
+
+Q_DECLARE_METATYPE(ordertest::Json)
+
+namespace {
+
+Order orderOf(Json lines, std::int64_t number = 1) {
+    return Order::fromJson(Json{{"orderItems", lines}, {"number", number}});
+}
+
+QStringList describe(const std::vector<OrderRow>& rows) {
+    QStringList out;
+    for (const auto& r : rows) {
+        switch (r.kind) {
+        case OrderRow::Kind::Product:
+            out << QString("P%1 %2|%3|%4").arg(r.indent).arg(r.name, r.quantity, r.amount);
+            break;
+        case OrderRow::Kind::ModifiersTitle: out << QString("T%1").arg(r.indent); break;
+        case OrderRow::Kind::Modifier:
+            out << QString("M%1 %2|%3|%4").arg(r.indent).arg(r.name, r.quantity, r.amount);
+            break;
+        case OrderRow::Kind::Divider: out << (r.lineDivider ? "--" : "-"); break;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+class OrderPanelTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<uitest::UiEnvironment> ui;
+    std::shared_ptr<app::services::ServiceAppContext> contexts;
+    QList<QQmlError> qmlWarnings;
+
+    std::unique_ptr<QQuickView> view(const QString& file, QSize size = {1024, 768}) {
+        auto v = ui->view(file, size);
+        if (v) {
+            connect(v->engine(), &QQmlEngine::warnings, this,
+                    [this](const QList<QQmlError>& w) { qmlWarnings << w; });
+        }
+        return v;
+    }
+
+private Q_SLOTS:
+    void init() {
+        ui = std::make_unique<uitest::UiEnvironment>();
+        contexts = std::make_shared<app::services::ServiceAppContext>();
+        support::registry::ServiceRegistry::instance().registerSingleton(contexts);
+        qmlWarnings.clear();
+    }
+    void cleanup() {
+        // A misspelt role or property shows up here, not as a transparent picture.
+        for (const auto& w : qmlWarnings) qWarning() << w.toString();
+        QVERIFY(qmlWarnings.isEmpty());
+        contexts.reset();
+        ui.reset();
+    }
+
+    void homeDecision_data() {
+        QTest::addColumn<Json>("context");
+        QTest::addColumn<int>("images");  // greeting images left after filtering
+        QTest::addColumn<int>("promotions");
+        QTest::addColumn<QString>("shown");  // idle / panels [+client] [+promo] [+payment]
+        QTest::newRow("no context yet") << Json(nullptr) << 0 << 0 << "panels";
+        QTest::newRow("closed order, pictures") << Json{{"orderOpened", false}} << 2 << 0 << "idle";
+        QTest::newRow("orderOpened absent, pictures") << Json::object() << 1 << 0 << "idle";
+        QTest::newRow("closed order, no picture left") << Json{{"orderOpened", false}} << 0 << 0
+                                                        << "panels";
+        QTest::newRow("open order, pictures") << Json{{"orderOpened", true}} << 2 << 0 << "panels";
+        QTest::newRow("payment screen without order")
+            << Json{{"orderOpened", true}, {"currentIikoScreen", "OrderPayScreen"}} << 0 << 0
+            << "panels+payment";
+        QTest::newRow("paid but open")
+            << Json{{"orderOpened", true}, {"order", {{"status", "Closed"}}}} << 0 << 0
+            << "panels+payment";
+        QTest::newRow("payment screen beats pictures, order closed")
+            << Json{{"orderOpened", false}, {"currentIikoScreen", "OrderPayScreen"}} << 1 << 0
+            << "idle";
+        QTest::newRow("client and promotions")
+            << Json{{"orderOpened", true}, {"order", {{"client", {{"name", "Анна"}}}}}} << 0 << 2
+            << "panels+client+promo";
+        QTest::newRow("recommendations alone show the bar")
+            << Json{{"orderOpened", true},
+                    {"order", {{"loyalty", {{"recommendations", {{{"name", "Медовик"}}}}}}}}}
+            << 0 << 0 << "panels+promo";
+    }
+    void homeDecision() {
+        QFETCH(Json, context);
+        QFETCH(int, images);
+        QFETCH(int, promotions);
+        QFETCH(QString, shown);
+        std::optional<AppContext> c;
+        if (!context.is_null()) c = AppContext::fromJson(context);
+        std::vector<std::string> pictures(std::size_t(images), "https://img.example/p.png");
+        const auto d = ui::home::HomeDecision::of(c ? &*c : nullptr, pictures, std::size_t(promotions));
+        QString got = d.showIdle ? "idle" : "panels";
+        if (d.showClient) got += "+client";
+        if (d.showPromoBar) got += "+promo";
+        if (d.showPayment) got += "+payment";
+        QCOMPARE(got, shown);
+    }
+
+    void orderRows_data() {
+        QTest::addColumn<Json>("lines");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<int>("expected");  // price cells: the reports of one pass
+        QTest::newRow("quantity 1 shows none, brackets go with their blanks")
+            << Json::array({line(product("Суп [обед] дня", 1, 250))})
+            << QStringList{"P0 СУПДНЯ||250"} << 1;
+        QTest::newRow("quantity 2.5 and exact dish total 299.90 × 2.5")
+            << Json::array({line(product("Пельмени", 2.5, "299.90"))})
+            << QStringList{"P0 ПЕЛЬМЕНИ|2.50|749.75"} << 1;
+        QTest::newRow("1234.5 × 2 grouped; 0.333 × 3 cut to 0.99")
+            << Json::array({line(product("Торт", 2, 1234.5)), line(product("Сыр", "0.333", 3))})
+            << QStringList{"P0 ТОРТ|2|2 469", "--", "P0 СЫР|0.33|0.99"} << 2;
+        QTest::newRow("name of a bracket group only is empty")
+            << Json::array({line(product(" [служебное] ", 3, 10))}) << QStringList{"P0 |3|30"} << 1;
+        QTest::newRow("modifiers: 0 name only, price 0 without plus, price 50 with plus")
+            << Json::array({line(product("Чай", 1, 100), Json::array({modifier("Без сахара", 0, 0),
+                                                                       modifier("Лёд", 1, 0),
+                                                                       modifier("Мёд", 1, 50)}))})
+            << QStringList{"P0 ЧАЙ||100", "T20", "M20 БЕЗ САХАРА||", "M20 ЛЁД|1|0",
+                           "M20 МЁД|1|+ 50"}
+            << 3;
+        QTest::newRow("placeholder secondary: one product, its modifiers after the line's")
+            << Json::array({line(product("Чай", 1, 100, Json::array({modifier("Лимон", 1, 20)})),
+                                 Json::array({modifier("Кружка", 1, 0)}), product("", 1, 0))})
+            << QStringList{"P0 ЧАЙ||100", "T20", "M20 КРУЖКА|1|0", "M20 ЛИМОН|1|+ 20"} << 3;
+        QTest::newRow("two products: name row, then both in full")
+            << Json::array({line(product("Ланч", 1, 450, Json::array({modifier("Соус", 1, 30)})),
+                                 Json::array({modifier("Хлеб", 2, 15)}),
+                                 product("Компот", 1, 0))})
+            << QStringList{"P0 ЛАНЧ||",        "T20",           "M20 ХЛЕБ|2|+ 30", "-",
+                           "P20 ЛАНЧ||450",   "T40",           "M40 СОУС|1|+ 30", "-",
+                           "P20 КОМПОТ||0"}
+            << 4;
+    }
+    void orderRows() {
+        QFETCH(Json, lines);
+        QFETCH(QStringList, rows);
+        QFETCH(int, expected);
+        const Order order = orderOf(lines);
+        QCOMPARE(describe(ui::order::orderRows(order)), rows);
+        QCOMPARE(ui::order::expectedPriceReports(order), expected);
+    }
+
+    void gapsBetweenLines() {
+        const auto rows = ui::order::orderRows(orderOf(Json::array(
+            {line(product("А", 1, 1)), line(product("Б", 1, 1), Json::array({modifier("В", 1, 1)})),
+             line(product("Г", 1, 1))})));
+        QCOMPARE(rows[0].topGap, 0.0);   // the first line starts at the top
+        QCOMPARE(rows[1].topGap, 12.0);  // a line without modifiers: 12 below it
+        QCOMPARE(rows[2].topGap, 12.0);  // later lines: 12 above the product
+        QCOMPARE(rows[5].topGap, 17.0);  // a line with modifiers: 17 below it
+        QCOMPARE(rows.back().bottomGap, 0.0);  // nothing below the last line
+    }
+
+    void titles() {
+        QCOMPARE(ui::order::orderTitle(-1), QString("ЗАКАЗ"));
+        QCOMPARE(ui::order::orderTitle(0), QString("ЗАКАЗ 0"));
+    }
+
+    void summaryFigures_data() {
+        QTest::addColumn<Json>("order");
+        QTest::addColumn<QString>("cost");
+        QTest::addColumn<qreal>("total");
+        QTest::addColumn<QString>("points");
+        QTest::newRow("empty") << Json::object() << "0" << 0.0 << "0";
+        QTest::newRow("points rounded to two places before subtraction")
+            << Json{{"orderItems", {line(product("А", 1, 1000))}},
+                    {"discountAmount", 150},
+                    {"loyalty", {{"orderPointsSpent", 50.004}}}}
+            << "1 000" << 800.0 << "50";
+        QTest::newRow("999.99 without discount")
+            << Json{{"orderItems", {line(product("А", 1, "999.99"))}}} << "999.99" << 999.99 << "0";
+        QTest::newRow("points 12.5")
+            << Json{{"orderItems", {line(product("А", 1, 100))}},
+                    {"loyalty", {{"orderPointsSpent", 12.5}}}}
+            << "100" << 87.5 << "12.50";
+        QTest::newRow("discount and points above the cost")
+            << Json{{"orderItems", {line(product("А", 1, 100))}},
+                    {"discountAmount", 70},
+                    {"loyalty", {{"orderPointsSpent", 50}}}}
+            << "100" << -20.0 << "50";
+    }
+    void summaryFigures() {
+        QFETCH(Json, order);
+        QFETCH(QString, cost);
+        QFETCH(qreal, total);
+        QFETCH(QString, points);
+        const auto f = ui::order::OrderFigures::of(Order::fromJson(order));
+        QCOMPARE(f.costText, cost);
+        QCOMPARE(f.total, total);
+        QCOMPARE(f.pointsSpentText, points);
+    }
+
+    void counterText_data() {
+        QTest::addColumn<qreal>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("grouped") << 1234567.0 << "1 234 567";
+        QTest::newRow("999.99 rounds up") << 999.99 << "1 000";
+        QTest::newRow("half away from zero") << 2.5 << "3";
+        QTest::newRow("negative half") << -2.5 << "-3";
+        QTest::newRow("negative") << -20.0 << "-20";
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("-0.4 is 0") << -0.4 << "0";
+    }
+    void counterText() {
+        QFETCH(qreal, value);
+        QFETCH(QString, text);
+        QCOMPARE(ui::widgets::CounterText::format(value), text);
+    }
+
+    void paymentTexts_data() {
+        QTest::addColumn<Json>("context");
+        QTest::addColumn<bool>("paid");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("points");
+        const auto closed = [](Json order) {
+            order["status"] = "Closed";
+            return Json{{"order", order}};
+        };
+        QTest::newRow("payment screen without order")
+            << Json{{"currentIikoScreen", "OrderPayScreen"}} << false
+            << "Пожалуйста, оплатите заказ" << "";
+        QTest::newRow("closed, anonymous") << closed(Json::object()) << true << "anonym" << "";
+        QTest::newRow("client without name, 120 points: points need a client, not a name")
+            << closed(Json{{"client", {{"name", ""}}}, {"loyalty", {{"orderPointsEarned", 120}}}})
+            << true << "anonym" << "+120 баллов";
+        QTest::newRow("client with 0 points: no points line")
+            << closed(Json{{"client", {{"name", "Анна"}}}}) << true << "client:Анна" << "";
+        QTest::newRow("name with %s is put in once")
+            << closed(Json{{"client", {{"name", "%s и %s"}}}, {"loyalty", {{"orderPointsEarned", 1}}}})
+            << true << "client:%s и %s" << "+1 балл";
+        QTest::newRow("anonymous earns nothing shown")
+            << closed(Json{{"loyalty", {{"orderPointsEarned", 50}}}}) << true << "anonym" << "";
+    }
+    void paymentTexts() {
+        QFETCH(Json, context);
+        QFETCH(bool, paid);
+        QFETCH(QString, message);
+        QFETCH(QString, points);
+        const AppContext c = AppContext::fromJson(context);
+        const auto t = ui::home::PaymentTexts::of(&c);
+        QCOMPARE(t.paid, paid);
+        QCOMPARE(t.title, paid ? QString("ЗАКАЗ ОПЛАЧЕН") : QString("ОПЛАТА ЗАКАЗА"));
+        if (message == "anonym") {
+            QVERIFY(!t.message.isEmpty());
+            QVERIFY(!t.message.contains("%s"));
+        } else if (message.startsWith("client:")) {
+            QVERIFY2(t.message.contains(message.mid(7)), qPrintable(t.message));
+            QCOMPARE(t.message.count(message.mid(7)), 1);
+        } else {
+            QCOMPARE(t.message, message);
+        }
+        QCOMPARE(t.pointsShown ? t.pointsNumber + t.pointsWord : QString(), points);
+    }
+
+    void listModelMovesOnlyWhatChanged() {
+        OrderLinesModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+        model.setOrder(orderOf(ordertest::lunchLines(2)));
+        const int two = model.rowCount();
+        QCOMPARE(inserted.count(), 1);
+
+        // A new line: its rows are appended, nothing else is touched.
+        inserted.clear();
+        model.setOrder(orderOf(ordertest::lunchLines(3)));
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.at(0).at(1).toInt(), two);
+        QCOMPARE(changed.count(), 0);
+
+        // A changed quantity: one row's data.
+        Json lines = ordertest::lunchLines(3);
+        lines[1]["primary"]["quantity"] = 4;
+        model.setOrder(orderOf(lines));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), changed.at(0).at(1).toModelIndex().row());
+        QCOMPARE(model.data(changed.at(0).at(0).toModelIndex(), OrderLinesModel::QuantityRole).toString(),
+                 QString("4"));
+
+        // Back to fewer lines, then none.
+        model.setOrder(orderOf(ordertest::lunchLines(1)));
+        QVERIFY(removed.count() >= 1);
+        model.setOrder(orderOf(Json::array()));
+        QCOMPARE(model.rowCount(), 0);
+        model.setOrder(orderOf(ordertest::lunchLines(7)));
+        QCOMPARE(int(model.rows().size()), model.rowCount());
+        QCOMPARE(reset.count(), 0);
+    }
+
+    void priceWidthPass() {
+        ui::order::WidgetOrderItemPriceWidthController c;
+        uitest::LogLines logs;
+        c.restart(3);
+        c.checkWidth(70);
+        c.checkWidth(84.5);
+        QVERIFY(!c.complete());
+        c.checkWidth(71);
+        QVERIFY(c.complete());
+        QCOMPARE(c.maxWidth(), 84.5);
+        c.checkWidth(200);  // after completion: ignored
+        QCOMPARE(c.maxWidth(), 84.5);
+        QCOMPARE(logs.matching("Orders fullCreated maxWidth[84.5]").size(), 1u);
+
+        c.restart(2);  // fewer reports than expected: never complete
+        c.checkWidth(90);
+        QVERIFY(!c.complete());
+        QCOMPARE(c.reportedCount(), 1);
+    }
+
+    // The panel offscreen: equal price cells after the pass, the last line in view after an
+    // update, counters at their end values.
+    void orderPanelOnScreen() {
+        contexts->setContextJson(ordertest::orderContext(2, true, true, "OrderEditScreen", "New", 10));
+        auto v = view(QStringLiteral("order/WidgetOrder.qml"), QSize(484, 768));
+        QVERIFY(v);
+        auto* root = v->rootObject();
+        auto* model = root->property("model").value<ui::order::WidgetOrderModel*>();
+        QVERIFY(model);
+        QTRY_VERIFY(model->priceWidth()->complete());
+
+        const auto cellWidths = [&] {
+            QList<qreal> widths;
+            std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+                if (item->objectName() == "priceCell" && item->isVisible()) widths << item->width();
+                for (auto* child : item->childItems()) walk(child);
+            };
+            walk(root);
+            return widths;
+        };
+        auto widths = cellWidths();
+        QVERIFY(widths.size() >= 3);
+        for (qreal w : widths) QCOMPARE(w, widths.first());
+        QCOMPARE(widths.first(), model->priceWidth()->maxWidth());
+
+        // Many lines: the last one is scrolled into view.
+        Json many = ordertest::orderContext(7, true, true, "OrderEditScreen", "New", 25);
+        for (int i = 0; i < 3; ++i)
+            for (const auto& l : ordertest::lunchLines(7)) many["order"]["orderItems"].push_back(l);
+        contexts->setContextJson(many);
+        auto* list = uitest::find(root, "orderList");
+        QVERIFY(list);
+        QTRY_VERIFY(list->property("contentHeight").toReal() > list->height());
+        QTRY_COMPARE(list->property("contentY").toReal(),
+                     list->property("contentHeight").toReal() - list->height());
+        QTRY_VERIFY(model->priceWidth()->complete());
+        widths = cellWidths();
+        for (qreal w : widths) QCOMPARE(w, widths.first());
+
+        // Counters end at their targets: points 10 → 25.
+        auto* points = uitest::find(root, "pointsCounter");
+        QVERIFY(points);
+        QTRY_COMPARE_WITH_TIMEOUT(points->property("text").toString(), QString("+ 25"), 4000);
+        auto* total = uitest::find(root, "totalCounter");
+        QTRY_COMPARE_WITH_TIMEOUT(total->property("text").toString(),
+                                  ui::widgets::CounterText::format(model->total()) + " ₽", 4000);
+        QCOMPARE(uitest::find(root, "orderTitle")->property("text").toString(), QString("ЗАКАЗ 47"));
+    }
+
+    void loyaltyCards_data() {
+        QTest::addColumn<bool>("loyalty");
+        QTest::addColumn<bool>("earn");
+        QTest::addColumn<int>("cards");
+        QTest::newRow("loyalty off") << false << false << 0;
+        QTest::newRow("promotions only, full width") << true << false << 1;
+        QTest::newRow("both cards") << true << true << 2;
+    }
+    void loyaltyCards() {
+        QFETCH(bool, loyalty);
+        QFETCH(bool, earn);
+        QFETCH(int, cards);
+        Json context = ordertest::orderContext(1, loyalty);
+        context["order"]["loyalty"]["bonusEarnEnabled"] = earn;
+        contexts->setContextJson(context);
+        auto v = view(QStringLiteral("order/WidgetOrder.qml"), QSize(484, 768));
+        QVERIFY(v);
+        auto* block = uitest::find(v->rootObject(), "loyaltyBlock");
+        auto* promo = uitest::findVisible(v->rootObject(), "promotionsCard");
+        auto* pointsCard = uitest::findVisible(v->rootObject(), "pointsCard");
+        QCOMPARE(int(promo != nullptr) + int(pointsCard != nullptr), cards);
+        const qreal inset = 5 * support::registry::locate<app::services::ServiceDisplayScale>()
+                                    ->horizontalFactor();
+        if (cards == 1) QCOMPARE(promo->width(), block->width() - inset);
+        if (cards == 2) QCOMPARE(promo->width(), pointsCard->width());
+        if (cards == 0) QCOMPARE(block->height(), 0.0);
+        if (pointsCard) {
+            // Nothing earned: "0" without the plus.
+            QCOMPARE(uitest::find(pointsCard, "pointsCounter")->property("text").toString(), QString("0"));
+        }
+    }
+
+    // The summary of an empty order: zeros in the muted colour, no dash.
+    void emptySummary() {
+        contexts->setContextJson(Json{{"orderOpened", true}});
+        auto v = view(QStringLiteral("order/WidgetOrder.qml"), QSize(484, 768));
+        QVERIFY(v);
+        auto* root = v->rootObject();
+        QCOMPARE(uitest::find(root, "costValue")->property("text").toString(), QString("0"));
+        QCOMPARE(uitest::find(root, "discountCounter")->property("text").toString(), QString("0"));
+        QCOMPARE(uitest::find(root, "pointsValue")->property("text").toString(), QString("0"));
+        QCOMPARE(uitest::find(root, "totalCounter")->property("text").toString(), QString("0 ₽"));
+        QCOMPARE(uitest::find(root, "orderTitle")->property("text").toString(), QString("ЗАКАЗ"));
+    }
+};
+
+QTEST_MAIN(OrderPanelTest)
+#include "orderpaneltest.moc"
