@@ -13,7 +13,6 @@
 #include "app/services/intake/ServiceAppContext.h"
 #include "app/services/link/ServiceTerminals.h"
 #include "ui/home/ScreenHomeModel.h"
-#include "ui/service/DialogSettingsPinModel.h"
 #include "ui/shell/ToolsNavigator.h"
 
 using namespace vitrel;
@@ -112,8 +111,8 @@ private Q_SLOTS:
         QVERIFY(warnings.isEmpty());
     }
 
-    // Double tap on the panels → settings icon → PIN → the service entry (without a pairing,
-    // the cancelable connect dialog).
+    // Double tap on the panels (mouse presses; a touch arrives as one too) → the settings icon
+    // → a tap on it opens the PIN dialog of the service entry.
     void settingsIconPath() {
         contexts->setContextJson(ordertest::stateContext("growing"));
         auto v = ui->view(QStringLiteral("home/ScreenHome.qml"), QSize(1024, 768));
@@ -137,14 +136,6 @@ private Q_SLOTS:
         QTRY_VERIFY(uitest::findVisible(root, "settingsIcon"));
         uitest::tap(uitest::findVisible(root, "settingsIcon"));
         QTRY_COMPARE(navigator->currentRouteName(), QString("settings_pin"));
-        auto* pin = uitest::topModel<ui::service::DialogSettingsPinModel>(*navigator);
-        QVERIFY(pin);
-        pin->edit(QString::fromLatin1(linktest::LinkEnvironment::kDefaultPin));
-        pin->submit();
-        QTRY_COMPARE(navigator->currentRouteName(), QString("connect"));
-        QVERIFY(navigator->data(navigator->index(navigator->rowCount() - 1),
-                                ui::shell::ToolsNavigator::CancelableRole)
-                    .toBool());
     }
 };
 

@@ -100,16 +100,29 @@ DebugOverlay {
             visible: homeModel.showPayment
         }
 
-        // Above everything of the two panels, so that it sees every tap first (mouse or touch)
-        // while the list, the settings icon and the payment card below still get theirs.
-        Item {
+        // Above everything of the two panels, so that it sees every press first (a touch
+        // arrives as a press too). It never takes a press: the list, the settings icon and the
+        // payment card below get theirs. Two presses close in time and place are a double tap.
+        MouseArea {
             objectName: "doubleTapLayer"
             anchors.fill: parent
             z: 10
 
-            TapHandler {
-                gesturePolicy: TapHandler.DragThreshold
-                onTapCountChanged: if (tapCount === 2) homeModel.onDoubleTap()
+            property real lastPressAt: 0
+            property point lastPressPoint
+
+            onPressed: function(mouse) {
+                mouse.accepted = false
+                const now = Date.now()
+                const near = Math.abs(mouse.x - lastPressPoint.x) <= Qt.styleHints.startDragDistance * 4
+                          && Math.abs(mouse.y - lastPressPoint.y) <= Qt.styleHints.startDragDistance * 4
+                if (lastPressAt > 0 && now - lastPressAt <= Qt.styleHints.mouseDoubleClickInterval && near) {
+                    lastPressAt = 0
+                    homeModel.onDoubleTap()
+                    return
+                }
+                lastPressAt = now
+                lastPressPoint = Qt.point(mouse.x, mouse.y)
             }
         }
     }
