@@ -83,7 +83,6 @@ class PairingTest : public QObject {
         uitest::tap(uitest::findVisible(view->rootObject(), "primaryButton"));
     }
 
-private Q_SLOTS:
     static int countOf(const std::string& text, const std::string& part) {
         int count = 0;
         for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
@@ -133,6 +132,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(navigator()->routeNames(), QStringList({"home", "status"}), 20000);
     }
 
+private Q_SLOTS:
     void init() {
         if (!testsupport::hasBroker())
             QSKIP("no test broker in the environment (run through ctest)");
