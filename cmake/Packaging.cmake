@@ -54,12 +54,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Vitrel display team <display@vitrel.invalid
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Shared libraries (Qt, rabbitmq-c, ZXing, libsodium, …) are found by dpkg-shlibdeps; what the
-# program loads at run time is listed by hand: the QML modules its screens import, the platform
-# SVG image plugin and the brand's font (the X11 and offscreen platform plugins come with
-# libqt6gui6).
+# program loads at run time is listed by hand: the QML modules its screens import (QtQuick,
+# QtQuick.Window, QtQuick.Layouts, and WorkerScript which QtQuick loads), the SVG image
+# plugin and the brand's font (the X11 and offscreen platform plugins come with libqt6gui6).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(VITREL_PACKAGE_RUNTIME_DEPENDS
-    qml6-module-qtqml
     qml6-module-qtqml-workerscript
     qml6-module-qtquick
     qml6-module-qtquick-layouts

@@ -2,8 +2,9 @@
 # Builds the Debian package, installs it on this machine with apt-get, starts the installed
 # program offscreen until its first frame (from /usr/bin, the way an operator starts it, and
 # through the session launcher), checks the installed files, and removes the package again.
-# Needs root (or sudo) and apt-get; leaves the machine as it found it (a version of the package
-# that was installed before is put back). Prints the package's size and its dependencies.
+# Needs root (or sudo) and apt-get. A version of the package that was installed before is put
+# back; dependencies that apt-get pulled in stay (apt-get autoremove takes them away). Prints
+# the package's size and its dependencies.
 #
 #   scripts/package-check.sh [FILE.deb]     (builds the package when no file is given)
 set -euo pipefail
