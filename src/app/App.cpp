@@ -12,6 +12,7 @@
 #include "app/branding/fonts/FontsLoader.h"
 #include "app/services/assets/ServiceAssets.h"
 #include "app/services/assets/ServiceDishImages.h"
+#include "app/services/health/ServiceLinkHealth.h"
 #include "app/services/intake/IntakeSetup.h"
 #include "app/services/intake/ServiceAppContext.h"
 #include "app/services/link/LinkSetup.h"
@@ -168,6 +169,8 @@ QCoro::Task<> setupDI(const config::Config& config) {
         [dataDir] { return std::make_shared<support::secrets::SecretProtector>(dataDir); });
     services::registerLinkServices(r);
     services::registerIntakeServices(r);
+    r.registerLazySingleton<services::ServiceLinkHealth>(
+        [] { return std::make_shared<services::ServiceLinkHealth>(); });
     r.registerLazySingleton<services::ServiceDisplayScale>(
         [] { return std::make_shared<services::ServiceDisplayScale>(); });
     const auto dsn = config.sentryDsn;

@@ -7,6 +7,7 @@
 #include "ui/service/DialogConnect.h"
 #include "ui/service/DialogTexts.h"
 #include "ui/shell/DetachedTask.h"
+#include "ui/shell/LinkStatus.h"
 #include "ui/shell/ToolsNavigator.h"
 #include "ui/widgets/WidgetAlertModel.h"
 
@@ -31,7 +32,10 @@ QString DialogStatus::statusMessage() {
         terminal = QString::fromStdString(payload->payload().terminalInfo().terminal().id());
         restaurant = QString::fromStdString(payload->restaurantName());
     }
-    return fillPlaces(translated(AppTranslates::connectSuccessMessage), {terminal, restaurant});
+    const QString message =
+        fillPlaces(translated(AppTranslates::connectSuccessMessage), {terminal, restaurant});
+    const QString link = shell::LinkStatus::statusText();
+    return link.isEmpty() ? message : message + QStringLiteral("\n\n") + link;
 }
 
 QString DialogStatus::unlinkMessage() {

@@ -22,7 +22,7 @@ public:
     static QCoro::Task<> unlink();
 
     /// connectSuccessMessage with the paired terminal's id and the restaurant name (empty
-    /// without a pairing).
+    /// without a pairing); while the link is down, followed by what is down and since when.
     static QString statusMessage();
     /// disconnectMessage with the restaurant name (empty without a pairing).
     static QString unlinkMessage();

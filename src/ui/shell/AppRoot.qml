@@ -3,8 +3,8 @@ import QtQuick.Window
 import Vitrel.Ui
 
 // The application root: one full-screen window with the main navigator's stack, the toast
-// host over it and the progress overlay above everything; design changes cross-fade over
-// 200 ms. The display scale follows the window's size.
+// host over it, the link status mark in a corner and the progress overlay above everything;
+// design changes cross-fade over 200 ms. The display scale follows the window's size.
 Window {
     id: window
 
@@ -30,6 +30,12 @@ Window {
 
     NavigatorView {
         anchors.fill: parent
+    }
+
+    LinkStatusMark {
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: DisplayScale.h(8)
     }
 
     ProgressOverlay {

@@ -7,6 +7,8 @@
 #   VITREL_TEST_BROKER_SCRIPT and VITREL_TEST_BROKER_DIR (to run "ctl" against the node),
 #   VITREL_TEST_SPARE_AMQP_PORT and VITREL_TEST_SPARE_BROKER_DIR (for a test that starts and
 #   stops a node of its own without disturbing the shared one).
+# Tests that start that node themselves call vitrel_broker_test(<test> SPARE): they share its
+# port, so ctest runs them one after the other.
 
 set(VITREL_TEST_AMQP_PORT 56720 CACHE STRING "AMQP port of the private test broker")
 set(VITREL_TEST_SPARE_AMQP_PORT 56730 CACHE STRING "AMQP port of the node a test may start itself")
@@ -15,6 +17,9 @@ set(VITREL_TEST_BROKER_DIR ${PROJECT_BINARY_DIR}/broker)
 
 function(vitrel_broker_test name)
   set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED rabbitmq)
+  if("SPARE" IN_LIST ARGN)
+    set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK vitrel_spare_broker)
+  endif()
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
     VITREL_TEST_AMQP_HOST=127.0.0.1
     VITREL_TEST_AMQP_PORT=${VITREL_TEST_AMQP_PORT}

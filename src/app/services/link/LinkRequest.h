@@ -12,6 +12,7 @@
 #include "app/api/pipeline/Request.h"
 #include "app/models/backend/ApiUnknownError.h"
 #include "app/models/backend/RequestCancelledError.h"
+#include "app/services/link/LinkCalls.h"
 
 namespace vitrel::app::services {
 
@@ -58,6 +59,8 @@ QCoro::Task<T> sendForValue(std::shared_ptr<api::Request<T>> request, std::strin
         co_await detail::runSend(request, pending);
     }
     if (request->isSkip()) throw models::RequestCancelledError(operation);
+    linkcalls::note(operation, !pending->failure && pending->details && !pending->details->isError &&
+                                   pending->details->response);
     if (pending->failure) std::rethrow_exception(pending->failure);
 
     auto& d = *pending->details;

@@ -1,0 +1,98 @@
+#include "app/services/health/ServiceLinkHealth.h"
+
+#include <QDateTime>
+
+#include "app/services/intake/ServiceRabbit.h"
+#include "app/services/link/LinkCalls.h"
+#include "app/services/link/ServicePayloads.h"
+#include "app/services/link/ServiceTerminals.h"
+#include "support/logging/Log.h"
+#include "support/registry/ServiceRegistry.h"
+
+namespace vitrel::app::services {
+
+using support::registry::ServiceRegistry;
+
+namespace {
+
+const char* partName(LinkPart part) {
+    switch (part) {
+        case LinkPart::Backend: return "backend";
+        case LinkPart::Broker: return "broker";
+        case LinkPart::Subscription: return "subscription";
+    }
+    return "?";
+}
+
+std::string clockText(LinkHealth::TimePoint time) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch());
+    return QDateTime::fromMSecsSinceEpoch(ms.count()).toString(QStringLiteral("HH:mm:ss")).toStdString();
+}
+
+}  // namespace
+
+ServiceLinkHealth::ServiceLinkHealth(Options options, QObject* parent)
+    : QObject(parent), m_health(options.threshold) {
+    m_timer.setInterval(options.pollInterval);
+    connect(&m_timer, &QTimer::timeout, this, &ServiceLinkHealth::check);
+}
+
+void ServiceLinkHealth::start() {
+    if (m_timer.isActive()) return;
+    check();
+    m_timer.start();
+}
+
+LinkObservation ServiceLinkHealth::observe() {
+    auto& registry = ServiceRegistry::instance();
+    LinkObservation seen;
+    if (registry.isRegistered<ServicePayloads>()) {
+        if (const auto& payload = registry.get<ServicePayloads>()->data())
+            seen.pairedTerminal = payload->terminalId();
+    }
+    seen.backendFailingSince = linkcalls::failingSince();
+    if (registry.isRegistered<ServiceRabbit>())
+        seen.brokerWorking = registry.get<ServiceRabbit>()->isConnected();
+    if (registry.isRegistered<ServiceTerminals>()) {
+        auto terminals = registry.get<ServiceTerminals>();
+        seen.subscribedAt = terminals->subscribedAt();
+        std::int64_t minutes = ServiceTerminals::kDefaultSessionTimeoutMinutes;
+        if (const auto& reply = terminals->data()) {
+            if (const auto& data = reply->config().data(); data && data->sessionTimeoutMinutes())
+                minutes = *data->sessionTimeoutMinutes();
+        }
+        seen.sessionTimeout = std::chrono::minutes(minutes);
+    }
+    return seen;
+}
+
+void ServiceLinkHealth::check() {
+    const auto now = LinkHealth::Clock::now();
+    const auto downSince = m_health.downSince();
+    switch (m_health.update(observe(), now)) {
+        case LinkHealth::Change::Down:
+            support::logging::log(support::logging::Level::Warning,
+                                  "Link down: " + describeFaults(m_health.faults()));
+            Q_EMIT downChanged(true);
+            break;
+        case LinkHealth::Change::Up:
+            support::logging::logI((m_health.isPaired() ? "Link up again; down since "
+                                                        : "Link no longer watched (not paired); down since ") +
+                                   clockText(*downSince));
+            Q_EMIT downChanged(false);
+            break;
+        case LinkHealth::Change::None:
+            break;
+    }
+}
+
+std::string ServiceLinkHealth::describeFaults(const std::vector<LinkFault>& faults) {
+    std::string out;
+    for (const LinkFault& fault : faults) {
+        if (!out.empty()) out += ", ";
+        out += std::string(partName(fault.part)) + " since " + clockText(fault.since);
+    }
+    return out;
+}
+
+}  // namespace vitrel::app::services
