@@ -2,9 +2,9 @@
 # Builds the Debian package, installs it on this machine with apt-get, starts the installed
 # program offscreen until its first frame (from /usr/bin, the way an operator starts it, and
 # through the session launcher), checks the installed files, and removes the package again.
-# Needs root (or sudo) and apt-get. A version of the package that was installed before is put
-# back; dependencies that apt-get pulled in stay (apt-get autoremove takes them away). Prints
-# the package's size and its dependencies.
+# Needs root (or sudo) and apt-get, and a machine where the package is not installed yet;
+# dependencies that apt-get pulled in stay (apt-get autoremove takes them away). Prints the
+# package's size and its dependencies.
 #
 #   scripts/package-check.sh [FILE.deb]     (builds the package when no file is given)
 set -euo pipefail
@@ -20,19 +20,15 @@ echo "package: $deb ($(du -k "$deb" | cut -f1) KiB)"
 echo "depends: $(dpkg-deb -f "$deb" Depends)"
 echo "recommends: $(dpkg-deb -f "$deb" Recommends)"
 
-previous="$(dpkg-query -W -f='${Status} ${Version}' vitrel-display 2>/dev/null || true)"
-case "$previous" in
-  "install ok installed "*) previous="${previous##* }" ;;
-  *) previous="" ;;
-esac
+# A kiosk's own installation is never touched: the check needs a machine without the package.
+if dpkg-query -W -f='${Status}' vitrel-display 2>/dev/null | grep -q "install ok installed"; then
+  echo "package-check: vitrel-display is installed here; remove it first (apt-get remove vitrel-display)" >&2
+  exit 1
+fi
 
 work="$(mktemp -d)"
 cleanup() {
   apt remove -y -qq vitrel-display >/dev/null 2>&1 || true
-  if [ -n "$previous" ]; then
-    apt install -y -qq "vitrel-display=$previous" >/dev/null 2>&1 ||
-      echo "package-check: could not put back vitrel-display $previous" >&2
-  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
