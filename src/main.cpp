@@ -13,6 +13,7 @@
 
 #include "app/App.h"
 #include "app/config/Config.h"
+#include "support/format/PathText.h"
 #include "support/logging/LoggerSetup.h"
 #include "ui/shell/ApplicationRoot.h"
 #include "ui/shell/DetachedTask.h"
@@ -55,19 +56,24 @@ int main(int argc, char* argv[]) {
 
     auto config = std::make_shared<vitrel::app::config::ConfigProduct>();
     try {
-        if (parser.isSet(configOption)) config->applyFile(parser.value(configOption).toStdString());
+        if (parser.isSet(configOption))
+            config->applyFile(vitrel::support::format::pathFromQString(parser.value(configOption)));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vitrel-display: %s\n", e.what());
         return 2;
     }
-    config->dataDir = parser.isSet(dataOption)
-                          ? parser.value(dataOption).toStdString()
-                          : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
-    config->assetsDir = parser.isSet(assetsOption)
-                            ? parser.value(assetsOption).toStdString()
-                            : (QCoreApplication::applicationDirPath() + QStringLiteral("/assets")).toStdString();
+    for (const auto& warning : config->settingsWarnings)
+        std::fprintf(stderr, "vitrel-display: warning: %s\n", warning.c_str());
+    // Paths from Qt's text in UTF-8 (a Cyrillic profile folder on Windows included).
+    using vitrel::support::format::pathFromQString;
+    config->dataDir = pathFromQString(parser.isSet(dataOption)
+                                          ? parser.value(dataOption)
+                                          : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    config->assetsDir = pathFromQString(parser.isSet(assetsOption)
+                                            ? parser.value(assetsOption)
+                                            : QCoreApplication::applicationDirPath() + QStringLiteral("/assets"));
     config->logToStderr = parser.isSet(stderrOption);
-    QDir().mkpath(QString::fromStdString(config->dataDir.string()));
+    QDir().mkpath(vitrel::support::format::pathToQString(config->dataDir));
 
     vitrel::support::logging::setDataFolder(config->dataDir);
     vitrel::support::logging::setStderrMirror(config->logToStderr);

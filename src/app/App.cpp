@@ -1,10 +1,15 @@
 #include "app/App.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
+#include <QTemporaryFile>
+#include <QThread>
 #include <QtGlobal>
 #include <exception>
+#include <filesystem>
 #include <optional>
+#include <stdexcept>
 
 #include "app/branding/design/ServiceMirvelBaseUrl.h"
 #include "app/branding/design/ServiceMirvelBuildConfig.h"
@@ -21,6 +26,7 @@
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
 #include "support/reporting/ErrorReporter.h"
+#include "support/rest/FailureReporter.h"
 #include "support/secrets/SecretProtector.h"
 #include "app/branding/text/Translate.h"
 #include "app/branding/text/TranslatorService.h"
@@ -44,6 +50,7 @@
 #include "ui/shell/ToolsNavigator.h"
 #include "ui/shell/ToolsProgressIndicator.h"
 #include "ui/shell/UiPaths.h"
+#include "support/format/PathText.h"
 
 namespace vitrel::app {
 
@@ -59,6 +66,8 @@ std::shared_ptr<T> get() {
 
 QtMessageHandler g_previousHandler = nullptr;
 
+QString pathQString(const std::filesystem::path& path) { return support::format::pathToQString(path); }
+
 // The mounted UI; released before the application object goes away.
 std::unique_ptr<ui::shell::ApplicationRoot> g_root;
 
@@ -70,27 +79,58 @@ void keepRootUntilQuit() {
                      [] { g_root.reset(); });
 }
 
-// Errors the UI framework reports (QML errors, critical Qt messages) are printed the usual way
-// and logged as unhandled errors.
+bool isOnUiThread() {
+    auto* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+void reportUnhandled(const std::string& type, const std::string& text, const std::string& where) {
+    if (!isOnUiThread()) return;  // the reporter belongs to the UI thread
+    try {
+        if (auto reporter = support::rest::failureReporter())
+            reporter->reportError({type, text, where.empty() ? std::nullopt : std::optional(where)});
+    } catch (...) {
+    }
+}
+
+// Errors the UI framework reports (critical Qt messages, QML and JavaScript errors and warnings)
+// are printed the usual way, logged as unhandled errors and reported.
 void frameworkErrorHook(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (g_previousHandler) g_previousHandler(type, context, text);
-    if (type == QtCriticalMsg || type == QtFatalMsg) {
-        const QString where = context.file ? QStringLiteral("%1:%2").arg(QString::fromUtf8(context.file)).arg(context.line)
-                                           : QString();
-        logUnhandledError(text.toStdString(), where.toStdString());
-    }
+    static thread_local bool inside = false;  // a report that warns must not come back here
+    if (inside || !App::isFrameworkError(type, context)) return;
+    inside = true;
+    const QString where = context.file ? QStringLiteral("%1:%2").arg(QString::fromUtf8(context.file)).arg(context.line)
+                                       : QString();
+    logUnhandledError(text.toStdString(), where.toStdString());
+    reportUnhandled("FrameworkError", text.toStdString(), where.toStdString());
+    inside = false;
 }
 
 void uncaughtErrorHook() {
     const auto current = std::current_exception();
-    logUnhandledError(current ? describeException(current) : "unknown error", "");
+    const std::string text = current ? describeException(current) : "unknown error";
+    // Written before the abort, also when the failing thread is not the UI thread.
+    writeUnhandledErrorNow(text, "");
+    if (current) reportUnhandled("UncaughtError", text, "");
     std::abort();  // the platform's default handling still runs
 }
 
 }  // namespace
 
 QCoro::Task<> AppSupport::init() {
-    get<support::storage::ToolsStorage>()->init();
+    auto storage = get<support::storage::ToolsStorage>();
+    // A data folder that cannot be written would lose every pairing without a word: the
+    // display says so instead of starting.
+    const QString folder = pathQString(storage->filePath().parent_path());
+    QDir().mkpath(folder);
+    QTemporaryFile probe(folder + QStringLiteral("/.write-check-XXXXXX"));
+    if (!probe.open() || probe.write("ok", 2) != 2 || !probe.flush()) {
+        throw std::runtime_error("Папка данных недоступна для записи: " + folder.toStdString() +
+                                 " (" + probe.errorString().toStdString() + ")");
+    }
+    probe.close();
+    storage->init();
     co_return;
 }
 
@@ -185,12 +225,12 @@ QCoro::Task<> App::init(std::shared_ptr<config::Config> config) {
     AppSupport::color_flushbar_message = 0xFF8FC056;                          // 1
     ServiceRegistry::instance().registerSingleton<config::Config>(config);   // 2
     co_await setupDI(*config);                                               // 3
-    g_previousHandler = qInstallMessageHandler(frameworkErrorHook);          // 4
-    std::set_terminate(uncaughtErrorHook);                                   // 5
+    installErrorHooks();                                                     // 4, 5
     get<support::app::ToolsDevice>()->lockScreenLandscape();                 // 6
     get<support::app::ToolsDevice>()->setStatusBarDark();                    // 7
     co_await AppSupport::init();                                             // 8
-    logI("preferences open in " + config->dataDir.string());
+    logI("preferences open in " + pathQString(config->dataDir).toStdString());
+    for (const auto& warning : config->settingsWarnings) log(Level::Warning, warning);
     // 9-10: the UI toolkit is the QGuiApplication of the entry point; the root window opens
     // in full screen when it is mounted.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -241,12 +281,34 @@ QCoro::Task<> App::start(std::shared_ptr<config::Config> config) {
         g_root->mountFailure(QString::fromStdString(*failure));
         co_return;
     }
-    // The error-reporting client is initialised here, right before the application root.
+    // The error-reporting client is initialised here, right before the application root: from
+    // now on failed requests and unhandled errors are reported.
+    ServiceRegistry::instance().registerLazySingleton<support::rest::FailureReporter>([] {
+        return std::static_pointer_cast<support::rest::FailureReporter>(
+            get<support::reporting::ErrorReporter>());
+    });
     if (!instanceApp()) {
         g_root->mountFailure(QStringLiteral("Окно дисплея не удалось создать."));
         co_return;
     }
     logI("start-up complete");
+}
+
+bool App::isFrameworkError(QtMsgType type, const QMessageLogContext& context) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) return true;
+    if (type != QtWarningMsg) return false;
+    const std::string_view category = context.category ? context.category : "";
+    if (category == "qml" || category == "js") return true;
+    const std::string_view file = context.file ? context.file : "";
+    return file.ends_with(".qml") || file.ends_with(".js") || file.ends_with(".mjs");
+}
+
+void App::installErrorHooks() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    g_previousHandler = qInstallMessageHandler(frameworkErrorHook);
+    std::set_terminate(uncaughtErrorHook);
 }
 
 std::shared_ptr<ui::shell::ToolsNavigator> App::navigatorKey() {

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QUrl>
+#include <QtGlobal>
 #include <cstdint>
 #include <memory>
 
@@ -47,6 +48,14 @@ public:
     static bool instanceApp();
     /// The content of the progress overlay in this application's design.
     static QUrl buildProgressDialog();
+
+    /// Start-up steps 4 and 5, once per process: errors the UI framework reports and uncaught
+    /// exceptions are logged as "Unhandled error: ..." and reported once the error-reporting
+    /// client is in place; the previous message handler still prints the framework's messages.
+    static void installErrorHooks();
+    /// The framework messages the hook treats as errors: critical and fatal messages, and
+    /// warnings of QML and JavaScript code.
+    static bool isFrameworkError(QtMsgType type, const QMessageLogContext& context);
 };
 
 /// Registers the support library's tools and the logger (file output off).

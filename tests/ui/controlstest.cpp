@@ -1,16 +1,23 @@
 // The designed controls: the busy rule of the buttons, the modern disabled veil, the field's
 // line colour, the divider's colour, and the busy indicator's choice of picture.
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <fstream>
 
 #include "UiTestSupport.h"
 #include "app/config/Config.h"
 #include "support/registry/ServiceRegistry.h"
+#include "app/branding/design/BuildConfig.h"
+#include "app/branding/design/ServiceMirvelBuildConfig.h"
 #include "ui/widgets/BundleAssets.h"
+#include "ui/widgets/DishPlaceholderModel.h"
 #include "ui/widgets/PreloaderChoice.h"
 
 using namespace vitrel;
@@ -186,6 +193,86 @@ private Q_SLOTS:
             [&](const std::string&) { return exists; });
         QCOMPARE(int(choice.kind), kind);
         QCOMPARE(QString::fromStdString(choice.assetPath), asset);
+    }
+
+    // The dish placeholder follows design updates, and with the debug source on comes from the
+    // configuration backend's host.
+    void dishPlaceholderFollowsTheDesignAndTheDebugSource() {
+        using app::branding::ServiceMirvelBuildConfig;
+        auto config = std::make_shared<app::config::Config>();
+        config->assetsDir = VITREL_ASSETS;
+        auto& registry = support::registry::ServiceRegistry::instance();
+        registry.registerSingleton<app::config::Config>(config);
+        ui::widgets::DishPlaceholderModel model;
+        QVERIFY(!model.fromDesign());
+        QVERIFY(model.isSvg());
+        QSignalSpy changed(&model, &ui::widgets::DishPlaceholderModel::changed);
+
+        auto buildConfig = std::make_shared<ServiceMirvelBuildConfig>();
+        registry.registerSingleton<ServiceMirvelBuildConfig>(buildConfig);
+        buildConfig->setBuildConfig(app::branding::BuildConfig::fromJson(support::format::Json::parse(
+            R"({"general_config": {"config": {"dish_placeholder": "/media/brand/dish.png"}}})")));
+        env->setDesign("basic", "");
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(model.fromDesign());
+        QVERIFY(!model.isSvg());
+        QCOMPARE(model.source(), QUrl::fromLocalFile(QStringLiteral(VITREL_ASSETS "/images/dish.png")));
+
+        ServiceMirvelBuildConfig::setUseDebugUrl(true);
+        ServiceMirvelBuildConfig::setDebugUrl("http://config.example.org:8080/api/v01/config-app/x/");
+        env->setDesign("classic", "");
+        ServiceMirvelBuildConfig::setUseDebugUrl(false);
+        ServiceMirvelBuildConfig::setDebugUrl("");
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(model.source(), QUrl("https://config.example.org/media/brand/dish.png"));
+    }
+
+    // A preloader picture that fails to draw falls back to the dots; a later design with a
+    // picture that draws shows that picture again.
+    void busyIndicatorFallbackEndsWithANewDesign() {
+        using app::branding::ServiceMirvelBuildConfig;
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("images"));
+        {
+            QFile bad(dir.filePath("images/bad.png"));
+            QVERIFY(bad.open(QIODevice::WriteOnly));
+            bad.write("this is no picture");
+        }
+        QImage good(8, 8, QImage::Format_ARGB32);
+        good.fill(Qt::red);
+        QVERIFY(good.save(dir.filePath("images/good.png")));
+        auto config = std::make_shared<app::config::Config>();
+        config->assetsDir = dir.path().toStdString();
+        auto& registry = support::registry::ServiceRegistry::instance();
+        registry.registerSingleton<app::config::Config>(config);
+        auto buildConfig = std::make_shared<ServiceMirvelBuildConfig>();
+        registry.registerSingleton<ServiceMirvelBuildConfig>(buildConfig);
+        const auto withPreloader = [&](const char* file) {
+            buildConfig->setBuildConfig(app::branding::BuildConfig::fromJson(support::format::Json::parse(
+                std::string(R"({"general_config": {"config": {"preloader_file": ")") + file + "\"}}}")));
+        };
+        withPreloader("bad.png");
+        env->setDesign("basic", "");
+
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(view->engine());
+        component.setData("import QtQuick\nimport Vitrel.Ui\nItem { width: 200; height: 200\n"
+                          "WidgetAppProgressIndicator { objectName: \"indicator\" } }\n",
+                          QUrl(QStringLiteral("qrc:/test/Busy.qml")));
+        auto* scene = qobject_cast<QQuickItem*>(component.create());
+        QVERIFY2(scene, qPrintable(component.errorString()));
+        view->setContent(QUrl(), nullptr, scene);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        auto* indicator = uitest::find(scene, "indicator");
+        QTRY_VERIFY(indicator->property("rasterFailed").toBool());
+        QTRY_VERIFY(uitest::find(indicator, "dots"));
+
+        withPreloader("good.png");
+        env->setDesign("classic", "");
+        QTRY_VERIFY(uitest::find(indicator, "raster"));
+        QVERIFY(!indicator->property("rasterFailed").toBool());
     }
 
     void bundleNamesNeverLeaveTheBundle() {

@@ -104,8 +104,8 @@ private Q_SLOTS:
         QCOMPARE(f->navigator()->routeNames(), QStringList({"home", "connect"}));  // no alert
         QCOMPARE(f->backend.count("payload"), 1u);
 
-        // The button took the focus; staff tap the field again.
-        uitest::tap(uitest::find(field, "input"));
+        // The field has the keyboard again: the next scan lands in it without a tap.
+        QTRY_VERIFY(uitest::find(field, "input")->hasActiveFocus());
         QTest::keyClick(f->view.get(), Qt::Key_End);
         dialogtest::typeText(f->view.get(), "1");
         QCOMPARE(dialog->code(), QString("nope1"));
@@ -113,6 +113,30 @@ private Q_SLOTS:
         QVERIFY(!field->property("labelShown").toBool());
         QCOMPARE(flag.count(), 2);
         QVERIFY(!paired());
+    }
+
+    // A scanner's code with blanks around it and Enter at its end looks the code up as it is
+    // meant; blanks alone do not enable the button.
+    void scannedCodeIsTrimmedAndEnterSubmits() {
+        openConnect(false);
+        auto* button = uitest::findVisible(f->root(), "acceptButton");
+        dialogtest::typeText(f->view.get(), "   ");
+        QVERIFY(!model()->canSubmit());
+        QVERIFY(!button->isEnabled());
+        QTest::keyClick(f->view.get(), Qt::Key_Return);
+        QTest::qWait(200);
+        QCOMPARE(f->backend.count("payload"), 0u);
+
+        dialogtest::typeText(f->view.get(), QString(dialogtest::kKnownCode) + " ");
+        QVERIFY(button->isEnabled());
+        QTest::keyClick(f->view.get(), Qt::Key_Return);
+        QTRY_COMPARE(f->navigator()->currentRouteName(), QString("alert"));
+        QCOMPARE(f->backend.count("payload"), 1u);
+        QVERIFY(!model()->wrongCode());
+        for (const auto& r : f->backend.server.requests) {
+            if (dialogtest::Backend::kindOf(r.path) == "payload")
+                QCOMPARE(r.path, QByteArray("/api/v1/payload/") + dialogtest::kKnownCode);
+        }
     }
 
     void confirmedCodeIsStoredRegisteredAndShowsTheStatus() {

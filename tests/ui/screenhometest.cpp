@@ -4,6 +4,7 @@
 #include <QTest>
 #include <fstream>
 
+#include "FakeBackend.h"
 #include "LinkTestSupport.h"
 #include "UiTestSupport.h"
 #include "app/models/backend/AuthData.h"
@@ -108,6 +109,37 @@ private Q_SLOTS:
         QTRY_COMPARE(link->logs->matching(line.toStdString()).size(), 2u);
         QTRY_COMPARE(navigator()->depth(), 1);
         QCOMPARE(navigator()->currentRouteName(), QString("alert"));
+    }
+
+    // Cancelling the registration's overlay is the staff's choice, as in the connect dialog:
+    // an information line, no error line, no report and no retry alert.
+    void cancelledOverlayEndsTheCheckQuietly() {
+        linktest::FakeBackend backend;
+        backend.handler = [](const linktest::SeenRequest&) {
+            auto answer = linktest::Answer::json(fixture("connect_response").dump());
+            answer.delayMs = 3000;
+            return answer;
+        };
+        ui.reset();
+        link = std::make_unique<linktest::LinkEnvironment>(backend.baseUrl());
+        ui = std::make_unique<uitest::UiEnvironment>();
+        link->get<app::services::ServiceTerminals>()->init();
+        link->get<app::services::ServicePayloads>()->setData(
+            app::models::RootPayload::fromJson(fixture("root_payload")));
+        link->get<app::services::ServiceAuth>()->setAuthData(
+            app::models::AuthData::fromJson(fixture("auth_data")));
+
+        ScreenHomeModel home;
+        auto run = uitest::start(home.runCheckConfig());
+        QTRY_COMPARE(backend.requests.size(), std::size_t(1));
+        link->progress->userCancels();
+        QTRY_VERIFY_WITH_TIMEOUT(run->done, 1000);
+        QVERIFY(link->logs->matching("Failed connect to terminals").empty());
+        QCOMPARE(link->logs->matching("cancelled", support::logging::Level::Info).size(), 1u);
+        QVERIFY(link->reporter->all.empty());
+        QVERIFY(navigator()->routeNames().isEmpty());
+        ui.reset();
+        link.reset();
     }
 
     void doubleTapShowsTheSettingsIconForFiveSeconds() {

@@ -1,14 +1,32 @@
 #include "app/config/Config.h"
 
-#include <fstream>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 #include "BuildSettings.h"
 #include "support/format/Json.h"
+#include "support/format/OutsideJson.h"
+#include "support/format/PathText.h"
 
 namespace vitrel::app::config {
 
 using vitrel::support::format::Json;
+
+namespace {
+
+QString pathText(const std::filesystem::path& path) { return support::format::pathToQString(path); }
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+}  // namespace
 
 ConfigProduct::ConfigProduct() {
     authBaseUrl = build::kAuthBaseUrl;
@@ -26,15 +44,27 @@ ConfigProduct::ConfigProduct() {
 }
 
 void Config::applyFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read the settings file " + file.string());
+    const QString name = pathText(file);
+    QFile in(name);
+    if (!in.open(QIODevice::ReadOnly)) {
+        // The reason in words: no such file, no permission, a folder, ...
+        const QString reason = !in.exists()           ? QStringLiteral("no such file")
+                               : QFileInfo(name).isDir() ? QStringLiteral("it is a folder")
+                                                         : in.errorString();
+        throw std::runtime_error("cannot read the settings file " + name.toStdString() + ": " +
+                                 reason.toStdString());
+    }
+    const QByteArray bytes = in.readAll();
     Json doc;
     try {
-        doc = Json::parse(in);
-    } catch (const Json::exception& e) {
-        throw std::runtime_error("settings file " + file.string() + " is not JSON: " + e.what());
+        doc = support::format::parseOutsideJson(std::string_view(bytes.constData(), bytes.size()));
+    } catch (const support::format::JsonFormatError& e) {
+        throw std::runtime_error("the settings file " + name.toStdString() +
+                                 " is not valid JSON: " + e.what());
     }
-    if (!doc.is_object()) throw std::runtime_error("settings file " + file.string() + " is not an object");
+    if (!doc.is_object())
+        throw std::runtime_error("the settings file " + name.toStdString() +
+                                 " must hold one JSON object {\"key\": \"value\", ...}");
 
     const std::pair<const char*, std::string*> fields[] = {
         {"authBaseUrl", &authBaseUrl},
@@ -58,6 +88,18 @@ void Config::applyFile(const std::filesystem::path& file) {
             throw std::runtime_error(std::string("setting \"") + key + "\" must be text");
         *target = it->get<std::string>();
     }
+    // A misspelt key would silently leave the built-in value in force.
+    for (const auto& [key, value] : doc.items()) {
+        (void)value;
+        const bool known = std::any_of(std::begin(fields), std::end(fields),
+                                       [&key](const auto& field) { return key == field.first; });
+        if (known) continue;
+        std::string warning = "unknown setting \"" + key + "\" in " + name.toStdString() + " is ignored";
+        for (const auto& field : fields) {
+            if (lower(key) == lower(field.first)) warning += std::string(" (did you mean \"") + field.first + "\"?)";
+        }
+        settingsWarnings.push_back(std::move(warning));
+    }
 }
 
 std::string Config::describe() const {
@@ -65,8 +107,8 @@ std::string Config::describe() const {
     return "auth[" + authBaseUrl + "] payloads[" + payloadsBaseUrl + "] terminals[" +
            terminalsBaseUrl + "] serviceAccountPassword" + secret(serviceAccountPassword) +
            " sentryDsn" + secret(sentryDsn) + " figmaToken" + secret(figmaToken) +
-           " debugConfigSecret" + secret(debugConfigSecret) + " data[" + dataDir.string() +
-           "] assets[" + assetsDir.string() + "]";
+           " debugConfigSecret" + secret(debugConfigSecret) + " data[" + support::format::pathToUtf8(dataDir) +
+           "] assets[" + support::format::pathToUtf8(assetsDir) + "]";
 }
 
 }  // namespace vitrel::app::config

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vitrel::app::config {
 
@@ -35,8 +36,12 @@ public:
     bool logToStderr = false;
 
     /// Reads the keys of a --config JSON file over the current values. Unknown keys are
-    /// ignored; a key of the wrong type or an unreadable file throws std::runtime_error.
+    /// ignored with a line in settingsWarnings; a key of the wrong type, a file that cannot be
+    /// read (the reason named) or that is not JSON (line and column named) throws
+    /// std::runtime_error.
     void applyFile(const std::filesystem::path& file);
+    /// What applyFile found doubtful (unknown keys), one line each, for standard error and log.
+    std::vector<std::string> settingsWarnings;
 
     /// The names of the settings that are set, for a start-up line; secrets only as "set".
     std::string describe() const;

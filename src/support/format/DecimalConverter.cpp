@@ -1,5 +1,7 @@
 #include "support/format/DecimalConverter.h"
 
+#include "support/format/JsonLexer.h"
+
 namespace vitrel::support::format {
 
 Decimal DecimalConverter::fromJson(JsonValueRef value) {
@@ -9,6 +11,7 @@ Decimal DecimalConverter::fromJson(JsonValueRef value) {
         if (const auto v = value.signedInteger()) return Decimal(*v);
         if (const auto v = value.unsignedInteger()) return Decimal(*v);
         if (const auto text = value.numberText()) {
+            if (jsonRealTooLarge(*text)) throw JsonFormatError("number too large");
             // Beyond the decimal limits (thousands of digits) only the double is left.
             if (auto exact = Decimal::tryParse(*text)) return *std::move(exact);
         }

@@ -28,6 +28,44 @@ inline double jsonRealValue(std::string_view text) {
     return value;
 }
 
+/// True when the accepted JSON number text is too large for a double (not when it is merely too
+/// small: that reads as zero).
+inline bool jsonRealTooLarge(std::string_view text) {
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc::result_out_of_range) return false;
+    // Decimal exponent of the first significant digit, as the lexer computes it.
+    std::size_t i = 0;
+    const auto digit = [&](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    if (i < text.size() && text[i] == '-') ++i;
+    const std::size_t intStart = i;
+    while (digit(i)) ++i;
+    const long intDigits = static_cast<long>(i - intStart);
+    long leadingFractionZeros = 0;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && text[i] == '0') {
+            ++leadingFractionZeros;
+            ++i;
+        }
+        while (digit(i)) ++i;
+    }
+    long exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool negative = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+        while (digit(i)) {
+            if (exponent < 100000000) exponent = exponent * 10 + (text[i] - '0');
+            ++i;
+        }
+        if (negative) exponent = -exponent;
+    }
+    const bool intIsZero = intDigits == 1 && text[intStart] == '0';
+    const long magnitude = intIsZero ? exponent - leadingFractionZeros - 1 : exponent + intDigits - 1;
+    return magnitude >= 308;
+}
+
 template <class Sink>
 class JsonLexer {
 public:
@@ -65,8 +103,18 @@ public:
 
 private:
     [[noreturn]] void fail(const char* what) const {
-        throw JsonFormatError("JSON syntax error at byte " + std::to_string(m_p - m_begin) + ": " +
-                              what);
+        // Line and column (in bytes, from 1) for people who fix the file by hand.
+        std::size_t line = 1;
+        const unsigned char* lineStart = m_begin;
+        for (const unsigned char* p = m_begin; p < m_p && p < m_end; ++p) {
+            if (*p == '\n') {
+                ++line;
+                lineStart = p + 1;
+            }
+        }
+        throw JsonFormatError("JSON syntax error at line " + std::to_string(line) + ", column " +
+                              std::to_string(m_p - lineStart + 1) + " (byte " +
+                              std::to_string(m_p - m_begin) + "): " + what);
     }
 
     static bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -410,7 +458,16 @@ private:
         if (magnitude >= 308) {
             double value = 0;
             const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-            if (result.ec == std::errc::result_out_of_range) fail("number too large");
+            if (result.ec == std::errc::result_out_of_range) {
+                // A sink that keeps number texts decides when the number is read; others refuse
+                // it here.
+                if constexpr (requires(Sink& sink) { sink.realBeyondDouble(text); }) {
+                    m_sink.realBeyondDouble(text);
+                    return;
+                } else {
+                    fail("number too large");
+                }
+            }
         }
         m_sink.real(text);
     }

@@ -16,6 +16,9 @@ public:
         leaf(JsonTape::Type::Unsigned, text, true);
     }
     void real(std::string_view text) { leaf(JsonTape::Type::Real, text, true); }
+    // Kept as written: reading it as a number fails (JsonValueRef::real), leaving it unread
+    // does not.
+    void realBeyondDouble(std::string_view text) { leaf(JsonTape::Type::Real, text, true); }
     void string(std::string_view v, bool fromSource) {
         leaf(JsonTape::Type::String, v, fromSource);
     }

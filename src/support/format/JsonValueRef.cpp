@@ -118,7 +118,9 @@ double JsonValueRef::real() const {
     const JsonTape::Node& node = m_tape->node(m_index);
     if (node.type == Type::Integer) return static_cast<double>(*signedInteger());
     if (node.type == Type::Unsigned) return static_cast<double>(*unsignedInteger());
-    return jsonRealValue(m_tape->text(node));
+    const std::string_view text = m_tape->text(node);
+    if (jsonRealTooLarge(text)) throw JsonFormatError("number too large");
+    return jsonRealValue(text);
 }
 
 std::optional<std::string_view> JsonValueRef::numberText() const {

@@ -107,18 +107,26 @@ std::string ToolsMapper::roundPrice_optionalDot(const Decimal& number) {
 }
 
 std::uint32_t ToolsMapper::asColor(std::string_view text) {
-    std::string_view digits = text;
-    if (!digits.empty() && digits.front() == '#') digits.remove_prefix(1);
-    if (digits.size() != 6 && digits.size() != 8) {
+    // Six or seven characters ("RRGGBB", "#RRGGBB") are opaque: "ff" goes in front. Then the
+    // first "#" goes and the rest is one hexadecimal number whose low 32 bits are the colour, so
+    // shorter and longer spellings ("#FFF", ten digits) read as numbers too; only text that is
+    // not hexadecimal fails.
+    std::string digits = text.size() == 6 || text.size() == 7 ? "ff" + std::string(text) : std::string(text);
+    if (const auto hash = digits.find('#'); hash != std::string::npos) digits.erase(hash, 1);
+    const auto fail = [&text] {
         throw JsonFormatError("not a colour: \"" + std::string(text.substr(0, 20)) + "\"");
-    }
-    std::uint32_t value = digits.size() == 6 ? 0xFFu : 0u;
+    };
+    if (digits.empty()) fail();
+    std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) first = digits.size();
+    if (digits.size() - first > 16) fail();  // beyond 64 bits
+    std::uint64_t value = 0;
     for (char c : digits) {
         const int d = hexDigit(c);
-        if (d < 0) throw JsonFormatError("not a colour: \"" + std::string(text) + "\"");
-        value = (value << 4) | static_cast<std::uint32_t>(d);
+        if (d < 0) fail();
+        value = (value << 4) | static_cast<std::uint64_t>(d);
     }
-    return value;
+    return static_cast<std::uint32_t>(value & 0xFFFFFFFFu);
 }
 
 std::optional<double> ToolsMapper::asDoubleNullable(const Json& value) {

@@ -11,6 +11,7 @@
 #include "support/logging/FileSource.h"
 #include "support/logging/LoggerSetup.h"
 #include "support/logging/OutputEvent.h"
+#include "support/format/PathText.h"
 
 namespace vitrel::support::logging {
 
@@ -95,7 +96,7 @@ bool LimitedFileOutput::locate() {
         return false;
     }
     if (!QFileInfo(QString::fromStdU16String(folder.u16string())).isDir()) {
-        fail("Error while wait for file no such folder: " + folder.string() + " " + where);
+        fail("Error while wait for file no such folder: " + support::format::pathToUtf8(folder) + " " + where);
         return false;
     }
     auto source = std::make_shared<FileSource>(folder / kFileName, 0);

@@ -21,7 +21,9 @@ void Logger::log(Level level, std::string_view message, std::optional<std::strin
         if (m_filter && !m_filter->shouldLog(event)) return;
         if (!m_printer) return;
         OutputEvent out{level, m_printer->print(event)};
-        if (stderrMirror()) {
+        // Errors always reach standard error: an operator who started the display by hand sees
+        // why it fails even without the mirror.
+        if (stderrMirror() || level >= Level::Error) {
             for (const auto& line : out.lines) {
                 std::fwrite(line.data(), 1, line.size(), stderr);
                 std::fputc('\n', stderr);

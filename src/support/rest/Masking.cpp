@@ -60,8 +60,8 @@ bool Masking::isSecretHeader(std::string_view name) {
 }
 
 bool Masking::isSecretKey(std::string_view key) {
-    static constexpr std::array<std::string_view, 3> kKeys = {"password", "access_token",
-                                                              "refresh_token"};
+    static constexpr std::array<std::string_view, 4> kKeys = {"password", "access_token",
+                                                              "refresh_token", "settings_pin"};
     return oneOf(key, kKeys);
 }
 

@@ -21,7 +21,8 @@ public:
 
     /// Headers that carry credentials: "Authorization" and its relatives (any letter case).
     static bool isSecretHeader(std::string_view name);
-    /// Body keys that carry credentials: "password", "access_token", "refresh_token" (any case).
+    /// Body keys that carry credentials: "password", "access_token", "refresh_token" and the
+    /// service menu's "settings_pin" (any case).
     static bool isSecretKey(std::string_view key);
 
     /// The headers with the values of secret headers replaced by the mask.

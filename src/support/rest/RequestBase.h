@@ -119,10 +119,19 @@ public:
         co_return details;
     }
 
+    /// Called when the user cancels the overlay (see cancel()).
+    RequestBase& onCancel(std::function<void()> callback) {
+        m_cancelCallbacks.push_back(std::move(callback));
+        return *this;
+    }
+
     /// Hides the overlay and marks the request skipped; the call's outcome is then dropped.
     void cancel() {
         hideProgress();
         m_isSkip = true;
+        const auto callbacks = m_cancelCallbacks;
+        for (const auto& callback : callbacks)
+            if (callback) callback();
     }
 
     void displayError(const std::optional<std::string>& text) {
@@ -292,6 +301,7 @@ private:
     std::vector<ResponseCallback> m_responseCallbacks;
     std::vector<FinishCallback> m_finishCallbacks;
     std::vector<FinishCallback> m_finishWithErrorCallbacks;
+    std::vector<std::function<void()>> m_cancelCallbacks;
     std::vector<ErrorExecutor<RequestException>> m_apiExecutors;
     std::vector<ErrorExecutor<ErrorValue>> m_networkExecutors;
     std::vector<ErrorExecutor<ErrorValue>> m_unhandledExecutors;

@@ -1,26 +1,14 @@
 #include "support/rest/SafeJson.h"
+#include "support/format/OutsideJson.h"
 
 namespace vitrel::support::rest {
 
 using format::Json;
 
-namespace {
-
-struct TooDeep {};
-
-}  // namespace
-
 std::optional<Json> SafeJson::parse(std::string_view text) {
     try {
-        Json::parser_callback_t limit = [](int depth, Json::parse_event_t, Json&) {
-            if (depth > static_cast<int>(kMaxDepth)) throw TooDeep{};
-            return true;
-        };
-        Json value = Json::parse(text.begin(), text.end(), limit);
-        return value;
-    } catch (const TooDeep&) {
-        return std::nullopt;
-    } catch (const Json::exception&) {
+        return format::parseOutsideJson(text);
+    } catch (const format::JsonFormatError&) {
         return std::nullopt;
     }
 }

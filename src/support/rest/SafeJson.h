@@ -9,12 +9,13 @@
 #include <string_view>
 
 #include "support/format/Json.h"
+#include "support/format/OutsideJson.h"
 
 namespace vitrel::support::rest {
 
 class SafeJson {
 public:
-    static constexpr std::size_t kMaxDepth = 256;
+    static constexpr std::size_t kMaxDepth = format::kMaxOutsideJsonDepth;
 
     /// The parsed value, or nothing when the text is not JSON or nests deeper than kMaxDepth.
     static std::optional<format::Json> parse(std::string_view text);

@@ -16,6 +16,15 @@ std::optional<std::string> ProtectedStorage::getStringNullable(const std::string
     if (!plain) {
         logging::TaggedLogger::error("SecretProtector", "removed unreadable value of [" + key + "]");
         m_storage.remove(key);
+    } else if (!SecretProtector::isProtected(*stored)) {
+        // A plain value (from before protection, or put there by hand) is protected at once
+        // rather than at the next change of the value.
+        try {
+            m_storage.putString(key, m_protector.protect(*plain));
+        } catch (const std::exception& e) {
+            logging::TaggedLogger::error("SecretProtector",
+                                         "plain value of [" + key + "] stays plain: " + e.what());
+        }
     }
     return plain;
 }

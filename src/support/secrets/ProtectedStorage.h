@@ -1,7 +1,7 @@
 #pragma once
 // Preference values that are secrets: written protected, read back through the protector.
-// A plain value left from before protection is read as it is and is written protected the
-// next time it is stored. A protected value that cannot be read is removed and treated as absent.
+// A plain value left from before protection is read as it is and rewritten protected by that
+// read (the services read their secrets at init). A protected value that cannot be read is removed and treated as absent.
 
 #include <optional>
 #include <string>
@@ -19,7 +19,8 @@ public:
     /// Both must outlive this object (typically it is made for one read or write).
     ProtectedStorage(storage::ToolsStorage& storage, const SecretProtector& protector);
 
-    /// The stored text of `key`, absent when there is none or it cannot be read any more.
+    /// The stored text of `key`, absent when there is none or it cannot be read any more. A
+    /// plain stored value is rewritten protected.
     std::optional<std::string> getStringNullable(const std::string& key) const;
     /// Stores `value` protected. Throws SecretError when it cannot be protected; then the
     /// previous value stays.

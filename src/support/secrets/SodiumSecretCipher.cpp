@@ -15,6 +15,7 @@
 
 #include "support/logging/Log.h"
 #include "support/secrets/SecretError.h"
+#include "support/format/PathText.h"
 
 namespace vitrel::support::secrets {
 
@@ -148,7 +149,7 @@ void keyForSealing(const std::filesystem::path& file, Key& key) {
                 std::filesystem::rename(file, aside, ec);
                 if (ec) throw SecretError("the damaged key file cannot be moved aside: " + ec.message());
                 logging::TaggedLogger::error(
-                    kTag, "the key file was damaged; kept as " + aside.filename().string() +
+                    kTag, "the key file was damaged; kept as " + support::format::pathToUtf8(aside.filename()) +
                               " and replaced, values protected with it cannot be read any more");
                 break;
             }

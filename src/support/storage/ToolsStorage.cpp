@@ -1,14 +1,21 @@
 #include "support/storage/ToolsStorage.h"
 
-#include <chrono>
-#include <cstdio>
+#include <QDateTime>
+#include <QSaveFile>
+#include <QString>
 #include <fstream>
-#include <iomanip>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <system_error>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#include "support/format/OutsideJson.h"
+
 #include "support/logging/Log.h"
+#include "support/format/PathText.h"
 
 namespace vitrel::support::storage {
 
@@ -19,13 +26,23 @@ constexpr const char* kFileName = "preferences.json";
 constexpr std::uintmax_t kMaxFileSize = 16u * 1024u * 1024u;
 
 std::string timestamp() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    std::ostringstream out;
-    out << std::put_time(&tm, "%Y%m%d-%H%M%S");
-    return out.str();
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
+}
+
+QString pathQString(const std::filesystem::path& path) { return format::pathToQString(path); }
+
+std::string pathText(const std::filesystem::path& path) { return format::pathToUtf8(path); }
+
+// Makes a rename inside the folder durable (POSIX); Windows commits renames with the file.
+void syncFolder(const std::filesystem::path& folder) {
+#ifndef _WIN32
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+#else
+    (void)folder;
+#endif
 }
 }  // namespace
 
@@ -58,15 +75,20 @@ void ToolsStorage::load() {
         if (size > kMaxFileSize) throw std::runtime_error("file is too large");
         std::ifstream in(m_file, std::ios::binary);
         if (!in) throw std::runtime_error("cannot open the file");
-        const auto doc = nlohmann::json::parse(in);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto doc = format::parseOutsideJson(text);
         if (!doc.is_object()) throw std::runtime_error("not a JSON object");
+        // One value of a foreign type costs only that key: the pairing and the token beside it
+        // stay.
         for (const auto& [key, value] : doc.items()) {
             if (value.is_string()) {
                 m_values[key] = value.get<std::string>();
             } else if (value.is_boolean()) {
                 m_values[key] = value.get<bool>();
             } else {
-                throw std::runtime_error("value of key [" + key + "] is neither text nor boolean");
+                logging::TaggedLogger::error(kTag, "preferences file [" + pathText(m_file) +
+                                                       "]: value of key [" + key +
+                                                       "] is neither text nor boolean; ignored");
             }
         }
         return;
@@ -79,8 +101,8 @@ void ToolsStorage::load() {
     aside += ".corrupt-" + timestamp();
     std::filesystem::rename(m_file, aside, ec);
     logging::TaggedLogger::error(
-        kTag, "preferences file [" + m_file.string() + "] is unreadable (" + problem +
-                  "); moved aside as [" + aside.filename().string() +
+        kTag, "preferences file [" + pathText(m_file) + "] is unreadable (" + problem +
+                  "); moved aside as [" + pathText(aside.filename()) +
                   (ec ? "] failed: " + ec.message() : "]") + ", starting with empty preferences");
 }
 
@@ -97,23 +119,34 @@ void ToolsStorage::persist() const {
 
     std::error_code ec;
     std::filesystem::create_directories(m_folder, ec);
-    auto temp = m_file;
-    temp += ".tmp";
-    bool written = false;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out << text;
-            out.flush();
-            written = bool(out);
-        }
+    // The new content reaches the disk before it replaces the old file, and the rename reaches
+    // the disk before the write counts as done: a power cut leaves the old or the new file,
+    // never an empty one.
+    QSaveFile out(pathQString(m_file));
+    std::string problem;
+    if (!out.open(QIODevice::WriteOnly)) {
+        problem = out.errorString().toStdString();
+    } else if (out.write(text.data(), static_cast<qint64>(text.size())) !=
+               static_cast<qint64>(text.size())) {
+        problem = out.errorString().toStdString();
+        out.cancelWriting();
+    } else if (!out.commit()) {
+        problem = out.errorString().toStdString();
+    } else {
+        syncFolder(m_folder);
     }
-    if (written) std::filesystem::rename(temp, m_file, ec);
-    if (!written || ec) {
-        std::filesystem::remove(temp, ec);
+    if (!problem.empty()) {
         logging::TaggedLogger::error(kTag, "failed to write preferences file [" +
-                                               m_file.string() + "]");
+                                               pathText(m_file) + "]: " + problem);
     }
+}
+
+bool ToolsStorage::refuseClosed(const std::string& operation, const std::string& key) const {
+    if (m_open) return false;
+    // Writing now would replace the file with what little is in memory.
+    logging::TaggedLogger::error(kTag, operation + "[" + key +
+                                           "] refused: the preferences store is not open yet");
+    return true;
 }
 
 std::optional<std::string> ToolsStorage::getStringNullable(const std::string& key) const {
@@ -131,6 +164,7 @@ std::string ToolsStorage::getString(const std::string& key) const {
 }
 
 void ToolsStorage::putString(const std::string& key, const std::string& value) {
+    if (refuseClosed("putString", key)) return;
     logging::TaggedLogger::info(kTag, "putString[" + key + "][" + shown(key, value) + "]");
     m_values[key] = value;
     persist();
@@ -149,6 +183,7 @@ bool ToolsStorage::getBool(const std::string& key, bool withLogs) const {
 }
 
 void ToolsStorage::putBool(const std::string& key, bool value) {
+    if (refuseClosed("putString", key)) return;
     logging::TaggedLogger::info(kTag,
                                 "putString[" + key + "][" + shown(key, value ? "true" : "false") + "]");
     m_values[key] = value;
@@ -156,6 +191,7 @@ void ToolsStorage::putBool(const std::string& key, bool value) {
 }
 
 void ToolsStorage::remove(const std::string& key) {
+    if (refuseClosed("remove", key)) return;
     m_values.erase(key);
     persist();
     logging::TaggedLogger::info(kTag, "remove[" + key + "]");

@@ -17,7 +17,10 @@ public:
     explicit ToolsStorage(std::filesystem::path folder);
 
     /// Opens the store once; a second call does nothing. A file that cannot be read or parsed
-    /// is moved aside as "preferences.json.corrupt-<timestamp>" and the store starts empty.
+    /// is moved aside as "preferences.json.corrupt-<timestamp>" and the store starts empty; a
+    /// value that is neither text nor boolean is logged and left out, the others are kept.
+    /// Writes (put, remove) before init() are refused with an error line: they would replace
+    /// the file with an empty store.
     void init();
     bool isOpen() const { return m_open; }
 
@@ -37,6 +40,8 @@ private:
     using Value = std::variant<std::string, bool>;
     void load();
     void persist() const;
+    /// A write before init() is logged and dropped; true then.
+    bool refuseClosed(const std::string& operation, const std::string& key) const;
     static std::string shown(const std::string& key, const std::string& value);
 
     std::filesystem::path m_folder;

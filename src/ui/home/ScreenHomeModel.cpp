@@ -1,5 +1,7 @@
 #include "ui/home/ScreenHomeModel.h"
 
+#include "app/models/backend/RequestCancelledError.h"
+
 #include <QTimer>
 
 #include "app/branding/design/EventDesignUpdate.h"
@@ -164,6 +166,14 @@ QCoro::Task<> ScreenHomeModel::runCheckConfig() {
 
 QCoro::Task<> ScreenHomeModel::fail(std::string step, std::exception_ptr error) {
     QPointer<ScreenHomeModel> self(this);
+    // A cancelled overlay is the staff's choice, as in the connect dialog: no error, no retry.
+    try {
+        std::rethrow_exception(error);
+    } catch (const app::models::RequestCancelledError&) {
+        support::logging::logI("Link check cancelled [" + step + "]");
+        co_return;
+    } catch (...) {
+    }
     const std::string text = support::logging::describeException(error);
     support::logging::logE(step, text);
     support::rest::reportException(error);

@@ -75,6 +75,8 @@ FocusScope {
             error: root.model.wrongCode
             text: root.model.code
             onEdited: function(text) { root.model.code = text }
+            // A scanner ends the code with Enter: that presses the button.
+            onAccepted: accept.handleTap()
         }
 
         WidgetAppButton {
@@ -88,7 +90,11 @@ FocusScope {
             action: function() {
                 code.inputItem.focus = false
                 root.model.submit()
-                return root.whenFlowEnds()
+                // Back in the dialog (wrong code, cancel, failure) the field takes the keyboard
+                // again, so the next scan is not lost.
+                return root.whenFlowEnds().then(function() {
+                    if (root.model.isOpen) code.inputItem.forceActiveFocus()
+                })
             }
         }
     }

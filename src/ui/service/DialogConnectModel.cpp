@@ -71,7 +71,7 @@ QString DialogConnectModel::confirmationMessage(const QString& restaurantName) {
 
 void DialogConnectModel::submit() {
     if (!canSubmit() || m_running) return;
-    shell::startDetached(connectWith(m_code), "DialogConnect.connect");
+    shell::startDetached(connectWith(m_code.trimmed()), "DialogConnect.connect");
 }
 
 QCoro::Task<> DialogConnectModel::connectWith(QString code) {

@@ -19,10 +19,12 @@ class DialogConnectModel : public QObject {
     Q_PROPERTY(QString code READ code WRITE setCode NOTIFY codeChanged)
     /// The payloads service did not know the code; cleared by any change of the text.
     Q_PROPERTY(bool wrongCode READ wrongCode NOTIFY wrongCodeChanged)
-    /// The button is enabled: the field is not empty.
+    /// The button is enabled: the field holds more than blanks.
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY canSubmitChanged)
     /// The connect flow is running.
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
+    /// The dialog is still open (read when a flow ends; it only ever turns false).
+    Q_PROPERTY(bool isOpen READ isOpen)
 
 public:
     explicit DialogConnectModel(QObject* parent = nullptr);
@@ -30,15 +32,16 @@ public:
     QString code() const { return m_code; }
     void setCode(const QString& code);
     bool wrongCode() const { return m_wrongCode; }
-    bool canSubmit() const { return !m_code.isEmpty(); }
+    bool canSubmit() const { return !m_code.trimmed().isEmpty(); }
     bool running() const { return m_running; }
 
     /// The dialog's route is still on the stack; the flow stops at its next step once it is not.
     bool isOpen() const { return m_open; }
     void setClosed();
 
-    /// The button: starts the connect flow with the field's text, unless the field is empty or
-    /// a flow is already running.
+    /// The button: starts the connect flow with the field's text without its surrounding blanks
+    /// (a scanner or a slip of the thumb adds them), unless that is empty or a flow is already
+    /// running.
     Q_INVOKABLE void submit();
     /// The connect flow for the code; ends at once when a flow is already running. Failures end
     /// in state (wrong-code flag), the pipeline's alerts or log lines, never in an exception.

@@ -18,6 +18,7 @@
 #include "ui/theme/ScaleSource.h"
 #include "ui/shell/ToolsNavigator.h"
 #include "ui/shell/UiPaths.h"
+#include "support/format/PathText.h"
 
 // Generated with the modules; referring to them keeps their type registrations linked in.
 void qml_register_types_Vitrel_Ui();
@@ -94,7 +95,7 @@ bool ApplicationRoot::load(const QString& relativePath, const QVariantMap& prope
     auto& registry = ServiceRegistry::instance();
     if (!m_networkFactory && registry.isRegistered<app::services::ServiceDishImages>()) {
         m_networkFactory = std::make_unique<ImageCacheNetworkFactory>(QString::fromStdString(
-            registry.get<app::services::ServiceDishImages>()->cacheFolder().string()));
+            support::format::pathToUtf8(registry.get<app::services::ServiceDishImages>()->cacheFolder())));
     }
     m_engine = std::make_unique<QQmlApplicationEngine>();
     if (m_networkFactory) m_engine->setNetworkAccessManagerFactory(m_networkFactory.get());

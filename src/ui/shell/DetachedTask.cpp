@@ -1,6 +1,7 @@
 #include "ui/shell/DetachedTask.h"
 
 #include "support/logging/ExceptionText.h"
+#include "support/rest/FailureReporter.h"
 
 namespace vitrel::ui::shell {
 
@@ -11,8 +12,10 @@ QCoro::Task<> runLogged(QCoro::Task<> task, std::string what) {
         co_await std::move(task);
     } catch (const std::exception& e) {
         support::logging::logUnhandledError(e.what(), what);
+        support::rest::reportException(std::current_exception());
     } catch (...) {
         support::logging::logUnhandledError("unknown", what);
+        support::rest::reportException(std::current_exception());
     }
 }
 

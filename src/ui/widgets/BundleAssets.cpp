@@ -6,6 +6,7 @@
 #include "app/config/Config.h"
 #include "app/services/assets/ServiceAssets.h"
 #include "support/registry/ServiceRegistry.h"
+#include "support/format/PathText.h"
 
 namespace vitrel::ui::widgets {
 
@@ -18,7 +19,7 @@ std::optional<std::filesystem::path> bundleFile(const std::string& assetPath) {
     const std::string prefix = "assets/";
     if (relative.rfind(prefix, 0) == 0) relative = relative.substr(prefix.size());
     // Names come from the brand's configuration: never leave the bundle folder.
-    const std::filesystem::path rel(relative);
+    const std::filesystem::path rel = support::format::pathFromUtf8(relative);
     if (rel.is_absolute()) return std::nullopt;
     for (const auto& part : rel)
         if (part == "..") return std::nullopt;
@@ -32,7 +33,7 @@ bool BundleAssets::exists(const std::string& assetPath) {
     if (registry.isRegistered<app::services::ServiceAssets>())
         return registry.get<app::services::ServiceAssets>()->isAssetExists(assetPath);
     const auto file = bundleFile(assetPath);
-    return file && QFileInfo(QString::fromStdString(file->string())).isFile();
+    return file && QFileInfo(support::format::pathToQString(*file)).isFile();
 }
 
 QUrl BundleAssets::url(const std::string& assetPath) {
@@ -40,7 +41,7 @@ QUrl BundleAssets::url(const std::string& assetPath) {
     const auto file = registry.isRegistered<app::services::ServiceAssets>()
                           ? registry.get<app::services::ServiceAssets>()->resolve(assetPath)
                           : bundleFile(assetPath);
-    return file ? QUrl::fromLocalFile(QString::fromStdString(file->string())) : QUrl();
+    return file ? QUrl::fromLocalFile(support::format::pathToQString(*file)) : QUrl();
 }
 
 }  // namespace vitrel::ui::widgets

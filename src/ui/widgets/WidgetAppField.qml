@@ -20,6 +20,8 @@ FocusScope {
     property alias inputItem: input
 
     signal edited(string text)
+    // Enter or Return in the input (QR scanners end a code with it).
+    signal accepted()
 
     readonly property color lineColor: error
         ? Design.color("error")
@@ -70,6 +72,7 @@ FocusScope {
                     visible: input.cursorVisible
                 }
                 onTextEdited: root.edited(text)
+                onAccepted: root.accepted()
             }
 
             Text {

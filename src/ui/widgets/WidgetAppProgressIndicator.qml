@@ -12,7 +12,11 @@ Item {
     implicitWidth: loader.implicitWidth
     implicitHeight: loader.implicitHeight
 
-    PreloaderModel { id: preloader }
+    PreloaderModel {
+        id: preloader
+        // A new design may bring a picture that draws: the dots were only a stand-in.
+        onChoiceChanged: root.rasterFailed = false
+    }
 
     property bool rasterFailed: false
 

@@ -2,6 +2,7 @@
 // wire, what is stored, what the user sees, and how failures and cancels end the operations.
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QTest>
 #include <fstream>
 
@@ -88,7 +89,9 @@ class LinkBackendTest : public QObject {
         for (const std::string& secret :
              {std::string(LinkEnvironment::kPassword), std::string("test-access-token-1"),
               std::string("test-access-token-2"), std::string("test-refresh-token-1"),
-              std::string("broker-secret-1")}) {
+              std::string("broker-secret-1"),
+              // the settings PIN of the connect reply fixture, in any logged JSON
+              std::string("\"4321\"")}) {
             QVERIFY2(env->logs->all().find(secret) == std::string::npos, secret.c_str());
             QVERIFY2(env->reporter->all.find(secret) == std::string::npos, secret.c_str());
         }
@@ -251,6 +254,26 @@ private Q_SLOTS:
         QVERIFY(!terminals->subscribedAt());
         QCOMPARE(auth->accessToken(), std::optional<std::string>("test-access-token-1"));
         QVERIFY(env->alerts->titles().empty());
+    }
+
+    // A cancel tap that reaches the overlay while it fades out after the call ended (the tap
+    // arrives on a later event) keeps the outcome: the reply is stored, the subscription renewed.
+    void cancelTapAfterTheCallEndedKeepsTheOutcome() {
+        pair();
+        backend->handler = [](const linktest::SeenRequest& r) {
+            if (r.path.endsWith("/connect")) return Answer::json(fixtureText("connect_response"));
+            return Answer::json(taskReply(3, std::nullopt));
+        };
+        env->progress->onHide = [progress = env->progress.get()](vitrel::support::rest::ProgressKey) {
+            QTimer::singleShot(0, [progress] { progress->userCancels(); });
+        };
+        auto terminals = env->get<ServiceTerminals>();
+        QCOMPARE(failureText(terminals->sendConnect()), std::string());
+        QVERIFY(terminals->data());
+        QCOMPARE(failureText(terminals->sendSubscribe(true)), std::string());
+        QVERIFY(terminals->subscribedAt());
+        QVERIFY(terminals->isSubscriptionTimerActive());
+        env->progress->onHide = nullptr;
     }
 
     void connectSendsTheDeviceAttributes_data() {
@@ -423,7 +446,7 @@ private Q_SLOTS:
     // timeout (10 min here: 8 min); a failed renewal leaves the timer stopped.
     void subscriptionIsRenewedWhenDue() {
         pair();
-        auto now = std::chrono::system_clock::now();
+        auto now = ServiceTerminals::Clock::now();
         auto terminals = std::make_shared<ServiceTerminals>([&now] { return now; },
                                                             std::chrono::milliseconds(30));
         ServiceRegistry::instance().registerSingleton<ServiceTerminals>(terminals);

@@ -12,6 +12,7 @@ support::rest::ProgressKey RecordingProgressHost::show(bool isCancelable,
 
 void RecordingProgressHost::hide(support::rest::ProgressKey key) {
     hidden.push_back(key);
+    if (onHide) onHide(key);
 }
 
 void RecordingProgressHost::userCancels() {

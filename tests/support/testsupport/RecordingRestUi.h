@@ -21,6 +21,8 @@ struct RecordingProgressHost : support::rest::ProgressHost {
     std::vector<Shown> shown;
     std::vector<support::rest::ProgressKey> hidden;
     support::rest::ProgressKey next = 1;
+    /// Called after each hide, with the hidden key (an overlay still fading out).
+    std::function<void(support::rest::ProgressKey)> onHide;
 
     support::rest::ProgressKey show(bool isCancelable, std::function<void()> onCancel) override;
     void hide(support::rest::ProgressKey key) override;

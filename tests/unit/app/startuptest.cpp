@@ -3,13 +3,21 @@
 #include <QTest>
 #include <fstream>
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+#include "FakeBackend.h"
 #include "app/App.h"
+#include "app/services/intake/QueueListener.h"
+#include "ui/home/ScreenHomeModel.h"
 #include "app/config/Config.h"
 #include "support/app/EmptyTools.h"
 #include "support/debug/ServiceMirvelDebug.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/storage/ToolsStorage.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/RecordingFailureReporter.h"
+#include "ui/shell/DetachedTask.h"
 #include "testsupport/RunTask.h"
 
 using namespace vitrel;
@@ -45,6 +53,49 @@ private Q_SLOTS:
         QVERIFY(prefs.good());
     }
 
+    // A device name stored for the display reaches the backend on the start-up road: the link
+    // check's connect attributes and the subscription's payload carry it.
+    void storedDeviceNameReachesTheBackend() {
+        const auto fixture = [](const char* name) {
+            std::ifstream in(std::string(VITREL_FIXTURES) + "/link/" + name + ".json");
+            return support::format::Json::parse(in).dump();
+        };
+        linktest::FakeBackend backend;
+        backend.handler = [&fixture](const linktest::SeenRequest& r) {
+            if (r.path.endsWith("/connect")) return linktest::Answer::json(fixture("connect_response"));
+            if (r.path.endsWith("/tasks")) return linktest::Answer::json(fixture("task_response"));
+            return linktest::Answer::json(fixture("auth_data"));
+        };
+        QTemporaryDir data;
+        {
+            support::storage::ToolsStorage store(data.path().toStdString());
+            store.init();
+            store.putString("ServiceDevice.keyDeviceName", "Касса 1");
+            store.putString("ServicePayloads.keyPayload", fixture("root_payload"));
+        }
+        auto config = std::make_shared<app::config::ConfigProduct>();
+        config->dataDir = data.path().toStdString();
+        config->assetsDir = VITREL_ASSETS;
+        config->authBaseUrl = config->payloadsBaseUrl = config->terminalsBaseUrl = backend.baseUrl();
+        run(app::App::init(config));
+        // No broker in this test: the queue is not listened to.
+        ServiceRegistry::instance().unregister<app::services::QueueListener>();
+
+        ui::home::ScreenHomeModel home;
+        run(home.runCheckConfig());
+        std::optional<support::format::Json> attributes;
+        std::optional<support::format::Json> payload;
+        for (const auto& r : backend.requests) {
+            const auto body = support::format::Json::parse(r.body.toStdString(), nullptr, false);
+            if (r.path.endsWith("/connect")) attributes = body["attributes"];
+            if (r.path.endsWith("/tasks")) payload = body["payload"];
+        }
+        QVERIFY(attributes && payload);
+        QCOMPARE(attributes->dump(),
+                 std::string(R"([{"key":"Device.os","value":"windows"},{"key":"Device.name","value":"Касса 1"}])"));
+        QCOMPARE((*payload)["device_name"].get<std::string>(), std::string("Касса 1"));
+    }
+
     void secretsNeverReachTheLog() {
         QTemporaryDir data;
         auto config = std::make_shared<app::config::ConfigProduct>();
@@ -59,6 +110,56 @@ private Q_SLOTS:
         }
     }
 
+    void frameworkErrorsAreTheCriticalOnesAndThoseOfQml_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("category");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("critical") << int(QtCriticalMsg) << QByteArray() << QByteArray("default") << true;
+        QTest::newRow("qml warning") << int(QtWarningMsg) << QByteArray("qrc:/qt/qml/Vitrel/Ui/X.qml")
+                                     << QByteArray("default") << true;
+        QTest::newRow("js category") << int(QtWarningMsg) << QByteArray() << QByteArray("js") << true;
+        QTest::newRow("C++ warning") << int(QtWarningMsg) << QByteArray("qnetworkreply.cpp")
+                                     << QByteArray("default") << false;
+        QTest::newRow("console.log") << int(QtDebugMsg) << QByteArray("qrc:/X.qml")
+                                     << QByteArray("qml") << false;
+    }
+    void frameworkErrorsAreTheCriticalOnesAndThoseOfQml() {
+        QFETCH(int, type);
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, category);
+        QFETCH(bool, error);
+        const QMessageLogContext context(file.isEmpty() ? nullptr : file.constData(), 1, nullptr,
+                                         category.constData());
+        QCOMPARE(app::App::isFrameworkError(QtMsgType(type), context), error);
+    }
+
+    // A QML error and a failed background task are logged as unhandled errors and reported.
+    void unhandledErrorsAreLoggedAndReported() {
+        testsupport::LogCapture logs;
+        auto reporter = std::make_shared<testsupport::RecordingFailureReporter>();
+        ServiceRegistry::instance().registerSingleton<support::rest::FailureReporter>(reporter);
+        app::App::installErrorHooks();
+
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nQtObject { Component.onCompleted: missingFunction() }\n",
+                          QUrl("qrc:/broken.qml"));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY(object);
+        QTRY_COMPARE(logs.matching("Unhandled error: ").size(), std::size_t(1));
+        QVERIFY(logs.all().find("missingFunction") != std::string::npos);
+        QCOMPARE(reporter->errors.size(), std::size_t(1));
+
+        ui::shell::startDetached([]() -> QCoro::Task<> {
+            throw std::runtime_error("background step failed");
+            co_return;
+        }(), "test.task");
+        QTRY_COMPARE(logs.matching("Unhandled error: ").size(), std::size_t(2));
+        QCOMPARE(reporter->errors.size(), std::size_t(2));
+        QVERIFY(reporter->all.find("background step failed") != std::string::npos);
+    }
+
     void configFileOverridesAndRejectsWrongTypes() {
         QTemporaryDir dir;
         const auto file = std::filesystem::path(dir.path().toStdString()) / "settings.json";
@@ -69,6 +170,8 @@ private Q_SLOTS:
         app::config::ConfigProduct config;
         config.applyFile(file);
         QCOMPARE(config.authBaseUrl, std::string("http://127.0.0.1:9000"));
+        QCOMPARE(config.settingsWarnings.size(), std::size_t(1));
+        QVERIFY(config.settingsWarnings[0].find("\"unknown\"") != std::string::npos);
         {
             std::ofstream out(file);
             out << R"({"sentryDsn": 5})";
@@ -79,6 +182,52 @@ private Q_SLOTS:
             out << "{not json";
         }
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, config.applyFile(file));
+    }
+
+    // What an operator needs to mend the settings file: the reason it cannot be read, where the
+    // JSON breaks, and which key is misspelt.
+    void settingsFileProblemsAreNamed() {
+        QTemporaryDir dir;
+        const auto file = std::filesystem::path(dir.path().toStdString()) / "settings.json";
+        app::config::ConfigProduct config;
+        const auto failure = [&] {
+            try {
+                config.applyFile(file);
+            } catch (const std::runtime_error& e) {
+                return std::string(e.what());
+            }
+            return std::string();
+        };
+        QVERIFY2(failure().find("no such file") != std::string::npos, failure().c_str());
+        {
+            std::ofstream out(file);
+            out << "{\n  \"authBaseUrl\": \"http://a\",\n  \"payloadsBaseUrl\" \"http://b\"\n}";
+        }
+        QVERIFY2(failure().find("line 3, column 21") != std::string::npos, failure().c_str());
+        {
+            std::ofstream out(file);
+            out << "\xEF\xBB\xBF{\"authBaseURL\": \"http://127.0.0.1:9000\"}";  // with a byte order mark
+        }
+        config.settingsWarnings.clear();
+        QCOMPARE(failure(), std::string());
+        QCOMPARE(config.settingsWarnings.size(), std::size_t(1));
+        QVERIFY2(config.settingsWarnings[0].find("did you mean \"authBaseUrl\"") != std::string::npos,
+                 config.settingsWarnings[0].c_str());
+    }
+
+    // A data folder that cannot be written stops the start-up with its name (the start-up
+    // failure window shows it) instead of losing every pairing silently.
+    void unwritableDataFolderStopsStartUpNamingIt() {
+        QTemporaryDir dir;
+        {
+            std::ofstream blocker(dir.filePath("blocker").toStdString());
+            blocker << "a file where the folder should be";
+        }
+        auto config = std::make_shared<app::config::ConfigProduct>();
+        config->dataDir = (dir.path() + "/blocker/data").toStdString();
+        config->assetsDir = VITREL_ASSETS;
+        const std::string failure = testsupport::failureText(app::App::init(config));
+        QVERIFY2(failure.find("blocker/data") != std::string::npos, failure.c_str());
     }
 };
 

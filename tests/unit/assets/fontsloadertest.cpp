@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -90,7 +91,7 @@ private Q_SLOTS:
         const QByteArray font = roboto();
         if (font.isEmpty()) QSKIP("The bundle's fonts are not in the build folder");
         write(bundle() + "/fonts/BundleSans-Regular.ttf", font);
-        write(bundle() + "/fonts/BundleSans-Regular2.ttf", "second in the list, never read");
+        write(bundle() + "/fonts/BundleSansCondensed.ttf", "another family's file, never read");
         write(bundle() + "/FontManifest.json", R"([{"family": "DeclaredDisplay"}, {"other": 1}])");
         write(documents() + "/LocalSans.ttf", font);
         write(documents() + "/Other.otf.part", "counted, never read");
@@ -115,6 +116,35 @@ private Q_SLOTS:
         QVERIFY(lines.filter("Found 4 files in local dir").size() == 2);
     }
 
+    // Every weight of a family in the bundle is registered, so a style's weight chooses its
+    // face; before, only the first file by name (the heaviest, "Black") was.
+    void everyWeightOfTheFamilyIsRegistered() {
+        QDir bundleFonts(QStringLiteral(VITREL_BUNDLE_FONTS));
+        const QStringList files = bundleFonts.entryList({"Roboto-*.ttf"}, QDir::Files, QDir::Name);
+        if (!files.contains("Roboto-Regular.ttf") || !files.contains("Roboto-Black.ttf"))
+            QSKIP("The bundle's fonts are not in the build folder");
+        // A folder of its own, with only the family's files: nothing of the machine's fonts.
+        QVERIFY(QDir().mkpath(bundle() + "/fonts"));
+        for (const QString& file : {QStringLiteral("Roboto-Black.ttf"), QStringLiteral("Roboto-Bold.ttf"),
+                                    QStringLiteral("Roboto-Regular.ttf")}) {
+            QVERIFY(QFile::copy(bundleFonts.filePath(file), bundle() + "/fonts/" + file));
+        }
+        write(bundle() + "/fonts/RobotoMono-Regular.ttf", "another family's file, never read");
+        const auto config = BuildConfig::fromJson(Json::parse(R"({"general_config": {"config": {
+            "design_config_basic": {"small": {"size": 12.0, "font_family": "Roboto"}}}}})"));
+        QCOMPARE(FontsLoader::familyAssets(make().assetList(), "Roboto"),
+                 (std::vector<std::string>{"Roboto-Black.ttf", "Roboto-Bold.ttf", "Roboto-Regular.ttf"}));
+        run(make().loadFonts(config));
+        const QStringList lines = consoleBufferLines();
+        for (const char* file : {"Roboto-Black.ttf", "Roboto-Bold.ttf", "Roboto-Regular.ttf"})
+            QCOMPARE(lines.filter(QStringLiteral("Registered font %1 for family Roboto").arg(file)).size(), 1);
+        QVERIFY(lines.filter("RobotoMono").isEmpty());
+        QVERIFY(lines.filter("Failed").isEmpty());
+        QFont regular(QStringLiteral("Roboto"));
+        regular.setWeight(QFont::Normal);
+        QCOMPARE(QFontInfo(regular).styleName(), QStringLiteral("Regular"));
+    }
+
     void brokenFontDataIsACleanError() {
         QVERIFY_THROWS_EXCEPTION(FontLoadError, FontsLoader::registerFont(QByteArray(), "Empty"));
         QVERIFY_THROWS_EXCEPTION(FontLoadError, FontsLoader::registerFont(QByteArray(4096, '\0'), "Zeros"));
@@ -122,6 +152,9 @@ private Q_SLOTS:
 
     void unreadableManifestFailsTheLoad() {
         write(bundle() + "/FontManifest.json", R"([{"family": )");
+        QVERIFY_THROWS_EXCEPTION(JsonFormatError, run(make().loadFonts(configWithFamilies())));
+        // Nesting beyond the limit of all outside text.
+        write(bundle() + "/FontManifest.json", QByteArray("[").repeated(200000) + QByteArray("]").repeated(200000));
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, run(make().loadFonts(configWithFamilies())));
     }
 

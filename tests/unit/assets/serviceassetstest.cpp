@@ -136,6 +136,48 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(QStringLiteral(VITREL_ASSETS "/") + path.mid(7)));
     }
 
+    // Every file the bundled brand names is in the bundle: the alias list, and every asset path
+    // of the build configuration.
+    void bundledBrandNamesOnlyFilesItShips() {
+        const QString folder = QStringLiteral(VITREL_ASSETS);
+        auto assets = ServiceAssets(folder.toStdString(), (m_dir->path() + "/data").toStdString());
+        run(assets.init());
+        QFile aliasFile(folder + "/build_assets.json");
+        QVERIFY(aliasFile.open(QIODevice::ReadOnly));
+        const Json aliases = Json::parse(aliasFile.readAll().toStdString());
+        for (const auto& [name, path] : aliases.items())
+            QVERIFY2(assets.isAssetExists(name), (name + " -> " + path.get<std::string>()).c_str());
+
+        QFile configFile(folder + "/build_config.json");
+        QVERIFY(configFile.open(QIODevice::ReadOnly));
+        std::vector<const Json*> pending{new Json(Json::parse(configFile.readAll().toStdString()))};
+        const std::unique_ptr<const Json> root(pending.front());
+        while (!pending.empty()) {
+            const Json* node = pending.back();
+            pending.pop_back();
+            if (node->is_structured()) {
+                for (const auto& child : *node) pending.push_back(&child);
+            } else if (node->is_string() && node->get<std::string>().rfind("assets/", 0) == 0) {
+                const auto path = node->get<std::string>();
+                QVERIFY2(QFile::exists(folder + "/" + QString::fromStdString(path.substr(7))), path.c_str());
+            }
+        }
+
+        // The paid dialog's title and its thank-you line below it say different things.
+        QFile table(folder + "/translate.txt");
+        QVERIFY(table.open(QIODevice::ReadOnly | QIODevice::Text));
+        QString thanks;
+        for (const QString& line : QString::fromUtf8(table.readAll()).split('\n')) {
+            if (line.startsWith("dialogPaymentSuccessMessageAnonym\t")) thanks = line.section('\t', 1, 1);
+        }
+        QVERIFY(!thanks.isEmpty());
+        const auto& texts = (*root)["texts_model"];
+        if (const auto title = texts.find("dialogPaymentSuccessTitle"); title != texts.end()) {
+            for (const auto& text : title->is_object() ? *title : Json::object({{"", *title}}))
+                QVERIFY(QString::fromStdString(text.get<std::string>()) != thanks);
+        }
+    }
+
     void disposeEndsTheSubscription() {
         auto bus = ServiceRegistry::instance().get<ToolsEventBus>();
         {

@@ -284,6 +284,10 @@ private Q_SLOTS:
         QTest::newRow("wrong type deep inside")
             << QByteArray(R"({"general_config":{"config":{"design_config_basic":{"small":{"font_family":5}}}}})");
         QTest::newRow("invalid UTF-8 in a text") << QByteArray("{\"general_config\":{\"title\":\"\xff\xfe\"}}");
+        // Deep enough to exhaust the stack of any recursive walk or copy.
+        QTest::newRow("nested too deeply")
+            << QByteArray("{\"general_config\":{\"config\":{\"design_config_basic\":") +
+                   QByteArray("{\"a\":").repeated(200000) + "1" + QByteArray("}").repeated(200000) + "}}}";
     }
     void assetFailures() {
         QFETCH(QByteArray, content);

@@ -3,6 +3,7 @@
 
 #include "support/format/ExactNumber.h"
 #include "support/format/JsonParser.h"
+#include "support/format/OutsideJson.h"
 #include "support/format/JsonRead.h"
 #include "support/format/JsonSerializableModel.h"
 
@@ -83,6 +84,21 @@ private Q_SLOTS:
         options.maxDepth = 3;
         QVERIFY(JsonParser::parse("[[[1]]]", options).is_array());
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, JsonParser::parse("[[[[1]]]]", options));
+    }
+
+    // The entry point of all outside text: the depth limit, a byte order mark, and where the
+    // text breaks in line and column.
+    void outsideText() {
+        const std::string ok = std::string(kMaxOutsideJsonDepth, '[') + std::string(kMaxOutsideJsonDepth, ']');
+        QVERIFY(parseOutsideJson(ok).is_array());
+        QVERIFY_THROWS_EXCEPTION(JsonFormatError, parseOutsideJson("[" + ok + "]"));
+        QCOMPARE(parseOutsideJson("\xEF\xBB\xBF{\"a\":1}")["a"].get<int>(), 1);
+        try {
+            parseOutsideJson("{\n  \"a\": 1,\n  \"b\" 2\n}");
+            QFAIL("no error");
+        } catch (const JsonFormatError& e) {
+            QVERIFY2(std::string(e.what()).find("line 3, column 7") != std::string::npos, e.what());
+        }
     }
 
     void tenMegabyteStringIsRead() {

@@ -107,6 +107,12 @@ private Q_SLOTS:
         QTest::newRow("AARRGGBB") << "80FF0000" << quint32(0x80FF0000);
         QTest::newRow("#AARRGGBB") << "#00000000" << quint32(0x00000000);
         QTest::newRow("mixed case") << "#1e1E1e" << quint32(0xFF1E1E1E);
+        // Other lengths are hexadecimal numbers as well: the low 32 bits are the colour.
+        QTest::newRow("#RGB is a number") << "#FFF" << quint32(0x00000FFF);
+        QTest::newRow("seven characters get ff") << "FF00001" << quint32(0xFFF00001);
+        QTest::newRow("eight characters do not") << "#FF00001" << quint32(0x0FF00001);
+        QTest::newRow("ten digits") << "FF0000FF00" << quint32(0x0000FF00);
+        QTest::newRow("leading zeros") << "#00000000000000000080FF0000" << quint32(0x80FF0000);
     }
     void colors() {
         QFETCH(QString, text);
@@ -118,8 +124,8 @@ private Q_SLOTS:
 
     void badColors_data() {
         QTest::addColumn<QString>("text");
-        for (const char* bad : {"", "#", "red", "#GG0000", "#FFF", "#FF00001", "+FF0000", " FF0000",
-                                "##FF0000", "FF0000FF00"}) {
+        for (const char* bad : {"", "#", "red", "#GG0000", "+FF0000", " FF0000", "##FF0000",
+                                "-1", "#FF0000 ", "10000000000000000"}) {
             QTest::newRow(bad) << QString::fromLatin1(bad);
         }
     }

@@ -68,6 +68,10 @@ private Q_SLOTS:
         QVERIFY(!other.task() && !other.configUpdate());
         QCOMPARE(other.toJson()["data"]["n"][1].get<double>(), 2.5);
         QCOMPARE(other.toJson()["data"]["n"][5]["big"].get<double>(), 123456789012345678901.0);
+        // Unread data may hold a number beyond a double; the message is still read.
+        const RabbitMessage beyond =
+            RabbitMessage::fromJsonText(R"({"method":"ping","data":{"n":[1e400,-1E+999,1e-400]}})");
+        QVERIFY(!beyond.task() && !beyond.configUpdate());
 
         // Another task method still has its payload read.
         Json data = taskData();

@@ -84,6 +84,11 @@ private Q_SLOTS:
             << "Ignore message from other terminal. messageTerminalId[pos-terminal-7] payloadTerminalId[null]"
             << int(Level::Info);
         QTest::newRow("other task method") << "otherTask" << true << false << "" << 0;
+        // Data of another method is never read: a number beyond a double in it changes nothing.
+        QTest::newRow("other method, number beyond a double")
+            << "otherMethodHugeNumber" << true << false << kMismatch << int(Level::Trace);
+        QTest::newRow("number beyond a double in a context")
+            << "hugePrice" << true << false << "Failed decode payload [" << int(Level::Error);
         QTest::newRow("other task method, bad payload")
             << "otherTaskBadPayload" << true << false << "Failed decode payload [" << int(Level::Error);
         QTest::newRow("malformed JSON") << "malformed" << true << false << "Failed decode payload [" << int(Level::Error);
@@ -116,6 +121,16 @@ private Q_SLOTS:
         if (kind == "otherMethod")
             body = bytes(Json{{"method", "ping"}, {"data", {{"terminal_id", own}, {"component_key", "vitrel-app"}}}});
         if (kind == "otherPos") body = bytes(task(own, context("hello", "pos-terminal-9")));
+        if (kind == "otherMethodHugeNumber")
+            body = "{\"method\":\"ping\",\"data\":{\"n\":[1e400,-2e999]}}";
+        if (kind == "hugePrice") {
+            Json withPrice = context("hello");
+            withPrice["order"] = deep["order"];
+            withPrice["order"]["orderItems"][0]["primary"]["price"] = 7;
+            body = bytes(task(own, withPrice));
+            body.replace("\"price\":7", "\"price\":1e400");
+            QVERIFY(body.contains("1e400"));
+        }
         if (kind == "noPosId") body = bytes(task(own, context("hello", std::nullopt)));
         if (kind == "otherTask") body = bytes(task(own, context("hello"), std::nullopt, "gs_other"));
         if (kind == "otherTaskBadPayload") body = bytes(task(own, deep, std::nullopt, "gs_other"));

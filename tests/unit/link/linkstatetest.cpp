@@ -92,7 +92,8 @@ private Q_SLOTS:
         QCOMPARE(again.authData()->toJson().dump(), authData().toJson().dump());
     }
 
-    // A value stored before protection existed is still read, and written protected next time.
+    // A value stored before protection existed (or by hand) is still read, and rewritten
+    // protected by init, not only at the next change.
     void plainStoredSecretsAreReadAndRewrittenProtected() {
         LinkEnvironment env;
         env.storage->putString(ServiceAuth::kKeyAuthData, authData().toJson().dump());
@@ -103,9 +104,6 @@ private Q_SLOTS:
         terminals->init();
         QCOMPARE(auth->accessToken(), std::optional<std::string>("test-access-token-1"));
         QCOMPARE(terminals->data()->rabbitMqConfig().password(), std::string("broker-secret-1"));
-
-        auth->setAuthData(*auth->authData());
-        terminals->setData(*terminals->data());
         QVERIFY(SecretProtector::isProtected(env.storage->getString(ServiceAuth::kKeyAuthData)));
         QVERIFY(SecretProtector::isProtected(env.storage->getString(ServiceTerminals::kKeyStorage)));
     }
@@ -285,7 +283,7 @@ private Q_SLOTS:
     // subscription younger than the renewal age only reschedules the check.
     void checkWithoutRenewalOnlyReschedules() {
         LinkEnvironment env;
-        auto now = std::chrono::system_clock::now();
+        auto now = ServiceTerminals::Clock::now();
         ServiceTerminals terminals([&] { return now; });
         run(terminals.checkSubscription());
         QVERIFY(!terminals.isSubscriptionTimerActive());
@@ -299,6 +297,10 @@ private Q_SLOTS:
         terminals.clear();
         QVERIFY(!terminals.isSubscriptionTimerActive());
     }
+
+    // The renewal age is measured on a monotonic clock: setting the wall clock back (a time
+    // sync, an operator) must not hold the renewal back past the POS session.
+    void renewalAgeIsMeasuredOnAMonotonicClock() { QVERIFY(ServiceTerminals::Clock::is_steady); }
 
     void deviceNameIsReadAndLookedUpOnce() {
         LinkEnvironment env;
@@ -327,6 +329,8 @@ private Q_SLOTS:
         env.storage->putString(ServiceDevice::kKeyDeviceName, "Касса 3");
         ServiceDevice stored;
         stored.init();
+        QCOMPARE(run(stored.getDeviceName()), std::string("Касса 3"));
+        // Asking again gives the name again (it was once given away to the first caller).
         QCOMPARE(run(stored.getDeviceName()), std::string("Касса 3"));
 
         ServiceDevice platform;

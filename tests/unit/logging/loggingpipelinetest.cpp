@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "CaptureFd.h"
+#include "support/logging/ExceptionText.h"
 #include "support/logging/LimitedConsoleOutput.h"
 #include "support/logging/LimitedFileOutput.h"
 #include "support/logging/Log.h"
@@ -109,8 +110,14 @@ private Q_SLOTS:
                               "T [E] [PipelineTest.linesOfEachCall] failed without error",
                               "T [D] [PipelineTest.linesOfEachCall] from a lambda",
                               "T [W] plain text  ERROR: e", "T [FATAL] fatal text"}));
-        // Nothing reaches the console unless the mirror is on.
-        QCOMPARE(err.finish(), std::string());
+        // Without the mirror only the error lines reach standard error, so an operator who
+        // started the display by hand sees why it fails.
+        QStringList errLines = QString::fromStdString(err.finish()).split('\n', Qt::SkipEmptyParts);
+        for (auto& l : errLines) l.replace(QRegularExpression("^" + kStamp), "T");
+        QCOMPARE(errLines, QStringList({"T [E] ServiceRabbit bad message",
+                                        "T [E] [PipelineTest.linesOfEachCall] failed  ERROR: timeout",
+                                        "T [E] [PipelineTest.linesOfEachCall] failed without error",
+                                        "T [FATAL] fatal text"}));
         QCOMPARE(out.finish(), std::string());
         QVERIFY(!ServiceRegistry::instance().isRegistered<LimitedFileOutput>());
         QVERIFY(!QFile::exists(m_dir->filePath("app_logs.txt")));
@@ -267,6 +274,24 @@ private Q_SLOTS:
         QVERIFY(worker->wait(5000));
         QTRY_COMPARE(bufferSize(), 2);
         QCOMPARE(bufferLines().back(), "T [E] Worker failed");
+    }
+
+    // The last words of a thread that takes the process down are on standard error and in the
+    // log file when the call returns: a line queued to the UI thread would never be written.
+    void unhandledErrorOfAnotherThreadIsWrittenAtOnce() {
+        registerLogger(true);
+        logI("file logging on");
+        QTRY_VERIFY(QFile::exists(m_dir->filePath("app_logs.txt")));
+        CaptureFd err(STDERR_FILENO);
+        std::unique_ptr<QThread> worker(
+            QThread::create([] { writeUnhandledErrorNow("worker failed", "AmqpWorker"); }));
+        worker->start();
+        QVERIFY(worker->wait(5000));
+        // No event loop has run since: the line cannot have come through a queue.
+        QVERIFY(QString::fromStdString(err.finish()).contains("[E] Unhandled error: worker failed\nAmqpWorker"));
+        QFile file(m_dir->filePath("app_logs.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("Unhandled error: worker failed"));
     }
 
     void failingFileKeepsTheBuffer() {

@@ -66,8 +66,6 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("truncated") << QByteArray("{\"a\": \"b");
         QTest::newRow("not an object") << QByteArray("[\"a\"]");
-        QTest::newRow("number value") << QByteArray("{\"a\": 5}");
-        QTest::newRow("nested value") << QByteArray("{\"a\": {\"b\": true}}");
         QTest::newRow("invalid utf-8") << QByteArray("{\"a\": \"\xff\xfe\"}");
         QTest::newRow("binary garbage") << QByteArray("\x00\x01\x02", 3);
     }
@@ -91,6 +89,53 @@ private Q_SLOTS:
         ToolsStorage again(folder);
         again.init();
         QCOMPARE(again.getString("a"), std::string("fresh"));
+    }
+
+    // A value of a foreign type costs only its key: the pairing beside it stays, and the next
+    // write drops the foreign value.
+    void valueOfAForeignTypeIsLeftOutAlone() {
+        QTemporaryDir dir;
+        const fs::path folder = dir.path().toStdString();
+        writeFile(folder / "preferences.json",
+                  "{\"ServicePayloads.keyPayload\": \"p\", \"a\": 5, \"b\": {\"c\": true}, \"d\": true}");
+        ToolsStorage s(folder);
+        s.init();
+        QCOMPARE(s.getString("ServicePayloads.keyPayload"), std::string("p"));
+        QVERIFY(s.getBool("d"));
+        QVERIFY(!s.getStringNullable("a"));
+        QVERIFY(corruptCopies(folder).empty());
+    }
+
+    // A write before init would replace the file with an empty store: it is refused.
+    void writeBeforeInitIsRefused() {
+        QTemporaryDir dir;
+        const fs::path folder = dir.path().toStdString();
+        writeFile(folder / "preferences.json", "{\"ServicePayloads.keyPayload\": \"p\"}");
+        ToolsStorage early(folder);
+        early.putString("k", "v");
+        early.putBool("f", true);
+        early.remove("ServicePayloads.keyPayload");
+        ToolsStorage s(folder);
+        s.init();
+        QCOMPARE(s.getString("ServicePayloads.keyPayload"), std::string("p"));
+        QVERIFY(!s.getStringNullable("k"));
+    }
+
+    // A Cyrillic folder (a Windows profile named in Russian) and no temporary file left behind.
+    void cyrillicFolderAndNoLeftovers() {
+        QTemporaryDir dir;
+        const fs::path folder = fs::path(dir.path().toStdString()) / fs::path(u8"Профиль");
+        {
+            ToolsStorage s(folder);
+            s.init();
+            s.putString("k", "значение");
+        }
+        ToolsStorage again(folder);
+        again.init();
+        QCOMPARE(again.getString("k"), std::string("значение"));
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        QCOMPARE(names, std::vector<std::string>{"preferences.json"});
     }
 
     void unwritableFolderKeepsValuesInMemory() {

@@ -14,6 +14,7 @@
 #include "app/branding/text/AppTranslates.h"
 #include "app/branding/text/Translate.h"
 #include "app/branding/text/TranslatorService.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/RunTask.h"
 
 using namespace vitrel::app::branding;
@@ -57,7 +58,7 @@ private Q_SLOTS:
     void missingFileFailsTheRead();
     void largeFileIsReadButOversizedOneIsRefused();
     void initKeepsTheRussianTexts();
-    void initOnMissingFileFailsAndKeepsTheTable();
+    void initOnMissingFileLogsAndKeepsTheTable();
     void shippedTableMatchesTheDefaults();
 };
 
@@ -181,13 +182,23 @@ void TranslatorServiceTest::initKeepsTheRussianTexts() {
     QCOMPARE(translate.size(), size_t(2));
 }
 
-void TranslatorServiceTest::initOnMissingFileFailsAndKeepsTheTable() {
+void TranslatorServiceTest::initOnMissingFileLogsAndKeepsTheTable() {
+    vitrel::testsupport::LogCapture logs;
     QTemporaryDir dir;
+    {
+        // A bundle without the table starts with the built-in texts.
+        Translate translate(fsPath(dir.path()));
+        run(translate.init());
+        QCOMPARE(translate.size(), size_t(0));
+        const auto errors = logs.matching("", vitrel::support::logging::Level::Error);
+        QCOMPARE(errors.size(), std::size_t(1));
+        QVERIFY(logs.all().find("translate.txt") != std::string::npos);
+    }
     writeFile(dir.filePath("translate.txt"), "Ключ\tru\norderTitle\tВаш заказ\n");
     Translate translate(fsPath(dir.path()));
     run(translate.init());
     QVERIFY(QFile::remove(dir.filePath("translate.txt")));
-    QVERIFY(failureOf<TranslateFileError>(translate.init()));
+    run(translate.init());
     QCOMPARE(translate.getTranslate("orderTitle"), std::optional<std::string>("Ваш заказ"));
 }
 

@@ -1,6 +1,7 @@
 #include "app/api/clients/ResponseBody.h"
 
 #include "support/rest/HttpResponse.h"
+#include "support/format/OutsideJson.h"
 
 namespace vitrel::app::api {
 
@@ -10,9 +11,12 @@ using support::format::JsonFormatError;
 Json responseJson(const support::rest::HttpResponse& response) {
     if (response.data.is_structured()) return response.data;
     if (response.body.isEmpty()) throw JsonFormatError("the answer has no body");
-    auto json = Json::parse(response.body.constBegin(), response.body.constEnd(), nullptr, false);
-    if (json.is_discarded()) throw JsonFormatError("the answer is not JSON");
-    return json;
+    try {
+        return support::format::parseOutsideJson(
+            std::string_view(response.body.constData(), static_cast<std::size_t>(response.body.size())));
+    } catch (const JsonFormatError&) {
+        throw JsonFormatError("the answer is not JSON");
+    }
 }
 
 }  // namespace vitrel::app::api

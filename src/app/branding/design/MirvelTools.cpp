@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/branding/design/AppBuilderException.h"
+#include "support/format/PathText.h"
 
 namespace vitrel::app::branding {
 
@@ -89,12 +90,12 @@ QCoro::Task<QByteArray> loadFile(std::string baseUrl, std::string link) {
 }
 
 std::filesystem::path saveFile(const QByteArray& bytes, const std::filesystem::path& path) {
-    const std::string line = "saving file with path [" + path.string() + "]";
+    const std::string line = "saving file with path [" + support::format::pathToUtf8(path) + "]";
     std::fprintf(stdout, "%s\n", line.c_str());
     log(line);
-    QFile file(QString::fromStdString(path.string()));
+    QFile file(support::format::pathToQString(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write file [" + path.string() + "]");
+        throw std::runtime_error("cannot write file [" + support::format::pathToUtf8(path) + "]");
     return path;
 }
 

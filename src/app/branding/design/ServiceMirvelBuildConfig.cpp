@@ -14,6 +14,8 @@
 #include "app/branding/design/ServiceMirvelDesign.h"
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
+#include "support/format/OutsideJson.h"
+#include "support/format/PathText.h"
 
 namespace vitrel::app::branding {
 
@@ -125,14 +127,14 @@ QCoro::Task<bool> ServiceMirvelBuildConfig::initFromFile() {
     try {
         const auto path = m_assetsFolder / assetFileName;
         std::ifstream file(path, std::ios::binary);
-        if (!file) throw std::runtime_error("cannot read asset " + path.string());
+        if (!file) throw std::runtime_error("cannot read asset " + support::format::pathToUtf8(path));
         std::ostringstream text;
         text << file.rdbuf();
         info("[ServiceMirvelBuildConfig.initFromFile] текст файла[" + text.str() + "]");
         Json json;
         try {
-            json = Json::parse(text.str());
-        } catch (const Json::exception& e) {
+            json = support::format::parseOutsideJson(text.str());
+        } catch (const JsonFormatError& e) {
             throw JsonFormatError(std::string("build configuration is not JSON: ") + e.what());
         }
         setBuildConfig(BuildConfig::fromJson(json));
@@ -179,8 +181,8 @@ QCoro::Task<BuildConfig> ServiceMirvelBuildConfig::fetchFromBackEnd(std::string 
     info("[ServiceMirvelBuildConfig.fetchFromBackEnd] ответ[" + text + "]");
     Json json;
     try {
-        json = Json::parse(text);
-    } catch (const Json::exception& e) {
+        json = support::format::parseOutsideJson(text);
+    } catch (const JsonFormatError& e) {
         throw JsonFormatError(std::string("build configuration is not JSON: ") + e.what());
     }
     co_return BuildConfig::fromJson(json);

@@ -11,6 +11,8 @@
 #include "app/branding/design/MirvelTools.h"
 #include "support/format/Json.h"
 #include "support/logging/Log.h"
+#include "support/format/OutsideJson.h"
+#include "support/format/PathText.h"
 
 namespace vitrel::app::branding {
 
@@ -39,15 +41,12 @@ void extractSections(std::vector<std::string>& list, const Json& design) {
 }
 
 Json parse(const QByteArray& bytes) {
-    try {
-        return Json::parse(bytes.begin(), bytes.end());
-    } catch (const Json::exception& error) {
-        throw support::format::JsonFormatError(error.what());
-    }
+    return support::format::parseOutsideJson(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 std::optional<QByteArray> readAll(const fs::path& file) {
-    QFile in(QString::fromStdString(file.string()));
+    QFile in(support::format::pathToQString(file));
     if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
     return in.readAll();
 }
@@ -79,11 +78,32 @@ std::vector<std::string> FontsLoader::collectFamilies(const BuildConfig& config)
     return families;
 }
 
+std::vector<std::string> FontsLoader::familyAssets(const std::vector<std::string>& assets,
+                                                  const std::string& family) {
+    const std::string prefix = "assets/fonts/" + family;
+    std::vector<std::string> files;
+    for (const auto& path : assets) {
+        if (path.size() <= prefix.size() || path.rfind(prefix, 0) != 0) continue;
+        // "Roboto-Bold.ttf" belongs to Roboto, "RobotoMono-Bold.ttf" does not.
+        const char next = path[prefix.size()];
+        if (next == '-' || next == '_' || next == '.' || next == ' ')
+            files.push_back(path.substr(std::string("assets/fonts/").size()));
+    }
+    if (files.empty()) {
+        // A file named without a separator after the family: the first one that begins so.
+        const auto first = std::find_if(assets.begin(), assets.end(), [&](const std::string& path) {
+            return path.rfind(prefix, 0) == 0;
+        });
+        if (first != assets.end()) files.push_back(first->substr(std::string("assets/fonts/").size()));
+    }
+    return files;
+}
+
 std::vector<std::string> FontsLoader::assetList() const {
     std::vector<std::string> out;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(m_assetsFolder / "fonts", ec)) {
-        if (entry.is_regular_file(ec)) out.push_back("assets/fonts/" + entry.path().filename().string());
+        if (entry.is_regular_file(ec)) out.push_back("assets/fonts/" + support::format::pathToUtf8(entry.path().filename()));
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -106,7 +126,7 @@ std::vector<std::string> FontsLoader::localFonts() const {
     std::vector<std::string> files;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(m_documentsFolder, ec)) {
-        if (entry.is_regular_file(ec)) files.push_back(entry.path().filename().string());
+        if (entry.is_regular_file(ec)) files.push_back(support::format::pathToUtf8(entry.path().filename()));
     }
     std::sort(files.begin(), files.end());
     logging::logI("Found " + std::to_string(files.size()) + " files in local dir");
@@ -150,22 +170,33 @@ QCoro::Task<> FontsLoader::loadFonts(BuildConfig config) {
             logging::logT("Skip font family " + family + " from FontManifest");
             continue;
         }
-        std::optional<QByteArray> data;
-        const auto asset = std::find_if(assets.begin(), assets.end(), [&](const std::string& path) {
-            return path.rfind("assets/fonts/" + family, 0) == 0;
-        });
-        if (asset != assets.end()) {
-            data = readAll(m_assetsFolder / "fonts" / asset->substr(std::string("assets/fonts/").size()));
-        } else {
-            logging::log(logging::Level::Warning,
-                         "Not found asset for font family " + family + " trying load in local");
-            const auto local = std::find_if(locals.begin(), locals.end(), [&](const std::string& name) {
-                return name.substr(0, name.find('.')) == family;
-            });
-            if (local == locals.end()) continue;
-            logging::logI("Found local file for font family " + *local);
-            data = readAll(m_documentsFolder / *local);
+        // Every file of the family in the assets (one per weight and style), so that a text
+        // style's weight picks its own face instead of whichever file comes first.
+        const auto files = familyAssets(assets, family);
+        if (!files.empty()) {
+            for (const auto& file : files) {
+                const auto data = readAll(m_assetsFolder / "fonts" / file);
+                if (!data) {
+                    logging::logE("Failed read font family " + family + " [" + file + "]");
+                    continue;
+                }
+                try {
+                    registerFont(*data, family);
+                    logging::logI("Registered font " + file + " for family " + family);
+                } catch (const FontLoadError& error) {
+                    logging::logE("Failed register font family " + family + " [" + file + "]", error.what());
+                }
+            }
+            continue;
         }
+        logging::log(logging::Level::Warning,
+                     "Not found asset for font family " + family + " trying load in local");
+        const auto local = std::find_if(locals.begin(), locals.end(), [&](const std::string& name) {
+            return name.substr(0, name.find('.')) == family;
+        });
+        if (local == locals.end()) continue;
+        logging::logI("Found local file for font family " + *local);
+        const auto data = readAll(m_documentsFolder / *local);
         if (!data) {
             logging::logE("Failed read font family " + family);
             continue;

@@ -1,9 +1,9 @@
 #pragma once
 // Makes the font families named by the brand's text styles available to the text renderer at
 // run time. A family is taken from the first source that has it: the fonts the application
-// declares in "FontManifest.json" (nothing to do), a font file under the assets' "fonts/"
-// folder, or a font file directly in the documents folder (where download() saves the font
-// files that the debug source links to).
+// declares in "FontManifest.json" (nothing to do), the font files under the assets' "fonts/"
+// folder (every weight and style of the family), or a font file directly in the documents
+// folder (where download() saves the font files that the debug source links to).
 //
 // Qt 6.4 cannot set the axes of a variable font: applyAxes maps "wght" to the weight and "wdth"
 // to the stretch of a QFont, which selects the nearest named instance.
@@ -52,6 +52,11 @@ public:
 
     /// "assets/fonts/<file>" for every file of the assets' fonts folder, sorted by name.
     std::vector<std::string> assetList() const;
+    /// The file names (without "assets/fonts/") of the family's assets: every file named the
+    /// family followed by "-", "_", "." or a blank (one per weight and style); when there is
+    /// none, the first file whose name begins with the family.
+    static std::vector<std::string> familyAssets(const std::vector<std::string>& assets,
+                                                 const std::string& family);
     /// The "family" texts of "FontManifest.json"; empty when the file is absent.
     std::vector<std::string> fontManifest() const;
     /// File names directly in the documents folder whose second "."-part is "ttf" or "otf".

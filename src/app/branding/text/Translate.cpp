@@ -19,7 +19,16 @@ Translate::Translate(std::filesystem::path assetsFolder)
 
 QCoro::Task<> Translate::init() {
     const TranslatorService reader(m_assetsFolder);
-    const ReadTranslateFileResult result = co_await reader.readTranslate();
+    ReadTranslateFileResult result;
+    try {
+        result = co_await reader.readTranslate();
+    } catch (const TranslateFileError& e) {
+        // Every key has a built-in text: the display starts with those (or keeps what an
+        // earlier read gave) instead of stopping at the start-up failure window.
+        support::logging::logE("таблица переводов не прочитана, остаются встроенные тексты",
+                               std::string(e.what()));
+        co_return;
+    }
     fill(result);
     if (!result.error.empty()) {
         std::string shown = result.error;

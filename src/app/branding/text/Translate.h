@@ -23,8 +23,9 @@ public:
 
     const std::string& language() const { return m_language; }
 
-    /// Reads the translation table file and keeps the texts of the display's language. Throws
-    /// TranslateFileError when the file cannot be read; the table is then left as it was.
+    /// Reads the translation table file and keeps the texts of the display's language. A file
+    /// that cannot be read (missing, too large, not UTF-8) is logged at error level and the
+    /// table is left as it was: every key still has its built-in text.
     QCoro::Task<> init();
 
     /// The table's text for the key; nothing when the key has none.

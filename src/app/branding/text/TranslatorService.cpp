@@ -1,4 +1,5 @@
 #include "app/branding/text/TranslatorService.h"
+#include "support/format/PathText.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -102,7 +103,7 @@ void TranslatorService::setAssetsFolder(std::filesystem::path assetsFolder) {
 }
 
 QString TranslatorService::filePath() const {
-    return QString::fromStdString((m_assetsFolder / "translate.txt").string());
+    return support::format::pathToQString(m_assetsFolder / "translate.txt");
 }
 
 QCoro::Task<ReadTranslateFileResult> TranslatorService::readTranslate() const {

@@ -1,8 +1,11 @@
 #include "app/models/queue/RabbitMessage.h"
 
+#include "support/format/ExactNumber.h"
+#include "support/format/JsonLexer.h"
 #include "support/format/JsonRead.h"
 #include "support/format/JsonTape.h"
 
+#include <limits>
 #include <type_traits>
 
 namespace vitrel::app::models {
@@ -18,7 +21,15 @@ Json copyOf(JsonValueRef value, int depth) {
     if (value.isBoolean()) return value.boolean();
     if (value.isString()) return std::string(value.string());
     if (value.isNumber()) {
-        if (const auto text = value.numberText()) return Json::parse(*text);
+        if (const auto text = value.numberText()) {
+            // Beyond a double: the text is kept beside an infinite value; nobody reads it.
+            if (jsonRealTooLarge(*text)) {
+                return ExactNumber::make(text->front() == '-' ? -std::numeric_limits<double>::infinity()
+                                                              : std::numeric_limits<double>::infinity(),
+                                         *text);
+            }
+            return Json::parse(*text);  // one number the lexer accepted
+        }
         if (const auto v = value.signedInteger()) return *v;
         if (const auto v = value.unsignedInteger()) return *v;
         return value.real();

@@ -13,6 +13,8 @@
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/reporting/ErrorReporter.h"
+#include "support/format/OutsideJson.h"
+#include "support/format/PathText.h"
 
 namespace vitrel::app::services {
 
@@ -50,7 +52,7 @@ std::optional<fs::path> ServiceAssets::resolve(const std::string& path) const {
     constexpr std::string_view prefix = "assets/";
     const std::string_view rest =
         std::string_view(path).starts_with(prefix) ? std::string_view(path).substr(prefix.size()) : path;
-    const fs::path relative(rest);
+    const fs::path relative = support::format::pathFromUtf8(rest);
     if (rest.empty() || relative.is_absolute() || relative.has_root_name()) return std::nullopt;
     for (const auto& part : relative) {
         if (part == "..") return std::nullopt;
@@ -61,7 +63,7 @@ std::optional<fs::path> ServiceAssets::resolve(const std::string& path) const {
 std::optional<QByteArray> ServiceAssets::_loadAsset(const std::string& path) {
     logging::logI("Попытка загрузить файл: " + path);
     const auto file = resolve(path);
-    QFile in(file ? QString::fromStdString(file->string()) : QString());
+    QFile in(file ? support::format::pathToQString(*file) : QString());
     if (file && in.open(QIODevice::ReadOnly)) {
         QByteArray bytes = in.readAll();
         m_exists[path] = true;
@@ -75,17 +77,13 @@ std::optional<QByteArray> ServiceAssets::_loadAsset(const std::string& path) {
 
 void ServiceAssets::_loadAssets() {
     try {
-        QFile in(QString::fromStdString((m_assetsFolder / "build_assets.json").string()));
+        QFile in(support::format::pathToQString(m_assetsFolder / "build_assets.json"));
         if (!in.open(QIODevice::ReadOnly))
             throw std::runtime_error("build_assets.json cannot be read: " + in.errorString().toStdString());
         const QByteArray text = in.readAll();
         if (!text.trimmed().isEmpty()) {
             Json json;
-            try {
-                json = Json::parse(text.begin(), text.end());
-            } catch (const Json::exception& error) {
-                throw support::format::JsonFormatError(error.what());
-            }
+            json = support::format::parseOutsideJson(std::string_view(text.constData(), text.size()));
             if (!json.is_object()) throw support::format::JsonFormatError("build_assets.json is not an object");
             std::map<std::string, std::string> aliases;
             for (const auto& [name, value] : json.items()) {

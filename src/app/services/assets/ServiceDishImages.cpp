@@ -19,6 +19,7 @@
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/storage/ToolsStorage.h"
+#include "support/format/PathText.h"
 
 namespace vitrel::app::services {
 
@@ -40,7 +41,7 @@ ServiceDishImages::ServiceDishImages(std::filesystem::path cacheFolder, ModeSour
       m_modeSource(mode ? std::move(mode) : ModeSource(designMode)),
       m_cacheFolder(std::move(cacheFolder)) {
     m_network = new QNetworkAccessManager(this);
-    m_diskCache = new ImageDiskCache(QString::fromStdString(m_cacheFolder.string()), this);
+    m_diskCache = new ImageDiskCache(support::format::pathToQString(m_cacheFolder), this);
     m_network->setCache(m_diskCache);
 
     auto& registry = ServiceRegistry::instance();

@@ -19,6 +19,7 @@
 #include "support/logging/ExceptionText.h"
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
+#include "support/rest/Masking.h"
 #include "support/rest/FailureReporter.h"
 
 namespace vitrel::app::services {
@@ -44,20 +45,6 @@ std::exception_ptr failure(const char* text) {
 
 // A stable per-object number for log lines, of the size of a 30-bit hash code.
 std::string hashText(std::size_t hash) { return std::to_string(hash & 0x3fffffffU); }
-
-// The settings PIN guards the service menu; the log lines of configuration updates leave it
-// out, as the terminal link's own lines do.
-std::string withoutPin(std::string_view body) {
-    Json json = Json::parse(body, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) return std::string(body);
-    auto data = json.find("data");
-    if (data == json.end() || !data->is_object()) return std::string(body);
-    auto config = data->find("data");
-    if (config == data->end() || !config->is_object() || !config->contains("settings_pin"))
-        return std::string(body);
-    (*config)["settings_pin"] = "***";
-    return support::format::dumpJson(json);
-}
 
 // Ends an old manager: its handlers go first, so nothing it still reports reaches the intake.
 QCoro::Task<> retire(std::unique_ptr<AmqpService> manager) {
@@ -261,8 +248,11 @@ void ServiceRabbit::onMessage(const QByteArray& body) {
     } catch (...) {
         error = std::current_exception();
     }
-    const std::string shown =
-        message && message->isConfigUpdate() ? withoutPin(raw) : std::string(raw);
+    // Configuration updates carry the settings PIN, and a body that does not decode may be one:
+    // both are logged through the masking rule. Context updates, the bulk, are logged as sent.
+    const std::string shown = !message || message->isConfigUpdate()
+                                  ? support::rest::Masking::text(std::string(raw))
+                                  : std::string(raw);
     logD("Received " + shown);
 
     if (!error) {

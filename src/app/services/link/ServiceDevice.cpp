@@ -27,7 +27,9 @@ void ServiceDevice::init() {
 }
 
 QCoro::Task<std::string> ServiceDevice::getDeviceName() {
-    if (m_deviceName) co_return *m_deviceName;
+    // A copy: QCoro's return_value moves from a non-const lvalue, which would empty the held
+    // name after the first call.
+    if (m_deviceName) co_return std::string(*m_deviceName);
     if (m_lookupRunning) {
         co_await qCoro(this, &ServiceDevice::lookupFinished);
         co_return m_deviceName.value_or(std::string());

@@ -19,6 +19,7 @@
 #include "app/services/link/StoredRecord.h"
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
+#include "support/rest/Masking.h"
 #include "support/storage/ToolsStorage.h"
 
 namespace vitrel::app::services {
@@ -35,11 +36,6 @@ constexpr const char* kUnknownFailure = "Failed terminals connect";
 
 // Keeps minute arithmetic and time points far from overflow whatever the POS side sends.
 constexpr std::int64_t kMaxTimeoutMinutes = 50'000'000;
-
-Json withoutPin(Json configData) {
-    if (configData.is_object()) configData.erase("settings_pin");
-    return configData;
-}
 
 // The reason a failed task gives: its "result" when that is text, the text form of the
 // "message" entry of an object; other values carry no message.
@@ -182,19 +178,14 @@ QCoro::Task<> ServiceTerminals::runCheck() {
 }
 
 void ServiceTerminals::updateConfig(TerminalConfigData data) {
-    logI("data [" + backendjson::jsonText(withoutPin(data.toJson())) + "]");
+    logI("data [" + support::rest::Masking::dump(support::rest::Masking::json(data.toJson())) + "]");
     if (!m_data) return;
     m_data = m_data->copyWith(m_data->config().copyWith(std::move(data)));
 }
 
 void ServiceTerminals::setData(std::optional<ConnectResponse> reply) {
     std::string shown = "null";
-    if (reply) {
-        Json json = reply->toJson();
-        json["rabbit_mq_config"].erase("password");
-        if (json["config"].contains("data")) json["config"]["data"] = withoutPin(json["config"]["data"]);
-        shown = backendjson::jsonText(json);
-    }
+    if (reply) shown = support::rest::Masking::dump(support::rest::Masking::json(reply->toJson()));
     logI("Вызван " + shown);
 
     m_data = std::move(reply);

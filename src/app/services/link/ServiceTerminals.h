@@ -21,7 +21,8 @@ namespace vitrel::app::services {
 
 class ServiceTerminals {
 public:
-    using Clock = std::chrono::system_clock;
+    // Monotonic: a step of the wall clock neither delays nor hastens the renewal.
+    using Clock = std::chrono::steady_clock;
     using Now = std::function<Clock::time_point()>;
 
     static constexpr const char* kKeyStorage = "ServiceTerminals.keyStorage";
@@ -32,7 +33,7 @@ public:
     static constexpr std::int64_t kDefaultSessionTimeoutMinutes = 240;
     static constexpr const char* kOsName = "windows";
 
-    /// `now` gives the current time (the system clock when empty); `checkPeriod` is the delay of
+    /// `now` gives the current time (the monotonic clock when empty); `checkPeriod` is the delay of
     /// the subscription check.
     explicit ServiceTerminals(Now now = {}, std::chrono::milliseconds checkPeriod = kCheckPeriod);
     ~ServiceTerminals();
@@ -67,7 +68,7 @@ public:
     /// data in memory only (after a restart the last connect's configuration applies again).
     void updateConfig(models::TerminalConfigData data);
     /// Keeps the reply and stores it protected, or removes the stored one when absent. The log
-    /// line leaves the broker password and the settings PIN out.
+    /// line masks the broker password and the settings PIN.
     void setData(std::optional<models::ConnectResponse> reply);
     /// The configured settings PIN, or the build's default PIN.
     std::string getSettingsPin() const;

@@ -8,6 +8,7 @@
 
 #include "support/format/Json.h"
 #include "support/logging/Log.h"
+#include "support/format/OutsideJson.h"
 
 namespace vitrel::app::services {
 
@@ -19,12 +20,15 @@ std::optional<Record> decodeStored(const std::optional<std::string>& text, const
                                    const std::function<void()>& removeKey) {
     if (!text) return std::nullopt;
     std::string problem;
-    const auto json = support::format::Json::parse(*text, nullptr, false);
-    if (json.is_discarded()) {
+    std::optional<support::format::Json> json;
+    try {
+        json = support::format::parseOutsideJson(*text);
+    } catch (const support::format::JsonFormatError&) {
         problem = "not JSON";
-    } else {
+    }
+    if (json) {
         try {
-            return Record::fromJson(json);
+            return Record::fromJson(*json);
         } catch (const std::exception& e) {
             problem = e.what();
         }
