@@ -119,9 +119,11 @@ private Q_SLOTS:
     // meant; blanks alone do not enable the button.
     void scannedCodeIsTrimmedAndEnterSubmits() {
         openConnect(false);
+        auto* dialog = model();
+        QVERIFY(dialog);
         auto* button = uitest::findVisible(f->root(), "acceptButton");
         dialogtest::typeText(f->view.get(), "   ");
-        QVERIFY(!model()->canSubmit());
+        QVERIFY(!dialog->canSubmit());
         QVERIFY(!button->isEnabled());
         QTest::keyClick(f->view.get(), Qt::Key_Return);
         QTest::qWait(200);
@@ -132,7 +134,7 @@ private Q_SLOTS:
         QTest::keyClick(f->view.get(), Qt::Key_Return);
         QTRY_COMPARE(f->navigator()->currentRouteName(), QString("alert"));
         QCOMPARE(f->backend.count("payload"), 1u);
-        QVERIFY(!model()->wrongCode());
+        QVERIFY(!dialog->wrongCode());
         for (const auto& r : f->backend.server.requests) {
             if (dialogtest::Backend::kindOf(r.path) == "payload")
                 QCOMPARE(r.path, QByteArray("/api/v1/payload/") + dialogtest::kKnownCode);

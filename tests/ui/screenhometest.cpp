@@ -121,6 +121,7 @@ private Q_SLOTS:
             return answer;
         };
         ui.reset();
+        link.reset();  // its end empties the registry
         link = std::make_unique<linktest::LinkEnvironment>(backend.baseUrl());
         ui = std::make_unique<uitest::UiEnvironment>();
         link->get<app::services::ServiceTerminals>()->init();

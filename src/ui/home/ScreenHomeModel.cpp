@@ -170,7 +170,7 @@ QCoro::Task<> ScreenHomeModel::fail(std::string step, std::exception_ptr error) 
     try {
         std::rethrow_exception(error);
     } catch (const app::models::RequestCancelledError&) {
-        support::logging::logI("Link check cancelled [" + step + "]");
+        support::logging::logI("Link check cancelled");
         co_return;
     } catch (...) {
     }

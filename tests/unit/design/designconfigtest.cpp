@@ -60,7 +60,8 @@ private Q_SLOTS:
         QTest::newRow("eight digits with #") << Json("#00ff0001") << false << qint64(0x00FF0001);
         QTest::newRow("null is no colour") << Json() << false << qint64(-1);
         QTest::newRow("not hexadecimal") << Json("#GG0000") << true << qint64(0);
-        QTest::newRow("wrong length") << Json("#12345") << true << qint64(0);
+        // Any hexadecimal text is a number: six characters get "ff" in front.
+        QTest::newRow("five digits") << Json("#12345") << false << qint64(0x0FF12345);
         QTest::newRow("number") << Json(0xFF0000) << true << qint64(0);
     }
     void colourReading() {

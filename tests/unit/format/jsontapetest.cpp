@@ -107,7 +107,6 @@ private Q_SLOTS:
             "\"\\ud800\"",
             "\"\\udc00\"",
             "\"\\ud800\\u0041\"",
-            "[1e400]",
             "{\"a\":1}}",
             "\"tab\there\"",
             "\"\xC0\xAF\"",
@@ -128,6 +127,23 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, JsonParser::parse(s));
         JsonTape tape;
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, tape.parse(s));
+    }
+
+    // The tape keeps a number beyond a double as written; reading it as a number fails, leaving
+    // it unread does not.
+    void numberBeyondADoubleFailsWhenRead() {
+        JsonTape tape;
+        tape.parse("[1e400]");
+        bool refused = false;
+        tape.root().forEachElement([&](JsonValueRef v) {
+            try {
+                (void)v.real();
+            } catch (const JsonFormatError&) {
+                refused = true;
+            }
+        });
+        QVERIFY(refused);
+        QVERIFY_THROWS_EXCEPTION(JsonFormatError, JsonParser::parse("[1e400]"));
     }
 
     void tapeFieldsTakeTheLastRepeatedKey() {

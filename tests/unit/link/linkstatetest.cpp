@@ -252,7 +252,7 @@ private Q_SLOTS:
         QCOMPARE(terminals->getSettingsPin(), std::string("5555"));
         QCOMPARE(*terminals->data()->config().data()->sessionTimeoutMinutes(), std::int64_t(30));
         QCOMPARE(terminals->data()->rabbitMqConfig().password(), std::string("broker-secret-1"));
-        QCOMPARE(env.logs->lines("data [{\"session_timeout_minutes\":30}]").size(),
+        QCOMPARE(env.logs->lines("data [{\"session_timeout_minutes\":30,\"settings_pin\":\"***\"}]").size(),
                  std::size_t(1));
         QVERIFY(env.logs->all().find("5555") == std::string::npos);
 
