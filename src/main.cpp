@@ -1,5 +1,5 @@
 // Entry point: builds the product configuration from the build settings and the command line,
-// then runs the start-up.
+// then runs the start-up; a stop request (SIGTERM, SIGINT, SIGHUP) ends it in order.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -8,25 +8,112 @@
 #include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 
+#include "VersionInfo.h"
 #include "app/App.h"
+#include "app/AppShutdown.h"
 #include "app/config/Config.h"
 #include "support/format/PathText.h"
+#include "support/logging/Log.h"
 #include "support/logging/LoggerSetup.h"
 #include "ui/shell/ApplicationRoot.h"
 #include "ui/shell/DetachedTask.h"
+#include "ui/shell/ScreenPlacement.h"
 
 #ifdef _WIN32
 #include "platform/windows/DisplayOrientation.h"
+#include "platform/windows/StopRequests.h"
+#else
+#include "platform/posix/StopRequests.h"
 #endif
+
+namespace {
+
+// The whole quit is over within this time whatever the broker does; the process is ended
+// by force should anything still hold it then.
+constexpr std::chrono::seconds kQuitLimit{2};
+
+/// The program's own options; Qt's (-platform, ...) come on top.
+struct CommandLine {
+    QCommandLineOption config{QStringLiteral("config"), QStringLiteral("JSON file with the settings."),
+                              QStringLiteral("FILE")};
+    QCommandLineOption dataDir{QStringLiteral("data-dir"),
+                               QStringLiteral("Folder for preferences, logs and caches."),
+                               QStringLiteral("DIR")};
+    QCommandLineOption assets{QStringLiteral("assets"),
+                              QStringLiteral("Brand bundle folder instead of the bundled one."),
+                              QStringLiteral("DIR")};
+    QCommandLineOption screen{QStringLiteral("screen"),
+                              QStringLiteral("Monitor of the window, by name or index."),
+                              QStringLiteral("NAME|INDEX")};
+    QCommandLineOption listScreens{QStringLiteral("list-screens"),
+                                   QStringLiteral("Print the monitors and quit.")};
+    QCommandLineOption logStderr{QStringLiteral("log-stderr"),
+                                 QStringLiteral("Mirror every log line to standard error.")};
+    QCommandLineOption exitAfterFirstFrame{
+        QStringLiteral("exit-after-first-frame"),
+        QStringLiteral("Print the time to the first frame and quit.")};
+
+    explicit CommandLine(QCommandLineParser& parser) {
+        parser.setApplicationDescription(
+            QStringLiteral("Customer display of a POS terminal. Qt's own options work too "
+                           "(-platform offscreen)."));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOptions({config, dataDir, assets, screen, listScreens, logStderr, exitAfterFirstFrame});
+    }
+};
+
+QString versionText() {
+    QString text = QString::fromLatin1(vitrel::build::kVersion);
+    if (std::strlen(vitrel::build::kGitCommit) > 0)
+        text += QStringLiteral(" (git %1)").arg(QString::fromLatin1(vitrel::build::kGitCommit));
+    return text;
+}
+
+// Help and version need no display: they are answered before the GUI starts.
+bool asksForTextOnly(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        for (const char* flag : {"-h", "--help", "-?", "--help-all", "-v", "--version"})
+            if (std::strcmp(argv[i], flag) == 0) return true;
+    }
+    return false;
+}
+
+QCoro::Task<> stopAndQuit() {
+    co_await vitrel::app::stopServices();
+    vitrel::support::logging::logI("stopped");
+    QCoreApplication::exit(0);
+}
+
+void requestStop(const char* signalName) {
+    vitrel::support::logging::logI(std::string("stop requested (") + signalName +
+                                   "): closing the broker connection");
+    vitrel::ui::shell::startDetached(stopAndQuit(), "stop");
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     QElapsedTimer sinceStart;
     sinceStart.start();
     QCoreApplication::setApplicationName(QStringLiteral("vitrel-display"));
     QCoreApplication::setOrganizationName(QStringLiteral("vitrel"));
+    QCoreApplication::setApplicationVersion(versionText());
+
+    if (asksForTextOnly(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        QCommandLineParser parser;
+        const CommandLine options(parser);
+        parser.process(core);  // prints the text and ends the process
+        return 0;
+    }
+
     QGuiApplication app(argc, argv);
 #ifdef _WIN32
     if (!vitrel::platform::windows::lockLandscapeOrientation())
@@ -34,30 +121,18 @@ int main(int argc, char* argv[]) {
 #endif
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Customer display of a POS terminal"));
-    parser.addHelpOption();
-    const QCommandLineOption configOption(QStringLiteral("config"),
-                                          QStringLiteral("JSON file with build settings."),
-                                          QStringLiteral("FILE"));
-    const QCommandLineOption dataOption(QStringLiteral("data-dir"),
-                                        QStringLiteral("Folder for preferences and logs."),
-                                        QStringLiteral("DIR"));
-    const QCommandLineOption assetsOption(QStringLiteral("assets"),
-                                          QStringLiteral("Brand bundle folder."),
-                                          QStringLiteral("DIR"));
-    const QCommandLineOption stderrOption(QStringLiteral("log-stderr"),
-                                          QStringLiteral("Mirror log lines to standard error."));
-    const QCommandLineOption exitOption(
-        QStringLiteral("exit-after-first-frame"),
-        QStringLiteral("Print the time from start to the first frame and quit (start-up "
-                       "measurements)."));
-    parser.addOptions({configOption, dataOption, assetsOption, stderrOption, exitOption});
+    const CommandLine options(parser);
     parser.process(app);
+
+    if (parser.isSet(options.listScreens)) {
+        std::fputs(qPrintable(vitrel::ui::shell::ScreenPlacement::describeMonitors()), stdout);
+        return 0;
+    }
 
     auto config = std::make_shared<vitrel::app::config::ConfigProduct>();
     try {
-        if (parser.isSet(configOption))
-            config->applyFile(vitrel::support::format::pathFromQString(parser.value(configOption)));
+        if (parser.isSet(options.config))
+            config->applyFile(vitrel::support::format::pathFromQString(parser.value(options.config)));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vitrel-display: %s\n", e.what());
         return 2;
@@ -66,19 +141,29 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "vitrel-display: warning: %s\n", warning.c_str());
     // Paths from Qt's text in UTF-8 (a Cyrillic profile folder on Windows included).
     using vitrel::support::format::pathFromQString;
-    config->dataDir = pathFromQString(parser.isSet(dataOption)
-                                          ? parser.value(dataOption)
+    config->dataDir = pathFromQString(parser.isSet(options.dataDir)
+                                          ? parser.value(options.dataDir)
                                           : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    config->assetsDir = pathFromQString(parser.isSet(assetsOption)
-                                            ? parser.value(assetsOption)
+    config->assetsDir = pathFromQString(parser.isSet(options.assets)
+                                            ? parser.value(options.assets)
                                             : QCoreApplication::applicationDirPath() + QStringLiteral("/assets"));
-    config->logToStderr = parser.isSet(stderrOption);
+    config->logToStderr = parser.isSet(options.logStderr);
+    if (parser.isSet(options.screen)) config->screen = parser.value(options.screen).toStdString();
+    vitrel::ui::shell::ScreenPlacement::setChoice(QString::fromStdString(config->screen));
     QDir().mkpath(vitrel::support::format::pathToQString(config->dataDir));
 
     vitrel::support::logging::setDataFolder(config->dataDir);
     vitrel::support::logging::setStderrMirror(config->logToStderr);
 
-    if (parser.isSet(exitOption)) {
+#ifdef _WIN32
+    if (!vitrel::platform::windows::installStopRequests(&app, requestStop))
+        std::fprintf(stderr, "vitrel-display: stop requests keep their default handling\n");
+#else
+    if (!vitrel::platform::posix::installStopRequests(&app, requestStop, kQuitLimit))
+        std::fprintf(stderr, "vitrel-display: stop signals keep their default action\n");
+#endif
+
+    if (parser.isSet(options.exitAfterFirstFrame)) {
         vitrel::ui::shell::ApplicationRoot::setFirstFrameHandler([sinceStart](const QString& root) {
             std::printf("first frame shown after %lld ms (%s)\n",
                         static_cast<long long>(sinceStart.elapsed()), qPrintable(root));
@@ -88,5 +173,7 @@ int main(int argc, char* argv[]) {
     }
 
     vitrel::ui::shell::startDetached(vitrel::app::App::start(config), "App.start");
-    return app.exec();
+    const int status = app.exec();
+    std::fflush(nullptr);
+    return status;
 }

@@ -88,11 +88,22 @@ void Config::applyFile(const std::filesystem::path& file) {
             throw std::runtime_error(std::string("setting \"") + key + "\" must be text");
         *target = it->get<std::string>();
     }
+    // A monitor is named or counted: text or a whole number.
+    if (auto it = doc.find("screen"); it != doc.end() && !it->is_null()) {
+        if (it->is_string()) {
+            screen = it->get<std::string>();
+        } else if (it->is_number_integer()) {
+            screen = std::to_string(it->get<long long>());
+        } else {
+            throw std::runtime_error("setting \"screen\" must be a monitor name or index");
+        }
+    }
     // A misspelt key would silently leave the built-in value in force.
     for (const auto& [key, value] : doc.items()) {
         (void)value;
         const bool known = std::any_of(std::begin(fields), std::end(fields),
-                                       [&key](const auto& field) { return key == field.first; });
+                                       [&key](const auto& field) { return key == field.first; }) ||
+                           key == "screen";
         if (known) continue;
         std::string warning = "unknown setting \"" + key + "\" in " + name.toStdString() + " is ignored";
         for (const auto& field : fields) {

@@ -34,6 +34,9 @@ public:
     std::filesystem::path assetsDir;
     /// Mirror every log line to standard error.
     bool logToStderr = false;
+    /// The monitor of the full-screen window: a monitor name or index; empty: the default rule
+    /// (the only monitor, else the first that is not the primary one).
+    std::string screen;
 
     /// Reads the keys of a --config JSON file over the current values. Unknown keys are
     /// ignored with a line in settingsWarnings; a key of the wrong type, a file that cannot be

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "support/amqp/AmqpInterrupt.h"
 #include "support/amqp/AmqpWorker.h"
 
 namespace vitrel::support::amqp {
@@ -27,6 +28,10 @@ private:
 
 namespace {
 
+// After a cut the worker is back from the library within milliseconds; one that is not within
+// this time is stuck where a cut cannot reach (a name lookup, a TCP connect).
+constexpr std::chrono::milliseconds kAnswerAfterCut{250};
+
 AmqpCommand command(AmqpCommand::Type type, int channel = 0) {
     AmqpCommand c;
     c.type = type;
@@ -40,12 +45,14 @@ void throwOnFailure(const AmqpOutcome& outcome) {
 
 }  // namespace
 
-AmqpClient::AmqpClient(AmqpSettings settings, QObject* parent) : QObject(parent), m_settings(std::move(settings)) {
+AmqpClient::AmqpClient(AmqpSettings settings, QObject* parent)
+    : QObject(parent), m_settings(std::move(settings)), m_interrupt(std::make_shared<AmqpInterrupt>()) {
     qRegisterMetaType<AmqpError>();
     qRegisterMetaType<AmqpOutcome>();
-    m_worker = new AmqpWorker(m_settings);
-    m_worker->moveToThread(&m_thread);
-    QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread = new QThread;
+    m_worker = new AmqpWorker(m_settings, m_interrupt);
+    m_worker->moveToThread(m_thread);
+    QObject::connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     QObject::connect(m_worker, &AmqpWorker::finished, this, &AmqpClient::onFinished, Qt::QueuedConnection);
     QObject::connect(m_worker, &AmqpWorker::connectionAttempt, this, &AmqpClient::connectionAttempt,
                      Qt::QueuedConnection);
@@ -55,18 +62,32 @@ AmqpClient::AmqpClient(AmqpSettings settings, QObject* parent) : QObject(parent)
                      Qt::QueuedConnection);
     QObject::connect(m_worker, &AmqpWorker::message, this, &AmqpClient::message, Qt::QueuedConnection);
     QObject::connect(m_worker, &AmqpWorker::asyncError, this, &AmqpClient::error, Qt::QueuedConnection);
-    m_thread.setObjectName(QStringLiteral("amqp"));
-    m_thread.start();
+    m_thread->setObjectName(QStringLiteral("amqp"));
+    m_thread->start();
 }
 
 AmqpClient::~AmqpClient() {
-    QMetaObject::invokeMethod(m_worker, &AmqpWorker::shutdown, Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
+    QMetaObject::invokeMethod(m_worker, &AmqpWorker::shutdownAndQuit, Qt::QueuedConnection);
+    // Without an open connection the worker can only be busy with a connect: cut it at once.
+    if (!m_connected) m_interrupt->cut();
+    if (!m_thread->wait(QDeadlineTimer(m_settings.closeGrace))) {
+        m_interrupt->cut();
+        if (!m_thread->wait(QDeadlineTimer(kAnswerAfterCut))) {
+            // Stuck where a cut cannot reach. Its results go nowhere (this object's connections
+            // end with it); the thread ends by itself when the library call returns.
+            QObject::connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+            m_thread = nullptr;
+        }
+    }
+    delete m_thread;
     // Results still on their way were dropped with this object: fail those operations, later,
     // so that no caller runs inside this destructor.
+    abandonPending("The client was destroyed");
+}
+
+void AmqpClient::abandonPending(const char* reason) {
     for (auto& [id, pending] : std::exchange(m_pending, {})) {
-        pending->outcome = AmqpOutcome::failure(AmqpError{AmqpErrorKind::Closed, "The client was destroyed", 0});
+        pending->outcome = AmqpOutcome::failure(AmqpError{AmqpErrorKind::Closed, reason, 0});
         if (pending->waiter) {
             QTimer::singleShot(0, [pending] { pending->waiter.resume(); });
         }
@@ -123,6 +144,7 @@ QCoro::Task<std::string> AmqpClient::expectText(QCoro::Task<AmqpOutcome> outcome
 }
 
 QCoro::Task<int> AmqpClient::connect() {
+    m_interrupt->rearm();
     return expectNumber(submit(command(AmqpCommand::Type::Connect)));
 }
 
@@ -165,8 +187,24 @@ QCoro::Task<> AmqpClient::publish(int channel, std::string exchange, std::string
     return expectDone(submit(std::move(c)));
 }
 
+void AmqpClient::cancelConnect() {
+    // Without an open connection the worker can only be busy with a connect.
+    if (!m_connected) m_interrupt->cut();
+}
+
 QCoro::Task<> AmqpClient::close() {
-    return expectDone(submit(command(AmqpCommand::Type::Close)));
+    auto answered = std::make_shared<bool>(false);
+    QTimer::singleShot(m_settings.closeGrace, this, [this, answered] {
+        if (*answered) return;
+        m_interrupt->cut();
+        QTimer::singleShot(kAnswerAfterCut, this, [this, answered] {
+            if (!*answered) abandonPending("The client was closed without an answer from its worker");
+        });
+    });
+    const AmqpOutcome outcome = co_await submit(command(AmqpCommand::Type::Close));
+    *answered = true;
+    // Closing ends in the closed state whatever happened on the way.
+    if (!outcome.ok && outcome.error.kind != AmqpErrorKind::Closed) throw AmqpException(outcome.error);
 }
 
 }  // namespace vitrel::support::amqp

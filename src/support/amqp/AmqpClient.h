@@ -13,8 +13,15 @@
 // connection or its channel went down, that loss as well, once. Failures of connect() are only
 // thrown. After a loss the client is disconnected and can be connected again by connect().
 //
-// Destroying the client closes the connection. Operations still pending then fail with kind
-// Closed; a caller that may outlive the client checks a QPointer after each co_await.
+// Closing and destroying are bounded, whatever the broker or the network does: an open
+// connection is closed politely (connection.close, then the broker's close-ok) for at most
+// settings().closeGrace; then (at once for cancelConnect() and for destruction without an open
+// connection) the socket is cut from the owning thread, which wakes the worker out of the
+// library. A worker
+// that still does not answer shortly after (a name lookup or a TCP connect, which cannot be cut)
+// is no longer waited for: close() completes, and destruction leaves the thread to end by
+// itself. Operations still pending then fail with kind Closed; a caller that may outlive the
+// client checks a QPointer after each co_await.
 
 #include <QByteArray>
 #include <QObject>
@@ -34,6 +41,7 @@
 
 namespace vitrel::support::amqp {
 
+class AmqpInterrupt;
 class AmqpWorker;
 struct AmqpCommand;
 struct AmqpOutcome;
@@ -72,9 +80,14 @@ public:
     /// message the broker did not accept.
     QCoro::Task<> publish(int channel, std::string exchange, std::string routingKey,
                           QByteArray body);
-    /// Closes all channels and the connection; completes when done (at once when not
-    /// connected; an unfinished connect() fails with kind Closed).
+    /// Closes all channels and the connection after the operations asked for before it;
+    /// completes when done, within about settings().closeGrace (see the file comment). An
+    /// unfinished connect() fails with kind Closed. Never reports the end of the connection as
+    /// an error.
     QCoro::Task<> close();
+    /// Gives up a connect() in progress at once (it fails with kind Closed), for an owner that
+    /// stops and will not wait for it; nothing happens while the connection is open.
+    void cancelConnect();
 
 Q_SIGNALS:
     /// A TCP attempt of connect() starts (1-based).
@@ -97,11 +110,15 @@ private:
     static QCoro::Task<int> expectNumber(QCoro::Task<AmqpOutcome> outcome);
     static QCoro::Task<std::string> expectText(QCoro::Task<AmqpOutcome> outcome);
     void onFinished(quint64 id, const vitrel::support::amqp::AmqpOutcome& outcome);
+    /// Fails every pending operation with kind Closed (resumed later, from the event loop).
+    void abandonPending(const char* reason);
     void onConnectionOpened(int heartbeat, int frameMax);
     void onConnectionEnded();
 
     AmqpSettings m_settings;
-    QThread m_thread;
+    std::shared_ptr<AmqpInterrupt> m_interrupt;
+    /// Owned; left running (and leaked) only when it does not end in time at destruction.
+    QThread* m_thread = nullptr;
     AmqpWorker* m_worker = nullptr;
     std::map<quint64, std::shared_ptr<Pending>> m_pending;
     quint64 m_nextId = 0;

@@ -29,6 +29,9 @@ struct AmqpSettings {
     /// Upper bound of one TCP connect, of the login handshake and of one request/reply
     /// exchange, so a silent peer never holds the connection thread for long.
     std::chrono::milliseconds socketTimeout{10000};
+    /// How long closing (close() or destruction) waits for the broker to confirm before the
+    /// socket is cut; a silent broker or a stalled network never holds a stop for longer.
+    std::chrono::milliseconds closeGrace{750};
 
     static constexpr int kDefaultPort = 5672;
 

@@ -1,10 +1,13 @@
 #include "support/amqp/AmqpWorker.h"
 
+#include "support/amqp/AmqpInterrupt.h"
+
 #include <amqp.h>
 #include <amqp_framing.h>
 #include <amqp_tcp_socket.h>
 
 #include <QSocketNotifier>
+#include <QThread>
 #include <algorithm>
 #include <utility>
 
@@ -83,7 +86,8 @@ AmqpOutcome AmqpOutcome::failure(AmqpError error) {
     return outcome;
 }
 
-AmqpWorker::AmqpWorker(AmqpSettings settings) : m_settings(std::move(settings)) {
+AmqpWorker::AmqpWorker(AmqpSettings settings, std::shared_ptr<AmqpInterrupt> interrupt)
+    : m_settings(std::move(settings)), m_interrupt(std::move(interrupt)) {
     m_pumpTimer.setParent(this);
     m_pumpTimer.setInterval(kPumpIntervalMs);
     connect(&m_pumpTimer, &QTimer::timeout, this, &AmqpWorker::pump);
@@ -133,16 +137,28 @@ void AmqpWorker::execute(quint64 id, AmqpCommand command) {
 
 void AmqpWorker::shutdown() {
     m_attemptTimer.stop();
-    failPendingConnects(makeError(AmqpErrorKind::Closed, "The client was closed"));
-    if (m_conn && m_open) {
-        // Bounded by the request timeout when the broker does not answer.
+    failPendingConnects(closedError());
+    if (m_conn && m_open && !m_interrupt->isCut()) {
+        // The polite close: connection.close, then the broker's close-ok. A broker that does not
+        // answer holds this until the owner cuts the socket (AmqpClient's close grace).
         amqp_connection_close(m_conn, AMQP_REPLY_SUCCESS);
     }
     dropConnection();
 }
 
+void AmqpWorker::shutdownAndQuit() {
+    shutdown();
+    QThread::currentThread()->quit();
+}
+
+AmqpError AmqpWorker::closedError() { return makeError(AmqpErrorKind::Closed, "The client was closed"); }
+
 void AmqpWorker::startAttempt() {
     if (m_waitingConnects.empty()) return;
+    if (m_interrupt->isCut()) {
+        failPendingConnects(closedError());
+        return;
+    }
     ++m_attempt;
     Q_EMIT connectionAttempt(m_attempt);
 
@@ -154,8 +170,20 @@ void AmqpWorker::startAttempt() {
         return;
     }
     timeval timeout = toTimeval(m_settings.socketTimeout);
+    // The TCP connect itself (and a name lookup before it) cannot be cut; the owner stops
+    // waiting for it instead and leaves the attempt to end by itself.
     const int status = amqp_socket_open_noblock(socket, m_settings.host.c_str(), m_settings.port, &timeout);
+    if (status == AMQP_STATUS_OK && !m_interrupt->watch(amqp_get_sockfd(m_conn))) {
+        dropConnection();
+        failPendingConnects(closedError());
+        return;
+    }
     if (status != AMQP_STATUS_OK) {
+        if (m_interrupt->isCut()) {
+            dropConnection();
+            failPendingConnects(closedError());
+            return;
+        }
         m_lastAttemptError = amqp_error_string2(status);
         dropConnection();
         if (m_attempt < m_settings.connectionAttempts) {
@@ -187,7 +215,7 @@ void AmqpWorker::startAttempt() {
     const AmqpOutcome login = checkReply(reply, 0, true);
     if (!login.ok) {
         dropConnection();
-        failPendingConnects(login.error);
+        failPendingConnects(m_interrupt->isCut() ? closedError() : login.error);
         return;
     }
 
@@ -285,6 +313,10 @@ AmqpOutcome AmqpWorker::run(const AmqpCommand& command) {
         const int status = amqp_basic_publish(m_conn, channel, toBytes(command.exchangeName),
                                               toBytes(command.routingKey), 0, 0, &properties, body);
         if (status != AMQP_STATUS_OK) {
+            if (m_interrupt->isCut()) {
+                dropConnection();
+                return AmqpOutcome::failure(closedError());
+            }
             const AmqpError error = libraryError(status);
             if (breaksConnection(status)) fail(error);
             return AmqpOutcome::failure(error);
@@ -307,6 +339,11 @@ AmqpOutcome AmqpWorker::checkReply(const amqp_rpc_reply_t& reply, int channel, b
         return AmqpOutcome::failure(makeError(AmqpErrorKind::Other, "No reply from the library"));
     case AMQP_RESPONSE_LIBRARY_EXCEPTION: {
         const int status = reply.library_error;
+        if (m_interrupt->isCut()) {
+            // The owner cut the socket to close the client: not a loss to report.
+            if (!duringLogin) dropConnection();
+            return AmqpOutcome::failure(closedError());
+        }
         if (duringLogin) {
             // A broker that refuses the login without the close method just drops the socket.
             if (status == AMQP_STATUS_CONNECTION_CLOSED || status == AMQP_STATUS_SOCKET_CLOSED ||
@@ -453,7 +490,8 @@ void AmqpWorker::forgetChannel(int channel) {
 void AmqpWorker::fail(const AmqpError& error) {
     if (!m_open) return;
     dropConnection();
-    Q_EMIT asyncError(error);
+    // After a cut the owner is closing the client: the loss was asked for.
+    if (!m_interrupt->isCut()) Q_EMIT asyncError(error);
 }
 
 void AmqpWorker::dropConnection() {
@@ -466,7 +504,10 @@ void AmqpWorker::dropConnection() {
     m_channels.clear();
     m_transactional.clear();
     const bool wasOpen = std::exchange(m_open, false);
-    if (m_conn) amqp_destroy_connection(std::exchange(m_conn, nullptr));
+    if (m_conn) {
+        m_interrupt->unwatch();
+        amqp_destroy_connection(std::exchange(m_conn, nullptr));
+    }
     if (wasOpen) Q_EMIT connectionEnded();
 }
 

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ struct amqp_connection_state_t_;
 struct amqp_rpc_reply_t_;
 
 namespace vitrel::support::amqp {
+
+class AmqpInterrupt;
 
 /// One operation sent to the worker.
 struct AmqpCommand {
@@ -48,13 +51,16 @@ struct AmqpOutcome {
 class AmqpWorker : public QObject {
     Q_OBJECT
 public:
-    explicit AmqpWorker(AmqpSettings settings);
+    /// The interrupt is shared with the owning client, which may cut the socket from its thread.
+    AmqpWorker(AmqpSettings settings, std::shared_ptr<AmqpInterrupt> interrupt);
     ~AmqpWorker() override;
 
     /// Runs one operation; the result comes as `finished`.
     void execute(quint64 id, AmqpCommand command);
     /// Closes the connection and cancels a connect in progress.
     void shutdown();
+    /// shutdown(), then ends the worker thread's event loop.
+    void shutdownAndQuit();
 
 Q_SIGNALS:
     void finished(quint64 id, const vitrel::support::amqp::AmqpOutcome& outcome);
@@ -81,7 +87,11 @@ private:
     void forgetChannel(int channel);
     bool isOpen() const { return m_open; }
 
+    /// The failure of an operation that a cut interrupted (the owner closed the client).
+    static AmqpError closedError();
+
     AmqpSettings m_settings;
+    std::shared_ptr<AmqpInterrupt> m_interrupt;
     amqp_connection_state_t_* m_conn = nullptr;
     bool m_open = false;
     QSocketNotifier* m_notifier = nullptr;

@@ -15,6 +15,7 @@
 #include "ui/theme/DesignSource.h"
 #include "ui/shell/ImageCacheNetworkFactory.h"
 #include "ui/shell/QmlAlertPresenter.h"
+#include "ui/shell/ScreenPlacement.h"
 #include "ui/theme/ScaleSource.h"
 #include "ui/shell/ToolsNavigator.h"
 #include "ui/shell/UiPaths.h"
@@ -113,6 +114,8 @@ bool ApplicationRoot::load(const QString& relativePath, const QVariantMap& prope
         return false;
     }
     if (auto* window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst())) {
+        // The window shows itself on the next turn of the event loop: placed by then.
+        new ScreenPlacement(window, ScreenPlacement::choice());
         QObject::connect(
             window, &QQuickWindow::frameSwapped, m_engine.get(),
             [relativePath] {

@@ -21,6 +21,13 @@ public:
 
     quint16 port() const { return m_server.serverPort(); }
     int connections() const { return static_cast<int>(m_pairs.size()); }
+    /// The local ports of the proxy's own connections to the target, oldest first: how the
+    /// target (the broker's log) knows them.
+    QList<quint16> upstreamPorts() const {
+        QList<quint16> ports;
+        for (const auto& pair : m_pairs) ports.append(pair->upstreamPort);
+        return ports;
+    }
 
     void setPaused(bool paused) {
         m_paused = paused;
@@ -46,6 +53,7 @@ private:
     struct Pair {
         std::unique_ptr<QTcpSocket> client;
         std::unique_ptr<QTcpSocket> upstream;
+        quint16 upstreamPort = 0;
     };
 
     void accept() {
@@ -58,7 +66,10 @@ private:
             QTcpSocket* upstream = pair->upstream.get();
             QObject::connect(client, &QTcpSocket::readyRead, this, [=, this] { relay(client, upstream); });
             QObject::connect(upstream, &QTcpSocket::readyRead, this, [=, this] { relay(upstream, client); });
-            QObject::connect(upstream, &QTcpSocket::connected, this, [=, this] { relay(client, upstream); });
+            QObject::connect(upstream, &QTcpSocket::connected, this, [=, this, p = pair.get()] {
+                p->upstreamPort = upstream->localPort();
+                relay(client, upstream);
+            });
             // A stalled network carries no FIN either: while paused, closing waits.
             QObject::connect(client, &QTcpSocket::disconnected, this, [=, this] { passClose(client, upstream); });
             QObject::connect(upstream, &QTcpSocket::disconnected, this, [=, this] { passClose(upstream, client); });

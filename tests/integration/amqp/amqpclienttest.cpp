@@ -309,6 +309,69 @@ private Q_SLOTS:
         QVERIFY(!client.isConnected());
     }
 
+    // Closing and destroying never wait on the network for long: neither a broker that stopped
+    // answering nor a login it never answers holds them for the socket time-out.
+    void stoppingIsBoundedWhateverTheBrokerDoes_data() {
+        QTest::addColumn<bool>("connectedFirst");
+        QTest::addColumn<bool>("destroy");
+        QTest::newRow("silent broker, close") << true << false;
+        QTest::newRow("silent broker, destroy") << true << true;
+        QTest::newRow("login unanswered, cancel and close") << false << false;
+        QTest::newRow("login unanswered, destroy") << false << true;
+    }
+    void stoppingIsBoundedWhateverTheBrokerDoes() {
+        QFETCH(bool, connectedFirst);
+        QFETCH(bool, destroy);
+        const AmqpSettings direct = brokerSettings();
+        TcpPauseProxy proxy(QString::fromStdString(direct.host), quint16(direct.port));
+        AmqpSettings settings = direct;
+        settings.port = proxy.port();
+        settings.socketTimeout = std::chrono::milliseconds(30000);
+        auto client = std::make_unique<AmqpClient>(settings);
+        QSignalSpy errors(client.get(), &AmqpClient::error);
+        std::optional<AmqpError> connectFailure;
+        bool connectDone = false;
+        if (connectedFirst) {
+            run(client->connect());
+            proxy.setPaused(true);
+        } else {
+            proxy.setPaused(true);
+            [](AmqpClient* c, std::optional<AmqpError>* out, bool* done) -> QCoro::Task<> {
+                try {
+                    co_await c->connect();
+                } catch (const AmqpException& e) {
+                    *out = e.error();
+                }
+                *done = true;
+            }(client.get(), &connectFailure, &connectDone);
+            QTRY_COMPARE(proxy.connections(), 1);
+            QTest::qWait(300);  // the login is sent and waits for the broker
+        }
+
+        QElapsedTimer clock;
+        clock.start();
+        if (destroy) {
+            client.reset();
+        } else {
+            if (!connectedFirst) client->cancelConnect();
+            run(client->close());
+        }
+        // The close grace and the cut, not the 30 s socket time-out.
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        if (!connectedFirst) {
+            QTRY_VERIFY(connectDone);
+            QVERIFY(connectFailure);
+            QCOMPARE(connectFailure->kind, AmqpErrorKind::Closed);
+        }
+        if (destroy) return;
+        // Closing is not a failure, and the client connects again once the network is back.
+        QCOMPARE(errors.count(), 0);
+        QVERIFY(!client->isConnected());
+        proxy.setPaused(false);
+        run(client->connect());
+        QVERIFY(client->isConnected());
+    }
+
     void destroyedClientFailsPendingOperations() {
         AmqpSettings settings = brokerSettings();
         settings.port = closedPort();

@@ -1,9 +1,6 @@
 #include "app/services/amqp/AmqpService.h"
 
-#include <QLoggingCategory>
 #include <QCoro/QCoroTimer>
-#include <cstdio>
-#include <unistd.h>
 
 #include "app/services/amqp/ConnectionNames.h"
 #include "support/amqp/AmqpClient.h"
@@ -13,15 +10,13 @@ namespace vitrel::app::services {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcAmqp, "AMQP")
-
 using support::amqp::AmqpClient;
 using support::amqp::AmqpError;
 using support::amqp::AmqpException;
 using support::logging::logI;
+using support::logging::TaggedLogger;
 
-const char* green(bool on) { return on ? "\033[32m" : ""; }
-const char* plain(bool on) { return on ? "\033[0m" : ""; }
+constexpr const char* kTag = "AMQP";
 
 }  // namespace
 
@@ -48,6 +43,7 @@ void AmqpService::makeClient() {
 }
 
 QCoro::Task<> AmqpService::connect() {
+    m_stopped = false;
     QPointer<AmqpService> self(this);
     const quint64 generation = m_generation;
     std::optional<AmqpError> failure;
@@ -67,11 +63,14 @@ QCoro::Task<> AmqpService::connect() {
 }
 
 QCoro::Task<> AmqpService::stop() {
+    m_stopped = true;
     ++m_generation;
     m_backoffTimer.stop();
     m_reconnecting = false;
     m_channel.reset();
     QPointer<AmqpClient> client = m_client.get();
+    // A stopped manager does not wait for a connect still in progress.
+    client->cancelConnect();
     try {
         co_await client->close();
     } catch (const AmqpException&) {
@@ -83,8 +82,7 @@ void AmqpService::onClientConnectedAndChannelCreated(int channel) {
     m_channel = channel;
     m_budget.restore();
     m_backoff->reset();
-    const bool colour = isatty(fileno(stderr)) != 0;
-    qCInfo(lcAmqp).noquote().nospace() << green(colour) << "AMQP client Connected" << plain(colour);
+    TaggedLogger::info(kTag, "AMQP client Connected");
     if (m_onConnected) {
         const Handler handler = m_onConnected;
         handler();
@@ -92,14 +90,15 @@ void AmqpService::onClientConnectedAndChannelCreated(int channel) {
 }
 
 void AmqpService::handleError(const AmqpError& error) {
-    qCInfo(lcAmqp).noquote().nospace() << " [*] Exception " << QString::fromStdString(error.toString());
+    TaggedLogger::info(kTag, " [*] Exception " + error.toString());
     QPointer<AmqpService> self(this);
     if (m_onError) {
         const ErrorHandler handler = m_onError;
         handler(error);
         if (!self) return;
     }
-    if (error.isConnectionLevel()) reconnect();
+    // A stopped manager stays stopped until connect() is called again.
+    if (error.isConnectionLevel() && !m_stopped) reconnect();
 }
 
 QCoro::Task<> AmqpService::reconnect() {

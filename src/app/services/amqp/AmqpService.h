@@ -71,8 +71,9 @@ public:
     /// connected handler, on failure takes the error path. Completes when either has run;
     /// never throws.
     QCoro::Task<> connect();
-    /// Cancels a pending reconnection or back-off round and closes the client; no handler
-    /// runs for that close. connect() starts again.
+    /// Cancels a pending reconnection or back-off round and closes the client, within the
+    /// client's close grace even when the broker is silent or a connect is in progress; no
+    /// handler runs for that close. connect() starts again.
     QCoro::Task<> stop();
 
     /// The current client (replaced only when the manager restarts itself after a back-off).
@@ -111,6 +112,8 @@ private:
     /// Bumped by stop() and by every new client, so waits started before see they are stale.
     quint64 m_generation = 0;
     bool m_reconnecting = false;
+    /// Set by stop(), cleared by connect(): errors then start no reconnection.
+    bool m_stopped = false;
 };
 
 }  // namespace vitrel::app::services

@@ -126,6 +126,12 @@ QCoro::Task<> ServiceRabbit::stopListen() {
 
 void ServiceRabbit::onDispose() { stopListen(); }
 
+QCoro::Task<> ServiceRabbit::shutdown() {
+    QPointer<ServiceRabbit> self(this);
+    co_await stopListen();
+    if (self) m_manager.reset();
+}
+
 QCoro::Task<> ServiceRabbit::runSetup(QPointer<AmqpService> manager, std::uint64_t epoch) {
     QPointer<ServiceRabbit> self(this);
     co_await QCoro::sleepFor(m_timings.setupDelay);

@@ -72,6 +72,9 @@ public:
     QCoro::Task<> stopListen();
     /// stopListen, not awaited; for the end of the process.
     void onDispose();
+    /// stopListen, then the connection manager and its client go away while the event loop
+    /// still runs; for the orderly end of the process.
+    QCoro::Task<> shutdown();
 
     /// Declares the exchange and the private queue on the manager's connection and consumes
     /// from it (see the file comment). Throws when a step fails, after an "Error: " line.
