@@ -55,7 +55,12 @@ LinkObservation ServiceLinkHealth::observe() {
         seen.brokerWorking = registry.get<ServiceRabbit>()->isConnected();
     if (registry.isRegistered<ServiceTerminals>()) {
         auto terminals = registry.get<ServiceTerminals>();
-        seen.subscribedAt = terminals->subscribedAt();
+        // The subscription's age is kept on the monotonic clock; staff read wall-clock times.
+        if (const auto at = terminals->subscribedAt()) {
+            const auto age = ServiceTerminals::Clock::now() - *at;
+            seen.subscribedAt = std::chrono::time_point_cast<LinkObservation::TimePoint::duration>(
+                LinkObservation::TimePoint::clock::now() - age);
+        }
         std::int64_t minutes = ServiceTerminals::kDefaultSessionTimeoutMinutes;
         if (const auto& reply = terminals->data()) {
             if (const auto& data = reply->config().data(); data && data->sessionTimeoutMinutes())
