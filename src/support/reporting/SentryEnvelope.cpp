@@ -8,6 +8,7 @@
 #include "support/reporting/Breadcrumb.h"
 #include "support/reporting/ReportEvent.h"
 #include "support/reporting/ReportScrubber.h"
+#include "support/rest/Masking.h"
 
 namespace vitrel::support::reporting {
 
@@ -34,7 +35,7 @@ Json requestJson(const ReportEvent::Request& r) {
     Json headers = Json::object();
     for (const auto& [name, value] : r.headers) headers[name] = value;
     out["headers"] = std::move(headers);
-    if (r.body) out["data"] = ReportScrubber::body(*r.body);
+    if (r.body) out["data"] = rest::Masking::text(*r.body);
     return out;
 }
 
@@ -42,7 +43,7 @@ Json responseJson(const ReportEvent::Response& r) {
     Json out = Json::object();
     out["type"] = "response";
     out["status_code"] = r.statusCode;
-    if (r.body) out["data"] = ReportScrubber::body(*r.body);
+    if (r.body) out["data"] = rest::Masking::text(*r.body);
     if (r.bodySize && *r.bodySize >= 0) out["body_size"] = *r.bodySize;
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Hiding credential values before a header, body or address becomes text (log lines, failure
-// reports). Every writer of such text goes through these helpers.
+// Hiding credential values before a header, body, address or free text becomes text (request
+// and intake log lines, failure reports, debug payloads, exports). This is the one rule set:
+// every writer of such text goes through these helpers, none keeps a list of its own.
 
 #include <QUrl>
 #include <string>
@@ -32,14 +33,24 @@ public:
     /// Form fields with the values of secret keys replaced by the mask.
     static std::vector<std::pair<std::string, std::string>> form(
         std::vector<std::pair<std::string, std::string>> fields);
-    /// A body given as text: masked as JSON when it parses as JSON, as a form when it reads as
-    /// "key=value&..." with a secret key, else unchanged.
+    /// A body, error text or log line: masked as JSON when it parses as JSON, as a form when it
+    /// reads as "key=value&..." with a secret key, then scanned as free text (freeText), so a
+    /// cut-off or embedded body is masked too. Text without secrets comes back unchanged.
     static std::string text(const std::string& body);
+    /// Free text (messages, error texts, stack traces, log lines, cut-off bodies) with the
+    /// values of secret keys and headers in "key=value", "key: value" and "\"key\": \"value\""
+    /// shapes, and "Bearer <token>" credentials, replaced by the mask.
+    static std::string freeText(std::string_view in);
+
     /// The address in encoded form with the values of secret query parameters masked.
     static std::string uri(const QUrl& url);
 
     /// JSON text that never throws: invalid UTF-8 is replaced, not rejected.
     static std::string dump(const format::Json& value);
+
+private:
+    /// text() without the free-text scan.
+    static std::string structuredText(const std::string& body);
 };
 
 }  // namespace vitrel::support::rest

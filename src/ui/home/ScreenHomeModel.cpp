@@ -19,6 +19,7 @@
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/rest/FailureReporter.h"
+#include "support/rest/Masking.h"
 #include "ui/debug/DebugPayloadHandle.h"
 #include "ui/service/DialogConnect.h"
 #include "ui/shell/DetachedTask.h"
@@ -30,19 +31,6 @@ using app::branding::AppTranslates;
 using support::format::Json;
 using support::registry::ServiceRegistry;
 using support::registry::locate;
-
-namespace {
-
-// The POS side's settings PIN guards the service menu; the debug viewer is one tap away for
-// anybody standing at the display, so it never shows it.
-Json withoutPin(Json config) {
-    if (config.is_object() && config.contains("data") && config["data"].is_object() &&
-        config["data"].contains("settings_pin"))
-        config["data"]["settings_pin"] = "***";
-    return config;
-}
-
-}  // namespace
 
 ScreenHomeModel::ScreenHomeModel(QObject* parent) : QObject(parent), m_hideTimer(new QTimer(this)) {
     m_hideTimer->setSingleShot(true);
@@ -212,7 +200,7 @@ debug::DebugPayloadHandle* ScreenHomeModel::debugPayload() const {
     if (registry.isRegistered<app::services::ServiceTerminals>()) {
         auto terminals = registry.get<app::services::ServiceTerminals>();
         terminalId = terminals->terminalId();
-        if (terminals->data()) config = withoutPin(terminals->data()->config().toJson());
+        if (terminals->data()) config = support::rest::Masking::json(terminals->data()->config().toJson());
     }
     Json context = nullptr;
     if (registry.isRegistered<app::services::ServiceAppContext>()) {

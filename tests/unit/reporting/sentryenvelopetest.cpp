@@ -8,6 +8,7 @@
 #include "support/reporting/ReportScrubber.h"
 #include "support/reporting/SentryDsn.h"
 #include "support/reporting/SentryEnvelope.h"
+#include "support/rest/Masking.h"
 
 using namespace vitrel::support::reporting;
 
@@ -16,6 +17,7 @@ using namespace vitrel::support::reporting;
     QVERIFY2((actual) == (expected),                                                              \
              ("got " + vitrel::support::format::dumpJson(actual)).c_str())
 using vitrel::support::format::Json;
+using vitrel::support::rest::Masking;
 
 class SentryEnvelopeTest : public QObject {
     Q_OBJECT
@@ -80,19 +82,23 @@ private Q_SLOTS:
         QTest::newRow("bare bearer") << "token was bearer Zm9vYmFy== then" << "Zm9vYmFy" << "then";
         QTest::newRow("upper case key") << "note: PASSWORD=Secret1 next" << "Secret1" << "next";
         QTest::newRow("api key header") << "X-Api-Key: k-123 ok" << "k-123" << "ok";
+        // The same keys as bodies and headers: a settings PIN or a cookie in a log line.
+        QTest::newRow("settings pin") << R"(Received {"data":{"settings_pin":"2580"},"x":1} )"
+                                      << "2580" << R"("x":1)";
+        QTest::newRow("cookie line") << "Set-Cookie: sid=abc123 next" << "abc123" << "next";
     }
     void scrubText() {
         QFETCH(QString, text);
         QFETCH(QString, secret);
         QFETCH(QString, kept);
-        const std::string out = ReportScrubber::body(text.toStdString());
+        const std::string out = Masking::text(text.toStdString());
         QVERIFY2(out.find(secret.toStdString()) == std::string::npos, out.c_str());
         QVERIFY2(out.find(kept.toStdString()) != std::string::npos, out.c_str());
     }
 
     void scrubLeavesOrdinaryTextAlone() {
         const std::string text = "Failed POST https://h/api/v1/token,  status code: 500 (passwords are hashed)";
-        QCOMPARE(ReportScrubber::text(text), text);
+        QCOMPARE(Masking::freeText(text), text);
     }
 
     void cutKeepsUtf8Whole() {
