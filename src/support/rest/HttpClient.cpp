@@ -68,10 +68,12 @@ HttpErrorType classify(QNetworkReply::NetworkError error) {
 
 }  // namespace
 
-HttpClient::HttpClient(HttpClientOptions options)
-    : m_options(std::move(options)), m_manager(std::make_unique<QNetworkAccessManager>()) {
+HttpClient::HttpClient(HttpClientOptions options) : m_options(std::move(options)) {
+    if (!m_options.network) m_ownManager = std::make_unique<QNetworkAccessManager>();
+    m_manager = m_options.network ? m_options.network : m_ownManager.get();
     // Redirects stay within the origin: the bearer token must not follow a redirect elsewhere.
-    m_manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    // Every request says so itself too (see transmit), which covers a borrowed manager.
+    if (m_ownManager) m_ownManager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
 HttpClient::~HttpClient() = default;
@@ -110,6 +112,14 @@ void HttpClient::applyDefaults(RequestOptions& options) const {
 QCoro::Task<HttpResponse> HttpClient::get(std::string path, QueryParams query) {
     RequestOptions options = newRequest("GET", std::move(path));
     options.query = std::move(query);
+    co_return co_await fetch(std::move(options));
+}
+
+QCoro::Task<HttpResponse> HttpClient::download(QUrl address, HttpHeaders headers) {
+    RequestOptions options = newRequest("GET", {});
+    options.address = std::move(address);
+    options.headers = std::move(headers);
+    options.rawBody = true;
     co_return co_await fetch(std::move(options));
 }
 
@@ -303,8 +313,9 @@ QCoro::Task<HttpClient::Outcome> HttpClient::transmit(RequestOptions options) {
     for (const auto& [name, value] : raw->rawHeaderPairs())
         response.headers.add(name.toStdString(), value.toStdString());
     response.body = raw->readAll();
+    response.fromCache = raw->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();
     response.request = options;
-    response.decodeBody();
+    if (!options.rawBody) response.decodeBody();
     if (response.statusCode >= 200 && response.statusCode < 300) co_return response;
     co_return HttpError::badResponse(std::move(response));
 }

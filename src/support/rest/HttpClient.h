@@ -32,6 +32,9 @@ struct HttpClientOptions {
     std::chrono::milliseconds connectTimeout = RequestOptions::kDefaultTimeout;
     std::chrono::milliseconds sendTimeout = RequestOptions::kDefaultTimeout;
     std::chrono::milliseconds receiveTimeout = RequestOptions::kDefaultTimeout;
+    /// A network manager to send through (one with a disk cache, say), borrowed: it must outlive
+    /// the client. Without one the client has its own.
+    QNetworkAccessManager* network = nullptr;
 };
 
 class HttpClient : public std::enable_shared_from_this<HttpClient> {
@@ -58,6 +61,9 @@ public:
     QCoro::Task<HttpResponse> fetch(RequestOptions options);
 
     QCoro::Task<HttpResponse> get(std::string path, QueryParams query = {});
+    /// GET of a whole address from outside with the headers; the body is kept as bytes only.
+    /// Goes through the chain like every other request (masked log lines, time limits).
+    QCoro::Task<HttpResponse> download(QUrl address, HttpHeaders headers = {});
     QCoro::Task<HttpResponse> post(std::string path, RequestBody body, QueryParams query = {});
     QCoro::Task<HttpResponse> put(std::string path, RequestBody body, QueryParams query = {});
 
@@ -67,7 +73,8 @@ private:
     void applyDefaults(RequestOptions& options) const;
 
     HttpClientOptions m_options;
-    std::unique_ptr<QNetworkAccessManager> m_manager;
+    std::unique_ptr<QNetworkAccessManager> m_ownManager;
+    QNetworkAccessManager* m_manager = nullptr;
     std::vector<std::shared_ptr<Interceptor>> m_interceptors;
 };
 

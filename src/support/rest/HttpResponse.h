@@ -20,6 +20,8 @@ struct HttpResponse {
     /// The body decoded: JSON when the content type names JSON and the text parses, else the
     /// text as a string (invalid UTF-8 replaced); null for an empty body.
     format::Json data;
+    /// Whether the answer came from the network manager's disk cache.
+    bool fromCache = false;
     /// The request that produced this answer (after the interceptors changed it).
     RequestOptions request;
 

@@ -44,6 +44,14 @@ void checkPath(const std::string& path) {
 }  // namespace
 
 QUrl RequestOptions::uri() const {
+    if (address) {
+        const QString scheme = address->scheme().toLower();
+        if (!address->isValid() || address->isRelative() || address->host().isEmpty() ||
+            (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+            throw InvalidRequestError("address is not an absolute http or https address");
+        if (!address->userInfo().isEmpty()) throw InvalidRequestError("address holds user info");
+        return *address;
+    }
     const QUrl base(QString::fromStdString(baseUrl), QUrl::StrictMode);
     const QString scheme = base.scheme().toLower();
     if (!base.isValid() || base.isRelative() || base.host().isEmpty())

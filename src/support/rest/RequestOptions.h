@@ -38,6 +38,12 @@ struct RequestOptions {
     QueryParams query;
     HttpHeaders headers;
     RequestBody body;
+    /// A whole address from outside (a picture or document link), used as it stands in place of
+    /// base URL, path and query; it must be an absolute http or https address without user info.
+    std::optional<QUrl> address;
+    /// The answer's body is kept as bytes only (pictures, documents): `data` stays null, so it
+    /// is neither decoded nor written into log lines.
+    bool rawBody = false;
     /// Per-request switches read by the interceptors ("not_auth", "public", "ignoreTokenError").
     format::Json extra = format::Json::object();
     /// Time limits; unset ones take the client's.
@@ -45,8 +51,8 @@ struct RequestOptions {
     std::optional<std::chrono::milliseconds> sendTimeout;
     std::optional<std::chrono::milliseconds> receiveTimeout;
 
-    /// The full address. Throws InvalidRequestError when the base URL is not an absolute http or
-    /// https address, or when the path would leave the base URL's host or its path ("?", "#",
+    /// The full address. Throws InvalidRequestError when the address or base URL is not an
+    /// absolute http or https address, or when the path would leave the base URL's host or its path ("?", "#",
     /// "." or ".." segments, also percent-encoded).
     QUrl uri() const;
     /// The full address as encoded text, or the raw parts when it cannot be built.

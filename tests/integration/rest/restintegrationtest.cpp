@@ -245,22 +245,9 @@ class RestIntegrationTest : public QObject {
         return o;
     }
 
-    RequestConfigure bearer() const {
-        auto tokens = m_tokens;
-        return RequestConfigureInterceptor::bearerToken([tokens] { return tokens->token; });
-    }
-
-    /// The payloads client: token renewal first, no log of its own; repeats are logged by the
-    /// retry client.
+    /// The payloads client as the product builds it.
     std::shared_ptr<HttpClient> payloadsClient(const std::string& base) {
-        auto retry = HttpClientBuilder::instanceClient({}, bearer(), HttpClientBuilder::kLogCompact, options(base));
-        auto tokens = m_tokens;
-        return HttpClientBuilder::instanceClient(
-            [retry, tokens](HttpClient& client) {
-                client.interceptors().insert(client.interceptors().begin(),
-                                             std::make_shared<RefreshTokenInterceptor>(retry, tokens));
-            },
-            bearer(), HttpClientBuilder::kLogNone, options(base));
+        return HttpClientBuilder::authenticatedClient(options(base), m_tokens, LogMode::None);
     }
 
 private Q_SLOTS:
@@ -268,7 +255,7 @@ private Q_SLOTS:
         m_backend = std::make_unique<FakeBackend>();
         QVERIFY(m_backend->listening);
         m_tokens = std::make_shared<TestTokenSession>();
-        m_tokens->authClient = HttpClientBuilder::instanceClient({}, {}, HttpClientBuilder::kLogCompact,
+        m_tokens->authClient = HttpClientBuilder::instanceClient({}, {}, LogMode::Compact,
                                                                  options(m_backend->baseUrl()));
         m_session = std::make_shared<FakeSession>();
         m_session->tokens = m_tokens;
@@ -332,7 +319,7 @@ private Q_SLOTS:
         QFETCH(bool, dropConnection);
         RawServer dropping(RawServer::Mode::Drop);
         if (dropConnection) {
-            m_tokens->authClient = HttpClientBuilder::instanceClient({}, {}, HttpClientBuilder::kLogCompact,
+            m_tokens->authClient = HttpClientBuilder::instanceClient({}, {}, LogMode::Compact,
                                                                      options(dropping.baseUrl()));
         } else {
             m_backend->tokenMode = FakeBackend::TokenMode::ServerError;
@@ -398,7 +385,7 @@ private Q_SLOTS:
         QFETCH(QString, which);
         QFETCH(QString, shown);
         QFETCH(QString, key);
-        auto client = HttpClientBuilder::instanceClient({}, {}, HttpClientBuilder::kLogCompact,
+        auto client = HttpClientBuilder::instanceClient({}, {}, LogMode::Compact,
                                                         options(m_backend->baseUrl()));
         Request<int> request(status(client, "/error/" + which.toStdString()));
         const auto d = resttest::run(request.send());
@@ -418,7 +405,7 @@ private Q_SLOTS:
         auto slow = std::make_shared<vitrel::support::debug::SlowRequests>();
         slow->set("PayLoad", 400);
         ServiceRegistry::instance().registerSingleton<vitrel::support::debug::SlowRequests>(slow);
-        auto client = HttpClientBuilder::instanceClient({}, {}, HttpClientBuilder::kLogCompact,
+        auto client = HttpClientBuilder::instanceClient({}, {}, LogMode::Compact,
                                                         options(m_backend->baseUrl()));
         QElapsedTimer clock;
 
@@ -451,7 +438,7 @@ private Q_SLOTS:
     }
     void wrongShapeIsANetworkError() {
         QFETCH(QString, which);
-        auto client = HttpClientBuilder::instanceClient({}, {}, HttpClientBuilder::kLogCompact,
+        auto client = HttpClientBuilder::instanceClient({}, {}, LogMode::Compact,
                                                         options(m_backend->baseUrl()));
         Request<std::string> request(fetchBroker(client, which.toStdString()));
         const auto d = resttest::run(request.send());
@@ -467,7 +454,7 @@ private Q_SLOTS:
         RawServer silent(RawServer::Mode::Silent);
         HttpClientOptions quick = options(silent.baseUrl());
         quick.connectTimeout = quick.sendTimeout = quick.receiveTimeout = std::chrono::milliseconds(300);
-        auto client = HttpClientBuilder::instanceClient({}, {}, HttpClientBuilder::kLogCompact, quick);
+        auto client = HttpClientBuilder::instanceClient({}, {}, LogMode::Compact, quick);
 
         QElapsedTimer clock;
         clock.start();
@@ -488,7 +475,7 @@ private Q_SLOTS:
         }
         HttpClientOptions refusedOptions = quick;
         refusedOptions.baseUrl = "http://127.0.0.1:" + std::to_string(closedPort);
-        auto refusedClient = HttpClientBuilder::instanceClient({}, {}, HttpClientBuilder::kLogCompact, refusedOptions);
+        auto refusedClient = HttpClientBuilder::instanceClient({}, {}, LogMode::Compact, refusedOptions);
         clock.restart();
         Request<int> refused(status(refusedClient, "/x"));
         const auto r = resttest::run(refused.send());
@@ -528,7 +515,7 @@ private Q_SLOTS:
     }
 
     void unsafeAddressIsNeverSent() {
-        auto client = HttpClientBuilder::instanceClient({}, {}, HttpClientBuilder::kLogCompact,
+        auto client = HttpClientBuilder::instanceClient({}, {}, LogMode::Compact,
                                                         options(m_backend->baseUrl()));
         for (const std::string code : {"..", "%2E%2E", "a%2F..%2F..%2Fslow%2Fpayload"}) {
             Request<std::string> request(fetchTerminal(client, code));

@@ -9,8 +9,7 @@ namespace vitrel::app::api {
 using namespace support::rest;
 
 AuthRestClient::AuthRestClient(HttpClientOptions options)
-    : m_client(HttpClientBuilder::instanceClient({}, {}, HttpClientBuilder::kLogCompact,
-                                                 std::move(options))) {}
+    : m_client(HttpClientBuilder::instanceClient({}, {}, LogMode::Compact, std::move(options))) {}
 
 QCoro::Task<models::AuthData> AuthRestClient::getToken(std::string realm, std::string username,
                                                        std::string password) {

@@ -3,28 +3,17 @@
 #include "app/api/clients/PathSegment.h"
 #include "app/api/clients/ResponseBody.h"
 #include "support/rest/HttpClientBuilder.h"
-#include "support/rest/RefreshTokenInterceptor.h"
-#include "support/rest/RequestConfigureInterceptor.h"
-#include "support/rest/TokenSession.h"
 
 namespace vitrel::app::api {
 
 using namespace support::rest;
 
+// The payload client logs nothing itself: payloads are large and fetched often; a call repeated
+// after a token renewal is logged by the renewal's client.
 PayloadsRestClient::PayloadsRestClient(HttpClientOptions options,
-                                       std::shared_ptr<TokenSession> session) {
-    auto bearer = RequestConfigureInterceptor::bearerToken(
-        [session] { return session->accessToken(); });
-    auto retry = HttpClientBuilder::instanceClient({}, bearer, HttpClientBuilder::kLogCompact, options);
-    // Renewal comes first and the client logs nothing itself: only repeated calls are logged,
-    // by the retry client.
-    m_client = HttpClientBuilder::instanceClient(
-        [retry, session](HttpClient& client) {
-            auto& chain = client.interceptors();
-            chain.insert(chain.begin(), std::make_shared<RefreshTokenInterceptor>(retry, session));
-        },
-        bearer, HttpClientBuilder::kLogNone, std::move(options));
-}
+                                       std::shared_ptr<TokenSession> session)
+    : m_client(HttpClientBuilder::authenticatedClient(std::move(options), std::move(session),
+                                                      LogMode::None)) {}
 
 QCoro::Task<models::RootPayload> PayloadsRestClient::getPayload(std::string code) {
     auto client = m_client;

@@ -3,9 +3,6 @@
 #include "app/api/clients/PathSegment.h"
 #include "app/api/clients/ResponseBody.h"
 #include "support/rest/HttpClientBuilder.h"
-#include "support/rest/RefreshTokenInterceptor.h"
-#include "support/rest/RequestConfigureInterceptor.h"
-#include "support/rest/TokenSession.h"
 
 namespace vitrel::app::api {
 
@@ -18,16 +15,9 @@ std::string componentPath(const std::string& terminalId, const std::string& comp
 }  // namespace
 
 TerminalsRestClient::TerminalsRestClient(HttpClientOptions options,
-                                         std::shared_ptr<TokenSession> session) {
-    auto bearer = RequestConfigureInterceptor::bearerToken(
-        [session] { return session->accessToken(); });
-    auto retry = HttpClientBuilder::instanceClient({}, bearer, HttpClientBuilder::kLogCompact, options);
-    m_client = HttpClientBuilder::instanceClient(
-        [retry, session](HttpClient& client) {
-            client.addInterceptor(std::make_shared<RefreshTokenInterceptor>(retry, session));
-        },
-        bearer, HttpClientBuilder::kLogCompact, std::move(options));
-}
+                                         std::shared_ptr<TokenSession> session)
+    : m_client(HttpClientBuilder::authenticatedClient(std::move(options), std::move(session),
+                                                      LogMode::Compact)) {}
 
 QCoro::Task<models::ConnectResponse> TerminalsRestClient::sendConnect(std::string terminalId,
                                                                       std::string component,

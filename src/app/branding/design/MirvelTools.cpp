@@ -1,18 +1,10 @@
 #include "app/branding/design/MirvelTools.h"
 
-#include <QCoro/QCoroNetworkReply>
-#include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QUrl>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <memory>
 
 #include "app/branding/design/AppBuilderException.h"
-#include "support/format/PathText.h"
 
 namespace vitrel::app::branding {
 
@@ -55,48 +47,6 @@ std::string useGlobalLinkIfNeed(const std::string& link, const std::string& base
          pos = result.find("///", pos + 2))
         result.replace(pos, 3, "//");
     return result;
-}
-
-QCoro::Task<QByteArray> loadFile(std::string baseUrl, std::string link) {
-    const std::string url = useGlobalLinkIfNeed(link, baseUrl);
-    const std::string failure = "CAN NOT LOAD FILE WITH URL[" + url + "]. PLEASE CHECK URL GETTING";
-    log("loading file from url: [" + url + "]");
-    QByteArray body;
-    try {
-        QNetworkAccessManager manager;
-        QNetworkRequest request(QUrl(QString::fromStdString(url)));
-        request.setTransferTimeout(30000);
-        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-            manager.get(request), [](QNetworkReply* r) { r->deleteLater(); });
-        co_await reply.get();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status > 399) {
-            const std::string reason =
-                reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString();
-            throwError(failure, url + " - " + std::to_string(status) + " " + reason, stackTrace());
-        }
-        if (reply->error() != QNetworkReply::NoError)
-            throw std::runtime_error(reply->errorString().toStdString());
-        body = reply->readAll();
-    } catch (...) {
-        throwError(failure, std::current_exception(), stackTrace());
-    }
-    const QString text = QString::fromUtf8(body);
-    if (text.size() < 100)
-        log("loaded response[" + url + "] length " + std::to_string(body.size()));
-    else
-        log("loaded response[" + url + "]: " + text.left(100).toStdString());
-    co_return body;
-}
-
-std::filesystem::path saveFile(const QByteArray& bytes, const std::filesystem::path& path) {
-    const std::string line = "saving file with path [" + support::format::pathToUtf8(path) + "]";
-    std::fprintf(stdout, "%s\n", line.c_str());
-    log(line);
-    QFile file(support::format::pathToQString(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write file [" + support::format::pathToUtf8(path) + "]");
-    return path;
 }
 
 }  // namespace mirvel

@@ -1,9 +1,5 @@
 #include "app/branding/design/ServiceMirvelBuildConfig.h"
 
-#include <QCoro/QCoroNetworkReply>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 #include <fstream>
 #include <memory>
@@ -14,6 +10,9 @@
 #include "app/branding/design/ServiceMirvelDesign.h"
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
+#include "support/rest/HttpClientBuilder.h"
+#include "support/rest/HttpError.h"
+#include "support/rest/Masking.h"
 #include "support/format/OutsideJson.h"
 #include "support/format/PathText.h"
 
@@ -65,34 +64,35 @@ std::string firstStackLine(std::exception_ptr error, const std::string& fallback
     return fallback;
 }
 
-// One authorised GET of the configuration document; "http://" is always upgraded. Redirects
-// are not followed, so the key never travels to another address.
-QCoro::Task<QByteArray> getDocument(std::string secret, std::string url) {
+// One authorised GET of the configuration document; "http://" is always upgraded, and the
+// client follows redirects only within the origin, so the key never travels to another host.
+QCoro::Task<QByteArray> getDocument(std::shared_ptr<support::rest::HttpClient> http,
+                                    std::string secret, std::string url) {
     std::string secure = url;
     for (auto pos = secure.find("http://"); pos != std::string::npos;
          pos = secure.find("http://", pos + 8))
         secure.replace(pos, 7, "https://");
-    QNetworkAccessManager manager;
-    QNetworkRequest request(QUrl(QString::fromStdString(secure)));
-    request.setRawHeader("Authorization", QByteArray::fromStdString(secret));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(30000);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        manager.get(request), [](QNetworkReply* r) { r->deleteLater(); });
-    co_await reply.get();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError && status == 0)
-        throw std::runtime_error("request failed: " + reply->errorString().toStdString());
-    if (status < 200 || status > 299)
-        throw std::runtime_error("request failed with status " + std::to_string(status));
-    co_return reply->readAll();
+    support::rest::HttpHeaders headers;
+    headers.set("Authorization", std::move(secret));
+    try {
+        auto response = co_await http->download(QUrl(QString::fromStdString(secure)), std::move(headers));
+        co_return std::move(response.body);
+    } catch (const support::rest::HttpError& error) {
+        if (error.response())
+            throw std::runtime_error("request failed with status " +
+                                     std::to_string(error.response()->statusCode));
+        throw std::runtime_error(std::string("request failed: ") + error.what());
+    }
 }
 
 }  // namespace
 
-ServiceMirvelBuildConfig::ServiceMirvelBuildConfig(std::filesystem::path assetsFolder)
-    : m_assetsFolder(std::move(assetsFolder)) {}
+ServiceMirvelBuildConfig::ServiceMirvelBuildConfig(std::filesystem::path assetsFolder,
+                                                   std::shared_ptr<support::rest::HttpClient> http)
+    : m_assetsFolder(std::move(assetsFolder)),
+      m_http(http ? std::move(http)
+                  : support::rest::HttpClientBuilder::instanceClient({}, {},
+                                                                     support::rest::LogMode::Compact)) {}
 
 const BuildConfig& ServiceMirvelBuildConfig::getBuildConfig() const {
     static const BuildConfig unset;
@@ -176,9 +176,9 @@ QCoro::Task<> ServiceMirvelBuildConfig::_initFromBackEnd() {
 QCoro::Task<BuildConfig> ServiceMirvelBuildConfig::fetchFromBackEnd(std::string secret,
                                                                     std::string url) {
     info("[ServiceMirvelBuildConfig.fetchFromBackEnd] вызван");
-    const QByteArray body = co_await getDocument(std::move(secret), std::move(url));
+    const QByteArray body = co_await getDocument(m_http, std::move(secret), std::move(url));
     const std::string text = QString::fromUtf8(body).toStdString();
-    info("[ServiceMirvelBuildConfig.fetchFromBackEnd] ответ[" + text + "]");
+    info("[ServiceMirvelBuildConfig.fetchFromBackEnd] ответ[" + support::rest::Masking::text(text) + "]");
     Json json;
     try {
         json = support::format::parseOutsideJson(text);
@@ -192,7 +192,7 @@ QCoro::Task<> ServiceMirvelBuildConfig::setupFonts(std::string secret, std::stri
     // The font loader installs the downloader; without it there is nothing to register.
     if (!m_fontsDownloader) co_return;
     auto downloader = m_fontsDownloader;
-    const QByteArray document = co_await getDocument(std::move(secret), std::move(url));
+    const QByteArray document = co_await getDocument(m_http, std::move(secret), std::move(url));
     const std::string host = QUrl(QString::fromStdString(debugUrl())).host().toStdString();
     co_await downloader(document, host);
 }

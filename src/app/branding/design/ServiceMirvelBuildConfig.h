@@ -10,10 +10,15 @@
 #include <QCoro/QCoroTask>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/branding/design/BuildConfig.h"
+
+namespace vitrel::support::rest {
+class HttpClient;
+}
 
 namespace vitrel::app::branding {
 
@@ -29,7 +34,10 @@ public:
     /// loader; installed by whoever owns font loading.
     using FontsDownloader = std::function<QCoro::Task<>(QByteArray document, std::string host)>;
 
-    explicit ServiceMirvelBuildConfig(std::filesystem::path assetsFolder = {});
+    /// Requests of the debug source go through `http` (a client with compact log lines and the
+    /// default time limits when none is given).
+    explicit ServiceMirvelBuildConfig(std::filesystem::path assetsFolder = {},
+                                      std::shared_ptr<support::rest::HttpClient> http = {});
 
     void setAssetsFolder(std::filesystem::path folder) { m_assetsFolder = std::move(folder); }
     const std::filesystem::path& assetsFolder() const { return m_assetsFolder; }
@@ -81,6 +89,7 @@ private:
     std::filesystem::path m_assetsFolder;
     std::optional<BuildConfig> m_buildConfig;
     FontsDownloader m_fontsDownloader;
+    std::shared_ptr<support::rest::HttpClient> m_http;
 };
 
 }  // namespace vitrel::app::branding

@@ -1,12 +1,9 @@
 #include "app/services/assets/ServiceDishImages.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 #include <charconv>
 #include <memory>
@@ -18,6 +15,8 @@
 #include "support/events/ToolsEventBus.h"
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
+#include "support/rest/HttpClientBuilder.h"
+#include "support/rest/HttpError.h"
 #include "support/storage/ToolsStorage.h"
 #include "support/format/PathText.h"
 
@@ -43,6 +42,10 @@ ServiceDishImages::ServiceDishImages(std::filesystem::path cacheFolder, ModeSour
     m_network = new QNetworkAccessManager(this);
     m_diskCache = new ImageDiskCache(support::format::pathToQString(m_cacheFolder), this);
     m_network->setCache(m_diskCache);
+    support::rest::HttpClientOptions options;
+    options.network = m_network;
+    m_http = support::rest::HttpClientBuilder::instanceClient({}, {}, support::rest::LogMode::Compact,
+                                                              std::move(options));
 
     auto& registry = ServiceRegistry::instance();
     if (registry.isRegistered<support::storage::ToolsStorage>()) {
@@ -116,19 +119,20 @@ std::optional<DishImageFile> ServiceDishImages::getFileFromCache(const std::stri
 
 QCoro::Task<DishImageFile> ServiceDishImages::downloadFile(
     std::string url, std::vector<std::pair<std::string, std::string>> headers) {
-    QNetworkRequest request{QUrl(QString::fromStdString(url))};
-    for (const auto& [name, value] : headers) request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, true);
-    request.setTransferTimeout(30000);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        m_network->get(request), [](QNetworkReply* r) { r->deleteLater(); });
-    co_await reply.get();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status > 399)
+    support::rest::HttpHeaders sent;
+    for (auto& [name, value] : headers) sent.add(std::move(name), std::move(value));
+    auto http = m_http;  // the client outlives the call even when the service goes first
+    support::rest::HttpResponse response;
+    try {
+        response = co_await http->download(QUrl(QString::fromStdString(url)), std::move(sent));
+    } catch (const support::rest::HttpError& error) {
+        const int status = error.response() ? error.response()->statusCode : 0;
         throw DishImageError("Download failed with status " + std::to_string(status) + ": " +
-                             reply->errorString().toStdString());
-    co_return DishImageFile{url, reply->readAll(),
-                            reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool()};
+                             error.what());
+    } catch (const std::exception& error) {
+        throw DishImageError(std::string("Download failed: ") + error.what());
+    }
+    co_return DishImageFile{url, std::move(response.body), response.fromCache};
 }
 
 QCoro::Task<DishImageFile> ServiceDishImages::getImageFile(std::string url) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,10 @@
 
 class QNetworkAccessManager;
 class QNetworkDiskCache;
+
+namespace vitrel::support::rest {
+class HttpClient;
+}
 
 namespace vitrel::app::services {
 
@@ -91,6 +96,8 @@ private:
     int m_concurrentFetches = defaultConcurrentFetches;
     QNetworkAccessManager* m_network = nullptr;
     QNetworkDiskCache* m_diskCache = nullptr;
+    /// Downloads go through it and so through the shared cache (compact, masked log lines).
+    std::shared_ptr<support::rest::HttpClient> m_http;
     std::filesystem::path m_cacheFolder;
 };
 
