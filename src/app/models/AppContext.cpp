@@ -2,6 +2,7 @@
 
 #include "support/format/JsonRead.h"
 #include "support/format/JsonTape.h"
+#include "support/format/OutsideJson.h"
 
 namespace vitrel::app::models {
 
@@ -24,7 +25,7 @@ AppContext AppContext::fromJsonText(std::string_view text) {
     // Read straight from the text: no Json tree is built, and money keeps the digits it was
     // written with. The tape's storage is reused from one message to the next.
     thread_local JsonTape tape;
-    tape.parse(text);
+    parseOutsideJson(text, tape);
     struct Release {
         ~Release() { tape.clear(); }
     } release;

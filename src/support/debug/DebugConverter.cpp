@@ -69,7 +69,7 @@ DebugValuePtr DebugConverter::fromJsonAt(const std::string& name, const format::
         case Type::binary:
             break;
     }
-    return simple(name, value.dump(-1, ' ', false, format::Json::error_handler_t::replace));
+    return simple(name, format::dumpJson(value));
 }
 
 }  // namespace vitrel::support::debug

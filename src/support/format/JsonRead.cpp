@@ -1,6 +1,7 @@
 #include "support/format/JsonRead.h"
 
 #include <cmath>
+#include <utility>
 
 #include "support/format/DecimalConverter.h"
 
@@ -147,6 +148,143 @@ std::optional<bool> asBool(JsonValueRef value) {
         if (v == 0) return false;
     }
     return std::nullopt;
+}
+
+void failExpected(std::string_view path, std::string_view expected) {
+    throw JsonFormatError(std::string(path), "expected " + std::string(expected));
+}
+
+const Json* findJson(const Json& object, std::string_view key) {
+    if (!object.is_object()) return nullptr;
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return nullptr;
+    return &*it;
+}
+
+std::optional<Json> readOptionalValue(const Json& object, std::string_view key) {
+    const Json* v = findJson(object, key);
+    if (!v) return std::nullopt;
+    return *v;
+}
+
+std::vector<std::string> textListValue(const Json& value, std::string_view path) {
+    if (!value.is_array()) failExpected(path, "a list of texts");
+    std::vector<std::string> out;
+    out.reserve(value.size());
+    for (const auto& item : value) {
+        if (!item.is_string()) failExpected(path, "a list of texts");
+        out.push_back(item.get<std::string>());
+    }
+    return out;
+}
+
+namespace {
+
+[[noreturn]] void failRecord(std::string_view record, const char* key, std::string_view problem) {
+    std::string text(record);
+    if (key) text += std::string(" \"") + key + "\"";
+    text += ": ";
+    text += problem;
+    throw JsonFormatError(text);
+}
+
+const Json* member(const Json& obj, const char* key) {
+    auto it = obj.find(key);
+    return it == obj.end() ? nullptr : &*it;
+}
+
+std::int64_t recordInteger(const Json& v, const char* key, std::string_view record) {
+    if (!v.is_number()) failRecord(record, key, "must be a number");
+    try {
+        return integerValue(v);
+    } catch (const JsonFormatError&) {
+        failRecord(record, key, "integer out of range");
+    }
+}
+
+}  // namespace
+
+const Json& recordObject(const Json& value, std::string_view record) {
+    if (!value.is_object()) failRecord(record, nullptr, "must be a JSON object");
+    return value;
+}
+
+std::string requiredText(const Json& obj, const char* key, std::string_view record) {
+    const Json* v = member(obj, key);
+    if (!v) failRecord(record, key, "is missing");
+    if (!v->is_string()) failRecord(record, key, "must be text");
+    return v->get<std::string>();
+}
+
+std::int64_t requiredInteger(const Json& obj, const char* key, std::string_view record) {
+    const Json* v = member(obj, key);
+    if (!v) failRecord(record, key, "is missing");
+    return recordInteger(*v, key, record);
+}
+
+const Json& requiredObject(const Json& obj, const char* key, std::string_view record) {
+    const Json* v = member(obj, key);
+    if (!v) failRecord(record, key, "is missing");
+    if (!v->is_object()) failRecord(record, key, "must be an object");
+    return *v;
+}
+
+Json requiredList(const Json& obj, const char* key, std::string_view record) {
+    const Json* v = member(obj, key);
+    if (!v) failRecord(record, key, "is missing");
+    if (!v->is_array()) failRecord(record, key, "must be a list");
+    checkDepth(*v, key, record);
+    return *v;
+}
+
+std::optional<std::string> optionalText(const Json& obj, const char* key, std::string_view record) {
+    const Json* v = member(obj, key);
+    if (!v || v->is_null()) return std::nullopt;
+    if (!v->is_string()) failRecord(record, key, "must be text");
+    return v->get<std::string>();
+}
+
+std::optional<std::int64_t> optionalInteger(const Json& obj, const char* key,
+                                            std::string_view record) {
+    const Json* v = member(obj, key);
+    if (!v || v->is_null()) return std::nullopt;
+    return recordInteger(*v, key, record);
+}
+
+std::optional<Json> optionalAny(const Json& obj, const char* key, std::string_view record) {
+    const Json* v = member(obj, key);
+    if (!v || v->is_null()) return std::nullopt;
+    checkDepth(*v, key, record);
+    return *v;
+}
+
+std::optional<Json> optionalObject(const Json& obj, const char* key, std::string_view record) {
+    const Json* v = member(obj, key);
+    if (!v || v->is_null()) return std::nullopt;
+    if (!v->is_object()) failRecord(record, key, "must be an object");
+    checkDepth(*v, key, record);
+    return *v;
+}
+
+std::string textOr(const Json& obj, const char* key, std::string_view record, std::string fallback) {
+    auto v = optionalText(obj, key, record);
+    return v ? std::move(*v) : std::move(fallback);
+}
+
+std::int64_t integerOr(const Json& obj, const char* key, std::string_view record,
+                       std::int64_t fallback) {
+    return optionalInteger(obj, key, record).value_or(fallback);
+}
+
+void checkDepth(const Json& value, const char* key, std::string_view record) {
+    std::vector<std::pair<const Json*, std::size_t>> pending{{&value, 1}};
+    while (!pending.empty()) {
+        auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (!node->is_structured()) continue;
+        if (depth > kMaxKeptDepth) failRecord(record, key, "nested too deeply");
+        for (const auto& child : *node) pending.emplace_back(&child, depth + 1);
+    }
 }
 
 }  // namespace vitrel::support::format

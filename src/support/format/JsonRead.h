@@ -1,8 +1,14 @@
 #pragma once
-// Field readers shared by the JSON records, over a Json tree or a JsonTape alike. Lenient about
-// missing keys (a missing key and a null value both give the field's default), strict about
-// types: a value of the wrong type throws JsonFormatError whose path names where it sits
-// ("orderItems[2].primary.price").
+// The field readers of every JSON record (context and queue messages, brand configuration,
+// backend bodies). Lenient about missing keys (a missing key and a null value both give the
+// field's default or no value), strict about types: a value of the wrong type throws
+// JsonFormatError whose path names where it sits ("orderItems[2].primary.price"); messages never
+// quote a value (values may be secrets).
+//
+// The readers of JsonValueRef work over a Json tree or a JsonTape alike; the readers of const
+// Json& serve records that keep parts of the document as Json (brand configuration, backend
+// bodies). The "required" family names the record in its messages ("AuthData \"access_token\":
+// is missing") and refuses a missing key.
 
 #include <cstdint>
 #include <optional>
@@ -13,6 +19,7 @@
 #include "support/format/Decimal.h"
 #include "support/format/Json.h"
 #include "support/format/JsonValueRef.h"
+#include "support/format/OutsideJson.h"
 
 namespace vitrel::support::format {
 
@@ -87,5 +94,59 @@ auto readList(JsonValueRef object, std::string_view key, Reader read)
 /// in lower case, not trimmed) "true"/"1"/"yes"/"on" → true, "false"/"0"/"no"/"off" → false,
 /// other text → absent; a number equal to 1 → true, equal to 0 → false; anything else → absent.
 std::optional<bool> asBool(JsonValueRef value);
+
+/// Throws JsonFormatError "<path>: expected <expected>".
+[[noreturn]] void failExpected(std::string_view path, std::string_view expected);
+
+// ---- Readers of a Json tree ----
+
+/// The value under key, or nullptr when the key is missing or null.
+const Json* findJson(const Json& object, std::string_view key);
+/// Any value; none when missing or null.
+std::optional<Json> readOptionalValue(const Json& object, std::string_view key);
+/// A list whose every element is text; `path` names the list in an error.
+std::vector<std::string> textListValue(const Json& value, std::string_view path);
+
+/// Runs a reader of a nested part; an error inside gets `key` in front of its path.
+template <class F>
+auto readNested(std::string_view key, F&& read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const JsonFormatError& e) {
+        rethrowInside(key, e);
+    } catch (const nlohmann::json::exception& e) {
+        throw JsonFormatError(std::string(key), e.what());
+    }
+}
+
+// ---- Record readers that name the record and refuse missing keys ----
+
+/// Nesting allowed in values kept unchanged (a task's "payload", "attributes"); deeper values
+/// are refused so that writing them out later cannot exhaust the stack.
+inline constexpr std::size_t kMaxKeptDepth = kMaxOutsideJsonDepth;
+
+/// `value` itself must be an object; gives it back.
+const Json& recordObject(const Json& value, std::string_view record);
+std::string requiredText(const Json& obj, const char* key, std::string_view record);
+/// Any JSON number; a fraction is cut toward zero. Numbers outside 64-bit range are refused.
+std::int64_t requiredInteger(const Json& obj, const char* key, std::string_view record);
+const Json& requiredObject(const Json& obj, const char* key, std::string_view record);
+/// A list, kept unchanged.
+Json requiredList(const Json& obj, const char* key, std::string_view record);
+/// Missing key and null both give no value.
+std::optional<std::string> optionalText(const Json& obj, const char* key, std::string_view record);
+std::optional<std::int64_t> optionalInteger(const Json& obj, const char* key,
+                                            std::string_view record);
+/// Missing key and null both give no value; any other value but an object is refused.
+std::optional<Json> optionalObject(const Json& obj, const char* key, std::string_view record);
+/// Missing key and null both give no value; anything else is kept unchanged.
+std::optional<Json> optionalAny(const Json& obj, const char* key, std::string_view record);
+/// The fallback for a missing key or null.
+std::string textOr(const Json& obj, const char* key, std::string_view record, std::string fallback);
+std::int64_t integerOr(const Json& obj, const char* key, std::string_view record,
+                       std::int64_t fallback);
+/// Throws when `value` nests deeper than kMaxKeptDepth. Iterative, so a hostile value cannot
+/// overflow the stack while being measured.
+void checkDepth(const Json& value, const char* key, std::string_view record);
 
 }  // namespace vitrel::support::format

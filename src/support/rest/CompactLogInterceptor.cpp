@@ -28,12 +28,12 @@ std::string uriOf(const RequestOptions& options) {
 }
 
 std::string requestHeaders(const RequestOptions& options) {
-    return Masking::dump(Masking::headers(options.headers).toJson());
+    return format::dumpJson(Masking::headers(options.headers).toJson());
 }
 
 // Text form of a value: a string as itself, anything else as JSON text.
 std::string textForm(const Json& value) {
-    return value.is_string() ? value.get<std::string>() : Masking::dump(value);
+    return value.is_string() ? value.get<std::string>() : format::dumpJson(value);
 }
 
 Json maskedData(const Json& data) {
@@ -71,11 +71,11 @@ std::string CompactLogInterceptor::requestLine(const RequestOptions& options) {
 
 std::string CompactLogInterceptor::responseBodyText(const Json& data) {
     const Json masked = maskedData(data);
-    if (masked.is_object()) return Masking::dump(masked);
+    if (masked.is_object()) return format::dumpJson(masked);
     if (masked.is_array()) {
         bool allObjects = true;
         for (const auto& item : masked) allObjects = allObjects && item.is_object();
-        if (allObjects) return Masking::dump(masked);
+        if (allObjects) return format::dumpJson(masked);
     }
     return textForm(masked);
 }

@@ -51,7 +51,7 @@ QCoro::Task<RequestStep> DetailedLogInterceptor::onRequest(RequestOptions option
     headerLines(options.headers);
     line("data:");
     const auto body = options.body.maskedValue();
-    lines(body.is_string() ? body.get<std::string>() : Masking::dump(body));
+    lines(body.is_string() ? body.get<std::string>() : format::dumpJson(body));
     line("");
     co_return RequestStep::next(std::move(options));
 }

@@ -20,7 +20,7 @@ std::size_t characters(const std::string& utf8) {
 
 // A text body unchanged, an object as JSON text, anything else by its text form.
 std::string bodyText(const Json& value) {
-    return value.is_string() ? value.get<std::string>() : Masking::dump(value);
+    return value.is_string() ? value.get<std::string>() : format::dumpJson(value);
 }
 
 std::optional<std::string> policed(BodyPolicy policy, const Json& value) {

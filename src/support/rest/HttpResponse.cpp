@@ -4,7 +4,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "support/rest/SafeJson.h"
+#include "support/format/OutsideJson.h"
 
 namespace vitrel::support::rest {
 
@@ -16,7 +16,7 @@ void HttpResponse::decodeBody() {
     std::string type = headers.get("content-type").value_or("");
     for (auto& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (type.find("json") != std::string::npos) {
-        if (auto parsed = SafeJson::parse(std::string_view(body.constData(), body.size()))) {
+        if (auto parsed = format::tryParseOutsideJson(std::string_view(body.constData(), body.size()))) {
             data = std::move(*parsed);
             return;
         }

@@ -6,7 +6,7 @@
 #include <cctype>
 
 #include "support/rest/HttpHeaders.h"
-#include "support/rest/SafeJson.h"
+#include "support/format/OutsideJson.h"
 
 namespace vitrel::support::rest {
 
@@ -39,7 +39,7 @@ constexpr std::array<std::string_view, 10> kFreeTextKeys = {
     "password",      "access_token", "refresh_token", "settings_pin",  "proxy-authorization",
     "authorization", "set-cookie",   "cookie",        "x-figma-token", "x-api-key"};
 
-// Objects nest at most SafeJson::kMaxDepth deep when they come from SafeJson::parse; values built
+// Objects nest at most kMaxOutsideJsonDepth deep when they come from parseOutsideJson; values built
 // in code are shallow. The bound keeps a hostile value from exhausting the stack anyway.
 constexpr std::size_t kMaxMaskDepth = 512;
 
@@ -181,7 +181,7 @@ std::string Masking::text(const std::string& body) { return freeText(structuredT
 
 std::string Masking::structuredText(const std::string& body) {
     if (body.empty()) return body;
-    if (auto parsed = SafeJson::parse(body)) {
+    if (auto parsed = format::tryParseOutsideJson(body)) {
         if (parsed->is_structured()) return dump(json(*parsed));
         return body;
     }
@@ -264,7 +264,5 @@ std::string Masking::freeText(std::string_view in) {
     }
     return out;
 }
-
-std::string Masking::dump(const Json& value) { return SafeJson::dump(value); }
 
 }  // namespace vitrel::support::rest

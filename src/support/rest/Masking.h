@@ -45,9 +45,6 @@ public:
     /// The address in encoded form with the values of secret query parameters masked.
     static std::string uri(const QUrl& url);
 
-    /// JSON text that never throws: invalid UTF-8 is replaced, not rejected.
-    static std::string dump(const format::Json& value);
-
 private:
     /// text() without the free-text scan.
     static std::string structuredText(const std::string& body);

@@ -107,7 +107,7 @@ void ToolsStorage::load() {
 }
 
 void ToolsStorage::persist() const {
-    nlohmann::json doc = nlohmann::json::object();
+    format::Json doc = format::Json::object();
     for (const auto& [key, value] : m_values) {
         if (const auto* s = std::get_if<std::string>(&value)) {
             doc[key] = *s;
@@ -115,7 +115,7 @@ void ToolsStorage::persist() const {
             doc[key] = std::get<bool>(value);
         }
     }
-    const std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string text = format::dumpJson(doc, 2);
 
     std::error_code ec;
     std::filesystem::create_directories(m_folder, ec);

@@ -3,7 +3,7 @@
 
 #include <QtTest>
 
-#include "RestFakes.h"
+#include "testsupport/RestFakes.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/rest/CompactLogInterceptor.h"
 #include "support/rest/DetailedLogInterceptor.h"
@@ -12,7 +12,7 @@
 #include "support/rest/FailedRequestInterceptor.h"
 #include "support/rest/HttpError.h"
 #include "support/rest/Masking.h"
-#include "support/rest/SafeJson.h"
+#include "support/format/OutsideJson.h"
 
 using namespace vitrel::support::rest;
 using vitrel::support::format::Json;
@@ -47,7 +47,7 @@ private Q_SLOTS:
         const Json body = Json::parse(R"({"user":"u","password":"p1",
             "nested":{"list":[{"access_token":"t1"},{"Refresh_Token":{"deep":"t2"}}]},
             "password_hint":"kept"})");
-        const std::string text = Masking::dump(Masking::json(body));
+        const std::string text = support::format::dumpJson(Masking::json(body));
         QVERIFY(!mentions(text, "p1"));
         QVERIFY(!mentions(text, "t1"));
         QVERIFY(!mentions(text, "t2"));
@@ -92,12 +92,12 @@ private Q_SLOTS:
 
     void safeJsonRefusesDeepNestingAndBadText() {
         const std::string deep(100000, '[');
-        QVERIFY(!SafeJson::parse(deep + std::string(100000, ']')).has_value());
-        QVERIFY(!SafeJson::parse(R"({"a":)").has_value());
-        QVERIFY(SafeJson::parse(R"({"a":[1,2]})").has_value());
+        QVERIFY(!vitrel::support::format::tryParseOutsideJson(deep + std::string(100000, ']')).has_value());
+        QVERIFY(!vitrel::support::format::tryParseOutsideJson(R"({"a":)").has_value());
+        QVERIFY(vitrel::support::format::tryParseOutsideJson(R"({"a":[1,2]})").has_value());
         // Invalid UTF-8 never makes writing throw.
         const Json bad = std::string("\xff\xfe");
-        QVERIFY(!SafeJson::dump(bad).empty());
+        QVERIFY(!vitrel::support::format::dumpJson(bad).empty());
     }
 
     void buildsAddresses_data() {
@@ -200,7 +200,7 @@ private Q_SLOTS:
         // Invalid UTF-8 becomes text with replacement characters, which can be written.
         const auto bad = answer(200, "\xff\xfe ok", {{"Content-Type", "text/plain"}});
         QVERIFY(bad.data.is_string());
-        QVERIFY(!SafeJson::dump(bad.data).empty());
+        QVERIFY(!vitrel::support::format::dumpJson(bad.data).empty());
     }
 
     void logLineShapes() {

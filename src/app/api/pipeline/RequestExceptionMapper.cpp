@@ -4,21 +4,20 @@
 
 #include "app/api/pipeline/RequestSupport.h"
 #include "support/rest/Masking.h"
-#include "support/rest/SafeJson.h"
+#include "support/format/OutsideJson.h"
 
 namespace vitrel::app::api {
 
 using support::format::Json;
 using support::format::JsonFormatError;
 using support::rest::Masking;
-using support::rest::SafeJson;
 
 namespace {
 
 // A text body is read as JSON when it is JSON; otherwise it stays text.
 Json decoded(const Json& body) {
     if (body.is_string()) {
-        if (auto parsed = SafeJson::parse(body.get<std::string>())) return *parsed;
+        if (auto parsed = support::format::tryParseOutsideJson(body.get<std::string>())) return *parsed;
     }
     return body;
 }
@@ -37,7 +36,7 @@ std::optional<std::string> RequestExceptionMapper::errorKey(const Json& raw) {
         return code.get<std::string>();
     }
     if (body.is_string()) return Masking::text(body.get<std::string>());
-    return Masking::dump(Masking::json(body));
+    return support::format::dumpJson(Masking::json(body));
 }
 
 std::optional<std::string> RequestExceptionMapper::errorText(const Json& raw) {

@@ -1,19 +1,19 @@
 #include "app/branding/design/Brand.h"
 
-#include "app/branding/design/DesignJson.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::branding {
 
 using support::format::Json;
 
 Brand Brand::fromJson(const Json& json) {
-    designjson::requireObject(json, "brand");
+    support::format::requireObject(json, "brand");
     Brand b;
-    b.name = designjson::textOrEmpty(json, "name");
-    b.companyName = designjson::textOrEmpty(json, "company_name");
-    b.slug = designjson::textOrEmpty(json, "slug");
-    if (const Json* config = designjson::find(json, "config"))
-        b.designConfig = designjson::nested("config", [&] { return DesignConfig::fromJson(*config); });
+    b.name = support::format::readText(json, "name");
+    b.companyName = support::format::readText(json, "company_name");
+    b.slug = support::format::readText(json, "slug");
+    if (const Json* config = support::format::findJson(json, "config"))
+        b.designConfig = support::format::readNested("config", [&] { return DesignConfig::fromJson(*config); });
     return b;
 }
 

@@ -1,24 +1,24 @@
 #include "app/branding/design/BuildConfig.h"
 
-#include "app/branding/design/DesignJson.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::branding {
 
 using support::format::Json;
-namespace dj = designjson;
+namespace dj = support::format;
 
 BuildConfig BuildConfig::fromJson(const Json& json) {
     dj::requireObject(json, "build configuration");
     BuildConfig b;
-    if (const Json* general = dj::find(json, "general_config"))
-        b.generalConfig = dj::nested("general_config", [&] { return GeneralConfig::fromJson(*general); });
-    if (const Json* list = dj::find(json, "localizations")) {
-        if (!list->is_array()) dj::fail("localizations", "a list");
+    if (const Json* general = dj::findJson(json, "general_config"))
+        b.generalConfig = dj::readNested("general_config", [&] { return GeneralConfig::fromJson(*general); });
+    if (const Json* list = dj::findJson(json, "localizations")) {
+        if (!list->is_array()) dj::failExpected("localizations", "a list");
         for (const auto& item : *list)
             b.localizations.push_back(
-                dj::nested("localizations", [&] { return Localization::fromJson(item); }));
+                dj::readNested("localizations", [&] { return Localization::fromJson(item); }));
     }
-    if (const Json* texts = dj::find(json, "texts_model")) {
+    if (const Json* texts = dj::findJson(json, "texts_model")) {
         dj::requireObject(*texts, "texts_model");
         b.textsModel = *texts;
     }

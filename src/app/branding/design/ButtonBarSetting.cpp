@@ -1,16 +1,16 @@
 #include "app/branding/design/ButtonBarSetting.h"
 
-#include "app/branding/design/DesignJson.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::branding {
 
 using support::format::Json;
 
 ButtonBarSetting ButtonBarSetting::fromJson(const Json& json) {
-    designjson::requireObject(json, "button_bar_settings");
+    support::format::requireObject(json, "button_bar_settings");
     ButtonBarSetting s;
-    s.link = designjson::textOrEmpty(json, "link");
-    s.labels = designjson::optionalValue(json, "labels");
+    s.link = support::format::readText(json, "link");
+    s.labels = support::format::readOptionalValue(json, "labels");
     return s;
 }
 

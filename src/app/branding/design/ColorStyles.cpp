@@ -3,7 +3,7 @@
 #include <array>
 
 #include "app/branding/design/ColorConverterNullable.h"
-#include "app/branding/design/DesignJson.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::branding {
 
@@ -22,11 +22,11 @@ ColorStyles::ColorStyles() : m_values(kKeys.size()) {}
 std::span<const std::string_view> ColorStyles::keys() { return kKeys; }
 
 ColorStyles ColorStyles::fromJson(const Json& json) {
-    designjson::requireObject(json, "color_styles");
+    support::format::requireObject(json, "color_styles");
     ColorStyles styles;
     for (std::size_t i = 0; i < kKeys.size(); ++i) {
         if (auto it = json.find(kKeys[i]); it != json.end())
-            styles.m_values[i] = designjson::nested(kKeys[i], [&] {
+            styles.m_values[i] = support::format::readNested(kKeys[i], [&] {
                 return ColorConverterNullable::fromJson(*it);
             });
     }

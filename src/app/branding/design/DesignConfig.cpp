@@ -4,7 +4,7 @@
 #include <array>
 
 #include "app/branding/design/ColorConverterNullable.h"
-#include "app/branding/design/DesignJson.h"
+#include "support/format/JsonRead.h"
 #include "app/branding/design/DoubleNullableStringConverter.h"
 #include "support/format/JsonRead.h"
 
@@ -124,7 +124,7 @@ void erase(std::vector<std::pair<std::string, V>>& list, std::string_view key) {
 
 template <class T, class F>
 std::vector<T> readList(const Json& json, std::string_view key, F&& readOne) {
-    if (!json.is_array()) designjson::fail(key, "a list");
+    if (!json.is_array()) support::format::failExpected(key, "a list");
     std::vector<T> out;
     out.reserve(json.size());
     for (const auto& item : json) out.push_back(readOne(item));
@@ -176,10 +176,10 @@ void DesignConfig::readField(const Field& field, const Json& value) {
     clearField(field);
     if (value.is_null()) return;
     const std::string_view key = field.key;
-    designjson::nested(key, [&] {
+    support::format::readNested(key, [&] {
         switch (field.kind) {
             case K::text:
-                if (!value.is_string()) designjson::fail(key, "a text");
+                if (!value.is_string()) support::format::failExpected(key, "a text");
                 store(m_texts, key, value.get<std::string>());
                 break;
             case K::flag: store(m_flags, key, value); break;
@@ -191,7 +191,7 @@ void DesignConfig::readField(const Field& field, const Json& value) {
                 m_buttonBarSettings = readList<ButtonBarSetting>(value, key, ButtonBarSetting::fromJson);
                 break;
             case K::categorySchedule: {
-                designjson::requireObject(value, key);
+                support::format::requireObject(value, key);
                 Schedule schedule;
                 for (const auto& [name, interval] : value.items())
                     schedule.emplace_back(name, TimeInterval::fromJson(interval));
@@ -200,7 +200,7 @@ void DesignConfig::readField(const Field& field, const Json& value) {
             }
             case K::colorStyles: m_colorStyles = ColorStyles::fromJson(value); break;
             case K::colorTheme:
-                if (!value.is_string()) designjson::fail(key, "a text");
+                if (!value.is_string()) support::format::failExpected(key, "a text");
                 m_colorTheme = colorThemeFromText(value.get_ref<const std::string&>());
                 break;
             case K::designConfigBasic: m_basic = DesignConfigBasicOptional::fromJson(value); break;
@@ -211,17 +211,17 @@ void DesignConfig::readField(const Field& field, const Json& value) {
             case K::fontStyles: m_fontStyles = FontStyles::fromJson(value); break;
             case K::maps: m_maps = MapsConfig::fromJson(value); break;
             case K::onboarding: {
-                designjson::requireObject(value, key);
+                support::format::requireObject(value, key);
                 Onboarding onboarding;
                 for (const auto& [name, texts] : value.items())
-                    onboarding.emplace_back(name, designjson::textList(texts, name));
+                    onboarding.emplace_back(name, support::format::textListValue(texts, name));
                 m_onboarding = std::move(onboarding);
                 break;
             }
             case K::questionnaire:
                 m_questionnaire = DesignConfigQuestionnaire::fromJson(value);
                 break;
-            case K::serviceProducts: m_serviceProducts = designjson::textList(value, key); break;
+            case K::serviceProducts: m_serviceProducts = support::format::textListValue(value, key); break;
             case K::tapbarSettings:
                 m_tapbarSettings = readList<TapBarSetting>(value, key, TapBarSetting::fromJson);
                 break;

@@ -1,19 +1,19 @@
 #include "app/branding/design/DesignConfigQuestionnaire.h"
 
-#include "app/branding/design/DesignJson.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::branding {
 
 using support::format::Json;
 
 DesignConfigQuestionnaire DesignConfigQuestionnaire::fromJson(const Json& json) {
-    designjson::requireObject(json, "questionnaire");
+    support::format::requireObject(json, "questionnaire");
     DesignConfigQuestionnaire q;
-    q.sex = designjson::optionalValue(json, "sex");
-    q.email = designjson::optionalValue(json, "email");
-    q.lastName = designjson::optionalValue(json, "last_name");
-    q.birthDate = designjson::optionalValue(json, "birth_date");
-    q.firstName = designjson::optionalValue(json, "first_name");
+    q.sex = support::format::readOptionalValue(json, "sex");
+    q.email = support::format::readOptionalValue(json, "email");
+    q.lastName = support::format::readOptionalValue(json, "last_name");
+    q.birthDate = support::format::readOptionalValue(json, "birth_date");
+    q.firstName = support::format::readOptionalValue(json, "first_name");
     return q;
 }
 

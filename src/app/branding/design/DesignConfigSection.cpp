@@ -5,7 +5,7 @@
 
 #include "app/branding/design/ColorConverterNullable.h"
 #include "app/branding/design/ColorStyles.h"
-#include "app/branding/design/DesignJson.h"
+#include "support/format/JsonRead.h"
 #include "app/branding/design/FontStyles.h"
 #include "app/branding/design/TextStyleConverterNullable.h"
 
@@ -176,13 +176,13 @@ std::span<const BuiltInColor> builtInColors(DesignPreset preset) {
 
 // Validates "languages" (language → role → style object or null) and writes it normalised.
 Json readLanguages(const Json& json) {
-    if (!json.is_object()) designjson::fail("languages", "an object");
+    if (!json.is_object()) support::format::failExpected("languages", "an object");
     Json out = Json::object();
     for (const auto& [language, overrides] : json.items()) {
-        if (!overrides.is_object()) designjson::fail("languages." + language, "an object");
+        if (!overrides.is_object()) support::format::failExpected("languages." + language, "an object");
         Json styles = Json::object();
         for (const auto& [role, style] : overrides.items()) {
-            styles[role] = designjson::nested("languages." + language + "." + role, [&] {
+            styles[role] = support::format::readNested("languages." + language + "." + role, [&] {
                 return TextStyleConverterNullable::toJson(
                     TextStyleConverterNullable::fromJson(style));
             });
@@ -273,7 +273,7 @@ DesignConfigSection DesignConfigSection::read(DesignPreset preset, const Json& j
     for (std::size_t i = 0; i < all.size(); ++i) {
         auto it = json.find(all[i].key);
         if (it == json.end()) continue;
-        designjson::nested(all[i].key, [&] {
+        support::format::readNested(all[i].key, [&] {
             if (all[i].kind == RoleKind::color)
                 section.m_colors[i] = ColorConverterNullable::fromJson(*it);
             else

@@ -1,17 +1,17 @@
 #include "app/branding/design/FirebaseConfig.h"
 
-#include "app/branding/design/DesignJson.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::branding {
 
 using support::format::Json;
 
 FirebaseConfig FirebaseConfig::fromJson(const Json& json) {
-    designjson::requireObject(json, "firebase_config");
+    support::format::requireObject(json, "firebase_config");
     FirebaseConfig f;
-    f.androidPackageName = designjson::textOrEmpty(json, "android_package_name");
-    f.iosAppId = designjson::textOrEmpty(json, "ios_app_id");
-    f.iosBundleId = designjson::textOrEmpty(json, "ios_bundle_id");
+    f.androidPackageName = support::format::readText(json, "android_package_name");
+    f.iosAppId = support::format::readText(json, "ios_app_id");
+    f.iosBundleId = support::format::readText(json, "ios_bundle_id");
     return f;
 }
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/branding/design/DesignJson.h"
+#include "support/format/JsonRead.h"
 #include "app/branding/design/TextStyleConverterNullable.h"
 
 namespace vitrel::app::branding {
@@ -19,11 +19,11 @@ FontStyles::FontStyles() : m_values(kKeys.size()) {}
 std::span<const std::string_view> FontStyles::keys() { return kKeys; }
 
 FontStyles FontStyles::fromJson(const Json& json) {
-    designjson::requireObject(json, "font_styles");
+    support::format::requireObject(json, "font_styles");
     FontStyles styles;
     for (std::size_t i = 0; i < kKeys.size(); ++i) {
         if (auto it = json.find(kKeys[i]); it != json.end())
-            styles.m_values[i] = designjson::nested(kKeys[i], [&] {
+            styles.m_values[i] = support::format::readNested(kKeys[i], [&] {
                 return TextStyleConverterNullable::fromJson(*it);
             });
     }

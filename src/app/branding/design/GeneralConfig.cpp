@@ -1,35 +1,35 @@
 #include "app/branding/design/GeneralConfig.h"
 
-#include "app/branding/design/DesignJson.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::branding {
 
 using support::format::Json;
-namespace dj = designjson;
+namespace dj = support::format;
 
 GeneralConfig GeneralConfig::fromJson(const Json& json) {
     dj::requireObject(json, "general_config");
     GeneralConfig g;
-    g.title = dj::textOrEmpty(json, "title");
-    g.slug = dj::textOrEmpty(json, "slug");
-    g.icon = dj::textOrEmpty(json, "icon");
-    g.iconBackgroundColor = dj::textOrEmpty(json, "icon_background_color");
-    g.appstoreAppId = dj::textOrEmpty(json, "appstore_app_id");
-    g.googlePlayAppId = dj::textOrEmpty(json, "google_play_app_id");
-    g.appGalleryAppId = dj::textOrEmpty(json, "app_gallery_app_id");
-    g.intercomAppId = dj::textOrEmpty(json, "intercom_app_id");
-    g.intercomIosApiKey = dj::textOrEmpty(json, "intercom_ios_api_key");
-    g.intercomAndroidApiKey = dj::textOrEmpty(json, "intercom_android_api_key");
-    g.deepLinkSchema = dj::textOrEmpty(json, "deep_link_schema");
-    g.vendorVersion = dj::textOrEmpty(json, "vendor_version");
-    g.miniappAuthUrl = dj::textOrEmpty(json, "miniapp_auth_url");
-    if (const Json* config = dj::find(json, "config"))
-        g.designConfig = dj::nested("config", [&] { return DesignConfig::fromJson(*config); });
-    if (const Json* firebase = dj::find(json, "firebase_config"))
-        g.firebaseConfig = dj::nested("firebase_config", [&] { return FirebaseConfig::fromJson(*firebase); });
-    g.googleServicesConfig = dj::optionalText(json, "google_services_config");
-    g.googleServiceInfo = dj::optionalText(json, "google_service_info");
-    g.agconnectServices = dj::optionalText(json, "agconnect_services");
+    g.title = dj::readText(json, "title");
+    g.slug = dj::readText(json, "slug");
+    g.icon = dj::readText(json, "icon");
+    g.iconBackgroundColor = dj::readText(json, "icon_background_color");
+    g.appstoreAppId = dj::readText(json, "appstore_app_id");
+    g.googlePlayAppId = dj::readText(json, "google_play_app_id");
+    g.appGalleryAppId = dj::readText(json, "app_gallery_app_id");
+    g.intercomAppId = dj::readText(json, "intercom_app_id");
+    g.intercomIosApiKey = dj::readText(json, "intercom_ios_api_key");
+    g.intercomAndroidApiKey = dj::readText(json, "intercom_android_api_key");
+    g.deepLinkSchema = dj::readText(json, "deep_link_schema");
+    g.vendorVersion = dj::readText(json, "vendor_version");
+    g.miniappAuthUrl = dj::readText(json, "miniapp_auth_url");
+    if (const Json* config = dj::findJson(json, "config"))
+        g.designConfig = dj::readNested("config", [&] { return DesignConfig::fromJson(*config); });
+    if (const Json* firebase = dj::findJson(json, "firebase_config"))
+        g.firebaseConfig = dj::readNested("firebase_config", [&] { return FirebaseConfig::fromJson(*firebase); });
+    g.googleServicesConfig = dj::readOptionalText(json, "google_services_config");
+    g.googleServiceInfo = dj::readOptionalText(json, "google_service_info");
+    g.agconnectServices = dj::readOptionalText(json, "agconnect_services");
     return g;
 }
 

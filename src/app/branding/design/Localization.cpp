@@ -1,25 +1,25 @@
 #include "app/branding/design/Localization.h"
 
-#include "app/branding/design/DesignJson.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::branding {
 
 using support::format::Json;
-namespace dj = designjson;
+namespace dj = support::format;
 
 Localization Localization::fromJson(const Json& json) {
     dj::requireObject(json, "localization");
     Localization l;
-    l.name = dj::textOrEmpty(json, "name");
-    l.serverUrl = dj::textOrEmpty(json, "server_url");
-    if (const Json* config = dj::find(json, "config"))
-        l.designConfig = dj::nested("config", [&] { return DesignConfig::fromJson(*config); });
-    if (const Json* domains = dj::find(json, "associated_domains"))
-        l.associatedDomains = dj::textList(*domains, "associated_domains");
-    if (const Json* brands = dj::find(json, "brands")) {
-        if (!brands->is_array()) dj::fail("brands", "a list");
+    l.name = dj::readText(json, "name");
+    l.serverUrl = dj::readText(json, "server_url");
+    if (const Json* config = dj::findJson(json, "config"))
+        l.designConfig = dj::readNested("config", [&] { return DesignConfig::fromJson(*config); });
+    if (const Json* domains = dj::findJson(json, "associated_domains"))
+        l.associatedDomains = dj::textListValue(*domains, "associated_domains");
+    if (const Json* brands = dj::findJson(json, "brands")) {
+        if (!brands->is_array()) dj::failExpected("brands", "a list");
         for (const auto& brand : *brands)
-            l.brands.push_back(dj::nested("brands", [&] { return Brand::fromJson(brand); }));
+            l.brands.push_back(dj::readNested("brands", [&] { return Brand::fromJson(brand); }));
     }
     if (!l.serverUrl.ends_with('/')) l.serverUrl += '/';
     return l;

@@ -1,19 +1,19 @@
 #include "app/branding/design/MapsConfig.h"
 
-#include "app/branding/design/DesignJson.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::branding {
 
 using support::format::Json;
 
 MapsConfig MapsConfig::fromJson(const Json& json) {
-    designjson::requireObject(json, "maps");
+    support::format::requireObject(json, "maps");
     MapsConfig m;
-    m.mapService = designjson::textOrEmpty(json, "map_service");
-    m.homescreenMap = designjson::textOrEmpty(json, "homescreen_map");
-    m.mapStyle = designjson::textOrEmpty(json, "map_style");
-    m.apiKey = designjson::textOrEmpty(json, "api_key");
-    m.yandexWebApiKey = designjson::textOrEmpty(json, "yandex_web_api_key");
+    m.mapService = support::format::readText(json, "map_service");
+    m.homescreenMap = support::format::readText(json, "homescreen_map");
+    m.mapStyle = support::format::readText(json, "map_style");
+    m.apiKey = support::format::readText(json, "api_key");
+    m.yandexWebApiKey = support::format::readText(json, "yandex_web_api_key");
     return m;
 }
 

@@ -3,22 +3,22 @@
 #include <cmath>
 #include <limits>
 
-#include "app/branding/design/DesignJson.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::branding {
 
 using support::format::Json;
 
 TapBarSetting TapBarSetting::fromJson(const Json& json) {
-    designjson::requireObject(json, "tapbar_settings");
+    support::format::requireObject(json, "tapbar_settings");
     TapBarSetting s;
-    s.deeplink = designjson::textOrEmpty(json, "deeplink");
-    s.icon = designjson::textOrEmpty(json, "icon");
-    s.iconActive = designjson::textOrEmpty(json, "icon_active");
-    if (const Json* order = designjson::find(json, "order")) {
+    s.deeplink = support::format::readText(json, "deeplink");
+    s.icon = support::format::readText(json, "icon");
+    s.iconActive = support::format::readText(json, "icon_active");
+    if (const Json* order = support::format::findJson(json, "order")) {
         if (order->is_number_unsigned()) {
             if (order->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
-                designjson::fail("order", "an integer in range");
+                support::format::failExpected("order", "an integer in range");
             s.order = std::int64_t(order->get<std::uint64_t>());
         } else if (order->is_number_integer()) {
             s.order = order->get<std::int64_t>();
@@ -27,10 +27,10 @@ TapBarSetting TapBarSetting::fromJson(const Json& json) {
             // Out of the integer range cannot be an order; refuse it rather than overflow.
             if (!(v >= double(std::numeric_limits<std::int64_t>::min()) &&
                   v < double(std::numeric_limits<std::int64_t>::max())))
-                designjson::fail("order", "an integer in range");
+                support::format::failExpected("order", "an integer in range");
             s.order = std::int64_t(v);
         } else {
-            designjson::fail("order", "a number");
+            support::format::failExpected("order", "a number");
         }
     }
     return s;

@@ -1,6 +1,6 @@
 #include "app/branding/design/TextStyleConverter.h"
 
-#include "app/branding/design/DesignJson.h"
+#include "support/format/JsonRead.h"
 #include "app/branding/design/DoubleNullableStringConverter.h"
 
 namespace vitrel::app::branding {

@@ -1,16 +1,16 @@
 #include "app/branding/design/TimeInterval.h"
 
-#include "app/branding/design/DesignJson.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::branding {
 
 using support::format::Json;
 
 TimeInterval TimeInterval::fromJson(const Json& json) {
-    designjson::requireObject(json, "time interval");
+    support::format::requireObject(json, "time interval");
     TimeInterval t;
-    t.from = designjson::textOrEmpty(json, "from");
-    t.to = designjson::textOrEmpty(json, "to");
+    t.from = support::format::readText(json, "from");
+    t.to = support::format::readText(json, "to");
     return t;
 }
 

@@ -1,18 +1,18 @@
 #include "app/models/backend/Attribute.h"
 
-#include "app/models/backend/BackendJson.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::models {
 
 using support::format::Json;
-using namespace backendjson;
+using namespace support::format;
 
 Attribute::Attribute(std::string key, std::string value)
     : m_key(std::move(key)), m_value(std::move(value)) {}
 
 Attribute Attribute::fromJson(const Json& json) {
     constexpr const char* r = "Attribute";
-    const Json& o = object(json, r);
+    const Json& o = recordObject(json, r);
     // Braces: the fields are read in table order, so the first bad key is the one named.
     return Attribute{textOr(o, "key", r, {}), textOr(o, "value", r, {})};
 }

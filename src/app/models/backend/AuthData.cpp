@@ -1,11 +1,11 @@
 #include "app/models/backend/AuthData.h"
 
-#include "app/models/backend/BackendJson.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::models {
 
 using support::format::Json;
-using namespace backendjson;
+using namespace support::format;
 
 AuthData::AuthData(std::string accessToken, std::int64_t expiresIn, std::int64_t refreshExpiresIn,
                    std::string refreshToken, std::string tokenType, std::int64_t notBeforePolicy,
@@ -21,7 +21,7 @@ AuthData::AuthData(std::string accessToken, std::int64_t expiresIn, std::int64_t
 
 AuthData AuthData::fromJson(const Json& json) {
     constexpr const char* r = "AuthData";
-    const Json& o = object(json, r);
+    const Json& o = recordObject(json, r);
     // Braces: the fields are read in table order, so the first bad key is the one named.
     return AuthData{requiredText(o, "access_token", r), requiredInteger(o, "expires_in", r),
                     requiredInteger(o, "refresh_expires_in", r), requiredText(o, "refresh_token", r),

@@ -1,18 +1,18 @@
 #include "app/models/backend/ConnectData.h"
 
-#include "app/models/backend/BackendJson.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::models {
 
 using support::format::Json;
 using support::format::JsonFormatError;
-using namespace backendjson;
+using namespace support::format;
 
 ConnectData::ConnectData(std::vector<Attribute> attributes) : m_attributes(std::move(attributes)) {}
 
 ConnectData ConnectData::fromJson(const Json& json) {
     constexpr const char* r = "ConnectData";
-    const Json& o = object(json, r);
+    const Json& o = recordObject(json, r);
     std::vector<Attribute> attributes;
     if (auto it = o.find("attributes"); it != o.end() && !it->is_null()) {
         if (!it->is_array()) throw JsonFormatError("ConnectData \"attributes\": must be a list");

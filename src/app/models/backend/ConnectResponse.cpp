@@ -1,11 +1,11 @@
 #include "app/models/backend/ConnectResponse.h"
 
-#include "app/models/backend/BackendJson.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::models {
 
 using support::format::Json;
-using namespace backendjson;
+using namespace support::format;
 
 ConnectResponse::ConnectResponse(std::string id, std::int64_t number, RabbitMQConfig rabbitMqConfig,
                                  TerminalConfig config, Json attributes, Json tasks)
@@ -18,7 +18,7 @@ ConnectResponse::ConnectResponse(std::string id, std::int64_t number, RabbitMQCo
 
 ConnectResponse ConnectResponse::fromJson(const Json& json) {
     constexpr const char* r = "ConnectResponse";
-    const Json& o = object(json, r);
+    const Json& o = recordObject(json, r);
     // Braces: the fields are read in table order, so the first bad key is the one named.
     return ConnectResponse{requiredText(o, "id", r), requiredInteger(o, "number", r),
                            RabbitMQConfig::fromJson(requiredObject(o, "rabbit_mq_config", r)),

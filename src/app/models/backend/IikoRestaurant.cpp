@@ -1,18 +1,18 @@
 #include "app/models/backend/IikoRestaurant.h"
 
-#include "app/models/backend/BackendJson.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::models {
 
 using support::format::Json;
-using namespace backendjson;
+using namespace support::format;
 
 IikoRestaurant::IikoRestaurant(std::string name, std::string companyName, std::string address)
     : m_name(std::move(name)), m_companyName(std::move(companyName)), m_address(std::move(address)) {}
 
 IikoRestaurant IikoRestaurant::fromJson(const Json& json) {
     constexpr const char* r = "IikoRestaurant";
-    const Json& o = object(json, r);
+    const Json& o = recordObject(json, r);
     // Braces: the fields are read in table order, so the first bad key is the one named.
     return IikoRestaurant{requiredText(o, "name", r), requiredText(o, "company_name", r),
                           requiredText(o, "address", r)};

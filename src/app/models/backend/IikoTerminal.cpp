@@ -1,18 +1,18 @@
 #include "app/models/backend/IikoTerminal.h"
 
-#include "app/models/backend/BackendJson.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::models {
 
 using support::format::Json;
-using namespace backendjson;
+using namespace support::format;
 
 IikoTerminal::IikoTerminal(std::string id, std::string name)
     : m_id(std::move(id)), m_name(std::move(name)) {}
 
 IikoTerminal IikoTerminal::fromJson(const Json& json) {
     constexpr const char* r = "IikoTerminal";
-    const Json& o = object(json, r);
+    const Json& o = recordObject(json, r);
     // Braces: the fields are read in table order, so the first bad key is the one named.
     return IikoTerminal{requiredText(o, "id", r), requiredText(o, "name", r)};
 }

@@ -1,18 +1,18 @@
 #include "app/models/backend/PayloadData.h"
 
-#include "app/models/backend/BackendJson.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::models {
 
 using support::format::Json;
-using namespace backendjson;
+using namespace support::format;
 
 PayloadData::PayloadData(Connection connection, TerminalInfo terminalInfo)
     : m_connection(std::move(connection)), m_terminalInfo(std::move(terminalInfo)) {}
 
 PayloadData PayloadData::fromJson(const Json& json) {
     constexpr const char* r = "PayloadData";
-    const Json& o = object(json, r);
+    const Json& o = recordObject(json, r);
     // Braces: the fields are read in table order, so the first bad key is the one named.
     return PayloadData{Connection::fromJson(requiredObject(o, "connection", r)),
                        TerminalInfo::fromJson(requiredObject(o, "terminal_info", r))};

@@ -1,11 +1,11 @@
 #include "app/models/backend/RabbitMQConfig.h"
 
-#include "app/models/backend/BackendJson.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::models {
 
 using support::format::Json;
-using namespace backendjson;
+using namespace support::format;
 
 RabbitMQConfig::RabbitMQConfig(std::string user, std::string password, std::string vhost,
                                std::string host, std::string port)
@@ -17,7 +17,7 @@ RabbitMQConfig::RabbitMQConfig(std::string user, std::string password, std::stri
 
 RabbitMQConfig RabbitMQConfig::fromJson(const Json& json) {
     constexpr const char* r = "RabbitMQConfig";
-    const Json& o = object(json, r);
+    const Json& o = recordObject(json, r);
     // Braces: the fields are read in table order, so the first bad key is the one named.
     return RabbitMQConfig{requiredText(o, "user", r), requiredText(o, "password", r),
                           requiredText(o, "vhost", r), requiredText(o, "host", r),

@@ -1,11 +1,11 @@
 #include "app/models/backend/TaskData.h"
 
-#include "app/models/backend/BackendJson.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::models {
 
 using support::format::Json;
-using namespace backendjson;
+using namespace support::format;
 
 TaskData::TaskData(std::string method, std::int64_t relativeExpiration, TaskPayload payload)
     : m_method(std::move(method)),
@@ -14,7 +14,7 @@ TaskData::TaskData(std::string method, std::int64_t relativeExpiration, TaskPayl
 
 TaskData TaskData::fromJson(const Json& json) {
     constexpr const char* r = "TaskData";
-    const Json& o = object(json, r);
+    const Json& o = recordObject(json, r);
     // Braces: the fields are read in table order, so the first bad key is the one named.
     return TaskData{textOr(o, "method", r, {}), integerOr(o, "relative_expiration", r, 0),
                     TaskPayload::fromJson(optionalObject(o, "payload", r).value_or(Json::object()))};

@@ -1,11 +1,11 @@
 #include "app/models/backend/TaskPayload.h"
 
-#include "app/models/backend/BackendJson.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::models {
 
 using support::format::Json;
-using namespace backendjson;
+using namespace support::format;
 
 TaskPayload::TaskPayload(std::string terminalId, std::string deviceName, std::string componentKey)
     : m_terminalId(std::move(terminalId)),
@@ -14,7 +14,7 @@ TaskPayload::TaskPayload(std::string terminalId, std::string deviceName, std::st
 
 TaskPayload TaskPayload::fromJson(const Json& json) {
     constexpr const char* r = "TaskPayload";
-    const Json& o = object(json, r);
+    const Json& o = recordObject(json, r);
     // Braces: the fields are read in table order, so the first bad key is the one named.
     return TaskPayload{textOr(o, "terminal_id", r, {}), textOr(o, "device_name", r, {}),
                        textOr(o, "component_key", r, {})};

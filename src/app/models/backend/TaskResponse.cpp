@@ -1,11 +1,11 @@
 #include "app/models/backend/TaskResponse.h"
 
-#include "app/models/backend/BackendJson.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::models {
 
 using support::format::Json;
-using namespace backendjson;
+using namespace support::format;
 
 TaskResponse::TaskResponse(std::string id, std::string terminalId, std::string componentKey,
                            std::int64_t relativeExpiration, std::string method,
@@ -24,7 +24,7 @@ TaskResponse::TaskResponse(std::string id, std::string terminalId, std::string c
 
 TaskResponse TaskResponse::fromJson(const Json& json) {
     constexpr const char* r = "TaskResponse";
-    const Json& o = object(json, r);
+    const Json& o = recordObject(json, r);
     // Braces: the fields are read in table order, so the first bad key is the one named.
     return TaskResponse{requiredText(o, "id", r), requiredText(o, "terminal_id", r),
                         requiredText(o, "component_key", r),

@@ -1,18 +1,18 @@
 #include "app/models/backend/TerminalConfig.h"
 
-#include "app/models/backend/BackendJson.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::models {
 
 using support::format::Json;
 using support::format::JsonFormatError;
-using namespace backendjson;
+using namespace support::format;
 
 TerminalConfig::TerminalConfig(std::optional<TerminalConfigData> data) : m_data(std::move(data)) {}
 
 TerminalConfig TerminalConfig::fromJson(const Json& json) {
     constexpr const char* r = "TerminalConfig";
-    const Json& o = object(json, r);
+    const Json& o = recordObject(json, r);
     auto it = o.find("data");
     if (it == o.end() || it->is_null()) return TerminalConfig();
     if (!it->is_object()) throw JsonFormatError("TerminalConfig \"data\": must be an object");

@@ -1,11 +1,11 @@
 #include "app/models/backend/TerminalConfigData.h"
 
-#include "app/models/backend/BackendJson.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::models {
 
 using support::format::Json;
-using namespace backendjson;
+using namespace support::format;
 
 TerminalConfigData::TerminalConfigData(std::optional<std::int64_t> sessionTimeoutMinutes,
                                        std::optional<std::string> settingsPin)
@@ -13,7 +13,7 @@ TerminalConfigData::TerminalConfigData(std::optional<std::int64_t> sessionTimeou
 
 TerminalConfigData TerminalConfigData::fromJson(const Json& json) {
     constexpr const char* r = "TerminalConfigData";
-    const Json& o = object(json, r);
+    const Json& o = recordObject(json, r);
     // Braces: the fields are read in table order, so the first bad key is the one named.
     return TerminalConfigData{optionalInteger(o, "session_timeout_minutes", r),
                               optionalText(o, "settings_pin", r)};

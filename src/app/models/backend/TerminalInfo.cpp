@@ -1,11 +1,11 @@
 #include "app/models/backend/TerminalInfo.h"
 
-#include "app/models/backend/BackendJson.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::models {
 
 using support::format::Json;
-using namespace backendjson;
+using namespace support::format;
 
 TerminalInfo::TerminalInfo(IikoTerminal terminal, IikoTerminalGroup terminalGroup,
                            IikoRestaurant restaurant)
@@ -15,7 +15,7 @@ TerminalInfo::TerminalInfo(IikoTerminal terminal, IikoTerminalGroup terminalGrou
 
 TerminalInfo TerminalInfo::fromJson(const Json& json) {
     constexpr const char* r = "TerminalInfo";
-    const Json& o = object(json, r);
+    const Json& o = recordObject(json, r);
     // Braces: the fields are read in table order, so the first bad key is the one named.
     return TerminalInfo{IikoTerminal::fromJson(requiredObject(o, "terminal", r)),
                         IikoTerminalGroup::fromJson(requiredObject(o, "terminal_group", r)),

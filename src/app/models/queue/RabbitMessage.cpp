@@ -4,6 +4,7 @@
 #include "support/format/JsonLexer.h"
 #include "support/format/JsonRead.h"
 #include "support/format/JsonTape.h"
+#include "support/format/OutsideJson.h"
 
 #include <limits>
 #include <type_traits>
@@ -28,7 +29,7 @@ Json copyOf(JsonValueRef value, int depth) {
                                                               : std::numeric_limits<double>::infinity(),
                                          *text);
             }
-            return Json::parse(*text);  // one number the lexer accepted
+            return parseOutsideJson(*text);  // one number the lexer accepted
         }
         if (const auto v = value.signedInteger()) return *v;
         if (const auto v = value.unsignedInteger()) return *v;
@@ -78,7 +79,7 @@ RabbitMessage RabbitMessage::fromValue(JsonValueRef json) {
 
 RabbitMessage RabbitMessage::fromJsonText(std::string_view text) {
     JsonTape tape;
-    tape.parse(text);
+    parseOutsideJson(text, tape);
     return fromValue(tape.root());
 }
 

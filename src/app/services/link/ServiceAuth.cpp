@@ -4,12 +4,12 @@
 
 #include "app/api/clients/AuthRestClient.h"
 #include "app/config/Config.h"
-#include "app/models/backend/BackendJson.h"
 #include "app/services/link/LinkRequest.h"
 #include "app/services/link/SecretPreferences.h"
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/StoredRecord.h"
 #include "support/logging/Log.h"
+#include "support/rest/Masking.h"
 #include "support/registry/ServiceRegistry.h"
 
 namespace vitrel::app::services {
@@ -43,10 +43,7 @@ QCoro::Task<AuthData> ServiceAuth::getNewToken(bool withProgressDialog) {
 void ServiceAuth::setAuthData(std::optional<AuthData> data) {
     std::string shown = "null";
     if (data) {
-        auto json = data->toJson();
-        json.erase("access_token");
-        json.erase("refresh_token");
-        shown = models::backendjson::jsonText(json);
+        shown = support::format::dumpJson(support::rest::Masking::json(data->toJson()));
     }
     logI("Вызван " + shown);
 
@@ -57,7 +54,7 @@ void ServiceAuth::setAuthData(std::optional<AuthData> data) {
         return;
     }
     try {
-        store->putString(kKeyAuthData, models::backendjson::jsonText(m_authData->toJson()));
+        store->putString(kKeyAuthData, support::format::dumpJson(m_authData->toJson()));
     } catch (const std::exception& e) {
         // The token stays usable in memory; an older stored token must not outlive it.
         logE("Auth data could not be stored protected", std::string(e.what()));

@@ -1,6 +1,5 @@
 #include "app/services/link/ServicePayloads.h"
 
-#include "app/models/backend/BackendJson.h"
 #include "app/services/link/StoredRecord.h"
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
@@ -18,11 +17,11 @@ void ServicePayloads::init() {
 }
 
 void ServicePayloads::setData(std::optional<RootPayload> payload) {
-    logI("Вызван " + (payload ? models::backendjson::jsonText(payload->toJson()) : "null"));
+    logI("Вызван " + (payload ? support::format::dumpJson(payload->toJson()) : "null"));
     m_data = std::move(payload);
     auto storage = support::registry::locate<support::storage::ToolsStorage>();
     if (m_data) {
-        storage->putString(kKeyPayload, models::backendjson::jsonText(m_data->toJson()));
+        storage->putString(kKeyPayload, support::format::dumpJson(m_data->toJson()));
     } else {
         storage->remove(kKeyPayload);
     }

@@ -9,7 +9,6 @@
 
 #include "app/api/clients/TerminalsRestClient.h"
 #include "app/config/Config.h"
-#include "app/models/backend/BackendJson.h"
 #include "app/models/backend/FailedSubscribeError.h"
 #include "app/services/link/AppContextReceiver.h"
 #include "app/services/link/LinkRequest.h"
@@ -46,7 +45,7 @@ std::optional<std::string> failureMessage(const std::optional<Json>& result) {
         auto it = result->find("message");
         if (it == result->end()) return std::nullopt;
         if (it->is_string()) return it->get<std::string>();
-        return backendjson::jsonText(*it);
+        return support::format::dumpJson(*it);
     }
     return std::nullopt;
 }
@@ -178,14 +177,14 @@ QCoro::Task<> ServiceTerminals::runCheck() {
 }
 
 void ServiceTerminals::updateConfig(TerminalConfigData data) {
-    logI("data [" + support::rest::Masking::dump(support::rest::Masking::json(data.toJson())) + "]");
+    logI("data [" + support::format::dumpJson(support::rest::Masking::json(data.toJson())) + "]");
     if (!m_data) return;
     m_data = m_data->copyWith(m_data->config().copyWith(std::move(data)));
 }
 
 void ServiceTerminals::setData(std::optional<ConnectResponse> reply) {
     std::string shown = "null";
-    if (reply) shown = support::rest::Masking::dump(support::rest::Masking::json(reply->toJson()));
+    if (reply) shown = support::format::dumpJson(support::rest::Masking::json(reply->toJson()));
     logI("Вызван " + shown);
 
     m_data = std::move(reply);
@@ -195,7 +194,7 @@ void ServiceTerminals::setData(std::optional<ConnectResponse> reply) {
         return;
     }
     try {
-        store->putString(kKeyStorage, backendjson::jsonText(m_data->toJson()));
+        store->putString(kKeyStorage, support::format::dumpJson(m_data->toJson()));
     } catch (const std::exception& e) {
         // The reply stays usable in memory; an older stored reply must not outlive it.
         logE("Connect reply could not be stored protected", std::string(e.what()));
