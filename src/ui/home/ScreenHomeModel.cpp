@@ -1,7 +1,5 @@
 #include "ui/home/ScreenHomeModel.h"
 
-#include "app/models/backend/RequestCancelledError.h"
-
 #include <QTimer>
 
 #include "app/branding/design/EventDesignUpdate.h"
@@ -15,15 +13,13 @@
 #include "app/branding/text/TranslationLookup.h"
 #include "support/debug/DebugPayload.h"
 #include "support/events/ToolsEventBus.h"
-#include "support/logging/ExceptionText.h"
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
-#include "support/rest/FailureReporter.h"
 #include "support/rest/Masking.h"
 #include "ui/debug/DebugPayloadHandle.h"
 #include "ui/service/DialogConnect.h"
+#include "ui/shell/CaughtStep.h"
 #include "ui/shell/DetachedTask.h"
-#include "ui/widgets/WidgetAlertModel.h"
 
 namespace vitrel::ui::home {
 
@@ -118,64 +114,32 @@ QCoro::Task<> ScreenHomeModel::runCheckConfig() {
         co_return;
     }
 
-    std::exception_ptr error;
+    shell::CaughtStepOptions options;
+    options.cancelledLine = "Link check cancelled";  // the staff's choice: no alert, no retry
+    options.owner = this;
+    options.retry = [self] {
+        if (self) self->checkConfig();
+    };
+    const auto step = [&options](std::string failureLine) {
+        shell::CaughtStepOptions stepOptions = options;
+        stepOptions.failureLine = std::move(failureLine);
+        return stepOptions;
+    };
+
     auto auth = locate<app::services::ServiceAuth>();
     if (!auth->isContainsToken()) {
-        try {
-            co_await auth->getNewToken(true);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (error) {
-            co_await fail("Failed get new token", error);
-            co_return;
-        }
-        if (!self) co_return;
+        const auto token =
+            co_await shell::runCaught(auth->getNewToken(true), step("Failed get new token"));
+        if (!token.done() || !self) co_return;
     }
 
     auto terminals = locate<app::services::ServiceTerminals>();
-    try {
-        co_await terminals->sendConnect(false);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        co_await fail("Failed connect to terminals", error);
-        co_return;
-    }
-
-    try {
-        co_await terminals->sendSubscribe(false, false);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) co_await fail("Failed subscribe to updates", error);
-}
-
-QCoro::Task<> ScreenHomeModel::fail(std::string step, std::exception_ptr error) {
-    QPointer<ScreenHomeModel> self(this);
-    // A cancelled overlay is the staff's choice, as in the connect dialog: no error, no retry.
-    try {
-        std::rethrow_exception(error);
-    } catch (const app::models::RequestCancelledError&) {
-        support::logging::logI("Link check cancelled");
-        co_return;
-    } catch (...) {
-    }
-    const std::string text = support::logging::describeException(error);
-    support::logging::logE(step, text);
-    support::rest::reportException(error);
-    if (!self) co_return;
-
-    widgets::WidgetAlertModel::Options alert;
-    alert.title = QString::fromStdString(app::branding::toString(AppTranslates::errorUnknown));
-    alert.buttonText = QString::fromStdString(app::branding::toString(AppTranslates::alertRepeat));
-    alert.isError = true;
-    alert.debugMessage = QString::fromStdString(text);
-    alert.onButtonTap = [self] {
-        if (self) self->checkConfig();
-    };
-    co_await widgets::WidgetAlertModel::show(std::move(alert), false);
+    const auto connected = co_await shell::runCaught(
+        terminals->sendConnect({.showDefaultErrors = false}), step("Failed connect to terminals"));
+    if (!connected.done()) co_return;
+    co_await shell::runCaught(
+        terminals->sendSubscribe({.withProgressDialog = false, .showDefaultErrors = false}),
+        step("Failed subscribe to updates"));
 }
 
 void ScreenHomeModel::onDoubleTap() {

@@ -120,7 +120,6 @@ private:
     void rebuild();
     void decide();
     void setSettingsIconVisible(bool visible);
-    QCoro::Task<> fail(std::string step, std::exception_ptr error);
 
     int m_revision = 0;
     bool m_settingsIconVisible = false;

@@ -6,7 +6,6 @@
 
 #include "app/api/clients/PayloadsRestClient.h"
 #include "app/api/pipeline/Request.h"
-#include "app/models/backend/RequestCancelledError.h"
 #include "app/models/backend/RootPayload.h"
 #include "app/services/link/LinkRequest.h"
 #include "app/services/link/ServiceAuth.h"
@@ -20,12 +19,12 @@
 #include "ui/service/DialogTexts.h"
 #include "ui/shell/DetachedTask.h"
 #include "ui/shell/ToolsNavigator.h"
+#include "ui/shell/CaughtStep.h"
 #include "ui/widgets/WidgetAlertModel.h"
 
 namespace vitrel::ui::service {
 
 using app::branding::AppTranslates;
-using app::models::RequestCancelledError;
 using app::models::RootPayload;
 using support::registry::locate;
 
@@ -35,7 +34,7 @@ constexpr int kNotFound = 404;
 
 // The subscription runs on behind the status dialog; nobody waits for it.
 QCoro::Task<> subscribe() {
-    co_await locate<app::services::ServiceTerminals>()->sendSubscribe(true);
+    co_await locate<app::services::ServiceTerminals>()->sendSubscribe({.withProgressDialog = true});
 }
 
 }  // namespace
@@ -96,21 +95,11 @@ QCoro::Task<> DialogConnectModel::runFlow(QString code) {
     // Token.
     auto auth = locate<app::services::ServiceAuth>();
     if (!auth->isContainsToken()) {
-        std::exception_ptr failure;
-        try {
-            co_await auth->getNewToken(true);
-        } catch (const RequestCancelledError&) {
-            support::logging::logI("Token request cancelled");
-            co_return;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            support::logging::logE("Failed get new token", support::logging::describeException(failure));
-            support::rest::reportException(failure);
-            co_return;
-        }
-        if (!stillOpen()) co_return;
+        shell::CaughtStepOptions options;
+        options.failureLine = "Failed get new token";
+        options.cancelledLine = "Token request cancelled";
+        const auto token = co_await shell::runCaught(auth->getNewToken(true), std::move(options));
+        if (!token.done() || !stillOpen()) co_return;
     }
 
     // The payload for the code as entered; a 404 means the code is wrong.
@@ -147,23 +136,13 @@ QCoro::Task<> DialogConnectModel::runFlow(QString code) {
     // Stored before the registration: a failing registration keeps it.
     locate<app::services::ServicePayloads>()->setData(*payload);
 
-    std::exception_ptr failure;
-    try {
-        co_await locate<app::services::ServiceTerminals>()->sendConnect();
-    } catch (const RequestCancelledError&) {
-        support::logging::logI("Terminal registration cancelled");
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        // A failed request was shown by the pipeline; the error goes the way of every
-        // unhandled one.
-        support::logging::logUnhandledError(support::logging::describeException(failure),
-                                            "DialogConnect.connect");
-        support::rest::reportException(failure);
-        co_return;
-    }
+    // A failed request was shown by the pipeline; the error goes the way of every unhandled one.
+    shell::CaughtStepOptions options;
+    options.where = "DialogConnect.connect";
+    options.cancelledLine = "Terminal registration cancelled";
+    const auto connected = co_await shell::runCaught(
+        locate<app::services::ServiceTerminals>()->sendConnect(), std::move(options));
+    if (!connected.done()) co_return;
     if (!stillOpen()) co_return;
 
     shell::startDetached(subscribe(), "DialogConnect.subscribe");

@@ -9,6 +9,8 @@
 #include "FakeBackend.h"
 #include "LinkTestSupport.h"
 #include "app/api/clients/PayloadsRestClient.h"
+#include "app/api/clients/TerminalsRestClient.h"
+#include "app/config/Config.h"
 #include "app/api/pipeline/RequestSupport.h"
 #include "app/models/backend/AuthData.h"
 #include "app/models/backend/ConnectResponse.h"
@@ -19,6 +21,7 @@
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
 #include "support/secrets/SecretProtector.h"
+#include "support/storage/ToolsStorage.h"
 #include "testsupport/RunTask.h"
 
 using namespace vitrel::app::models;
@@ -239,7 +242,7 @@ private Q_SLOTS:
         if (operation == "getNewToken") failure = failureText(auth->getNewToken(true));
         if (operation == "sendConnect") failure = failureText(terminals->sendConnect());
         if (operation == "sendSubscribe")
-            failure = failureText(terminals->sendSubscribe(true));
+            failure = failureText(terminals->sendSubscribe({.withProgressDialog = true}));
         QVERIFY(sinceCancel.isValid());
         QVERIFY(sinceCancel.elapsed() < 1000);
         QVERIFY2(failure.rfind("Cancelled: ", 0) == 0, failure.c_str());
@@ -270,7 +273,7 @@ private Q_SLOTS:
         auto terminals = env->get<ServiceTerminals>();
         QCOMPARE(failureText(terminals->sendConnect()), std::string());
         QVERIFY(terminals->data());
-        QCOMPARE(failureText(terminals->sendSubscribe(true)), std::string());
+        QCOMPARE(failureText(terminals->sendSubscribe({.withProgressDialog = true})), std::string());
         QVERIFY(terminals->subscribedAt());
         QVERIFY(terminals->isSubscriptionTimerActive());
         env->progress->onHide = nullptr;
@@ -356,7 +359,7 @@ private Q_SLOTS:
             return status == 0 ? Answer::dropped() : Answer{status, body};
         };
         auto terminals = env->get<ServiceTerminals>();
-        const std::string failure = failureText(terminals->sendConnect(showErrors));
+        const std::string failure = failureText(terminals->sendConnect({.showDefaultErrors = showErrors}));
         QVERIFY2(failure.find(error.toStdString()) != std::string::npos, failure.c_str());
         QVERIFY(!terminals->data());
         QVERIFY(!env->storage->getStringNullable(ServiceTerminals::kKeyStorage));
@@ -447,8 +450,15 @@ private Q_SLOTS:
     void subscriptionIsRenewedWhenDue() {
         pair();
         auto now = ServiceTerminals::Clock::now();
-        auto terminals = std::make_shared<ServiceTerminals>([&now] { return now; },
-                                                            std::chrono::milliseconds(30));
+        auto& registry = ServiceRegistry::instance();
+        auto terminals = std::make_shared<ServiceTerminals>(
+            ServiceTerminals::Collaborators{
+                .config = registry.get<vitrel::app::config::Config>(),
+                .storage = registry.get<vitrel::support::storage::ToolsStorage>(),
+                .payloads = registry.get<ServicePayloads>(),
+                .device = registry.get<ServiceDevice>(),
+                .client = registry.get<vitrel::app::api::TerminalsRestClient>()},
+            [&now] { return now; }, std::chrono::milliseconds(30));
         ServiceRegistry::instance().registerSingleton<ServiceTerminals>(terminals);
         terminals->init();
         terminals->setData(ConnectResponse::fromJson(fixture("connect_response")));

@@ -63,9 +63,15 @@ public:
         r.registerSingleton<support::events::ToolsEventBus>(bus);
         r.registerSingleton<support::rest::FailureReporter>(reporter);
         r.registerLazySingleton<app::services::ServicePayloads>(
-            [] { return std::make_shared<app::services::ServicePayloads>(); });
-        r.registerLazySingleton<app::services::ServiceTerminals>(
-            [] { return std::make_shared<app::services::ServiceTerminals>(); });
+            [this] { return std::make_shared<app::services::ServicePayloads>(storage); });
+        // Connect and subscribe are not used here: no device, no REST client.
+        r.registerLazySingleton<app::services::ServiceTerminals>([this, config] {
+            return std::make_shared<app::services::ServiceTerminals>(
+                app::services::ServiceTerminals::Collaborators{
+                    .config = config,
+                    .storage = storage,
+                    .payloads = ServiceRegistry::instance().get<app::services::ServicePayloads>()});
+        });
         app::services::registerIntakeServices(r, timings);
         r.get<app::services::ServicePayloads>()->init();
         r.get<app::services::ServiceTerminals>()->init();

@@ -9,6 +9,7 @@
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
 #include "support/registry/ServiceRegistry.h"
+#include "support/storage/ToolsStorage.h"
 
 namespace vitrel::app::services {
 
@@ -35,14 +36,25 @@ void registerLinkServices(support::registry::ServiceRegistry& r, HttpClientOptio
         return std::make_shared<api::TerminalsRestClient>(
             withBase(limits, locate<config::Config>()->terminalsBaseUrl), locate<ServiceAuth>());
     });
-    r.registerLazySingleton<ServiceAuth>([] { return std::make_shared<ServiceAuth>(); });
+    r.registerLazySingleton<ServiceAuth>([] {
+        return std::make_shared<ServiceAuth>(locate<config::Config>(), locate<api::AuthRestClient>(),
+                                             locate<ServicePayloads>());
+    });
     r.registerLazySingleton<support::rest::TokenSession>(
         [] { return std::static_pointer_cast<support::rest::TokenSession>(locate<ServiceAuth>()); });
     r.registerLazySingleton<api::SessionSink>(
         [] { return std::static_pointer_cast<api::SessionSink>(locate<ServiceAuth>()); });
     r.registerLazySingleton<ServiceDevice>([] { return std::make_shared<ServiceDevice>(); });
-    r.registerLazySingleton<ServicePayloads>([] { return std::make_shared<ServicePayloads>(); });
-    r.registerLazySingleton<ServiceTerminals>([] { return std::make_shared<ServiceTerminals>(); });
+    r.registerLazySingleton<ServicePayloads>(
+        [] { return std::make_shared<ServicePayloads>(locate<support::storage::ToolsStorage>()); });
+    r.registerLazySingleton<ServiceTerminals>([] {
+        return std::make_shared<ServiceTerminals>(ServiceTerminals::Collaborators{
+            .config = locate<config::Config>(),
+            .storage = locate<support::storage::ToolsStorage>(),
+            .payloads = locate<ServicePayloads>(),
+            .device = locate<ServiceDevice>(),
+            .client = locate<api::TerminalsRestClient>()});
+    });
 }
 
 }  // namespace vitrel::app::services

@@ -16,7 +16,11 @@ namespace vitrel::app::services {
 
 using namespace support::logging;
 using models::AuthData;
-using support::registry::locate;
+
+ServiceAuth::ServiceAuth(std::shared_ptr<const config::Config> config,
+                         std::shared_ptr<api::AuthRestClient> client,
+                         std::shared_ptr<ServicePayloads> payloads)
+    : m_config(std::move(config)), m_client(std::move(client)), m_payloads(std::move(payloads)) {}
 
 void ServiceAuth::init() {
     const SecretPreferences store;
@@ -29,10 +33,8 @@ bool ServiceAuth::isContainsToken() const {
 }
 
 QCoro::Task<AuthData> ServiceAuth::getNewToken(bool withProgressDialog) {
-    auto config = locate<config::Config>();
-    auto client = locate<api::AuthRestClient>();
     auto request = std::make_shared<api::Request<AuthData>>(
-        client->getToken(kRealm, config->serviceAccountUsername, config->serviceAccountPassword),
+        m_client->getToken(kRealm, m_config->serviceAccountUsername, m_config->serviceAccountPassword),
         api::RequestFlags{.isAutoCatchTokenError = false, .isShowDefaultErrors = false});
     if (withProgressDialog) request->withProgressDialog();
     AuthData data = co_await sendForValue(request, "auth.getToken", "Failed auth.getToken");
@@ -66,7 +68,7 @@ void ServiceAuth::clear() { setAuthData(std::nullopt); }
 
 void ServiceAuth::clearApp() {
     clear();
-    locate<ServicePayloads>()->clear();
+    m_payloads->clear();
 }
 
 std::optional<std::string> ServiceAuth::accessToken() const {

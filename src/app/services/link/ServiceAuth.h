@@ -4,6 +4,7 @@
 // is no interactive login. The token is never checked for expiry here: an expired one shows up
 // as a 401, which the token-renewal interceptor answers with getNewToken.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,12 +14,27 @@
 #include "app/models/backend/AuthData.h"
 #include "support/rest/TokenSession.h"
 
+namespace vitrel::app::config {
+class Config;
+}
+namespace vitrel::app::api {
+class AuthRestClient;
+}
+
 namespace vitrel::app::services {
+
+class ServicePayloads;
 
 class ServiceAuth : public support::rest::TokenSession, public api::SessionSink {
 public:
     static constexpr const char* kKeyAuthData = "ServiceAuth.keyStorageAuthData";
     static constexpr const char* kRealm = "master";
+
+    /// Tokens come from `client` with the service account of `config`; a sign-out forgets the
+    /// pairing in `payloads`.
+    ServiceAuth(std::shared_ptr<const config::Config> config,
+                std::shared_ptr<api::AuthRestClient> client,
+                std::shared_ptr<ServicePayloads> payloads);
 
     /// Reads the stored auth data; a value that cannot be read or decoded is logged, removed and
     /// treated as absent.
@@ -35,7 +51,7 @@ public:
     QCoro::Task<models::AuthData> getNewToken(bool withProgressDialog);
 
     /// Keeps `data` and stores it protected, or removes the stored value when absent. The log
-    /// line leaves the two tokens out.
+    /// line masks the two tokens.
     void setAuthData(std::optional<models::AuthData> data);
     void clear();
     /// Sign-out after an authorisation failure or a debug reset: the token, then the pairing
@@ -49,6 +65,9 @@ public:
     QCoro::Task<std::string> renewAccessToken() override;
 
 private:
+    std::shared_ptr<const config::Config> m_config;
+    std::shared_ptr<api::AuthRestClient> m_client;
+    std::shared_ptr<ServicePayloads> m_payloads;
     std::optional<models::AuthData> m_authData;
 };
 

@@ -2,7 +2,6 @@
 
 #include "app/services/link/StoredRecord.h"
 #include "support/logging/Log.h"
-#include "support/registry/ServiceRegistry.h"
 #include "support/storage/ToolsStorage.h"
 
 namespace vitrel::app::services {
@@ -10,8 +9,11 @@ namespace vitrel::app::services {
 using namespace support::logging;
 using models::RootPayload;
 
+ServicePayloads::ServicePayloads(std::shared_ptr<support::storage::ToolsStorage> storage)
+    : m_storage(std::move(storage)) {}
+
 void ServicePayloads::init() {
-    auto storage = support::registry::locate<support::storage::ToolsStorage>();
+    const auto& storage = m_storage;
     m_data = decodeStored<RootPayload>(storage->getStringNullable(kKeyPayload), kKeyPayload,
                                        [&] { storage->remove(kKeyPayload); });
 }
@@ -19,7 +21,7 @@ void ServicePayloads::init() {
 void ServicePayloads::setData(std::optional<RootPayload> payload) {
     logI("Вызван " + (payload ? support::format::dumpJson(payload->toJson()) : "null"));
     m_data = std::move(payload);
-    auto storage = support::registry::locate<support::storage::ToolsStorage>();
+    const auto& storage = m_storage;
     if (m_data) {
         storage->putString(kKeyPayload, support::format::dumpJson(m_data->toJson()));
     } else {

@@ -26,7 +26,6 @@ namespace vitrel::app::services {
 using namespace support::logging;
 using namespace models;
 using support::format::Json;
-using support::registry::locate;
 using support::registry::ServiceRegistry;
 
 namespace {
@@ -70,8 +69,10 @@ void publishContext(const Json& context) {
 
 }  // namespace
 
-ServiceTerminals::ServiceTerminals(Now now, std::chrono::milliseconds checkPeriod)
-    : m_now(now ? std::move(now) : Now([] { return Clock::now(); })),
+ServiceTerminals::ServiceTerminals(Collaborators collaborators, Now now,
+                                   std::chrono::milliseconds checkPeriod)
+    : m_with(std::move(collaborators)),
+      m_now(now ? std::move(now) : Now([] { return Clock::now(); })),
       m_checkPeriod(checkPeriod),
       m_timer(std::make_unique<QTimer>()) {
     m_timer->setSingleShot(true);
@@ -86,7 +87,7 @@ void ServiceTerminals::init() {
         m_data = decodeStored<ConnectResponse>(store->getStringNullable(kKeyStorage), kKeyStorage,
                                                [&] { store->remove(kKeyStorage); });
     }
-    auto storage = locate<support::storage::ToolsStorage>();
+    auto storage = m_with.storage;
     m_terminalId = storage->getString(kKeyTerminalId);
     if (m_terminalId.empty()) {
         m_terminalId = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
@@ -94,20 +95,21 @@ void ServiceTerminals::init() {
     }
 }
 
-QCoro::Task<ConnectResponse> ServiceTerminals::sendConnect(bool isShowDefaultErrors) {
-    const std::string deviceName = co_await locate<ServiceDevice>()->getDeviceName();
+QCoro::Task<ConnectResponse> ServiceTerminals::sendConnect(ConnectOptions options) {
+    const std::string deviceName = co_await m_with.device->getDeviceName();
     std::vector<Attribute> attributes{Attribute("Device.os", kOsName)};
     if (!deviceName.empty()) attributes.emplace_back("Device.name", deviceName);
 
-    auto config = locate<config::Config>();
-    auto client = locate<api::TerminalsRestClient>();
     auto request = std::make_shared<api::Request<ConnectResponse>>(
-        client->sendConnect(m_terminalId, config->componentName, ConnectData(std::move(attributes))),
-        api::RequestFlags{.isAutoCatchTokenError = true, .isShowDefaultErrors = isShowDefaultErrors});
+        m_with.client->sendConnect(m_terminalId, m_with.config->componentName,
+                                   ConnectData(std::move(attributes))),
+        api::RequestFlags{.isAutoCatchTokenError = true,
+                          .isShowDefaultErrors = options.showDefaultErrors});
     request->withProgressDialog();
     ConnectResponse reply = co_await sendForValue(request, "terminals.connect", kUnknownFailure);
     setData(reply);
-    // Step 4: listen on the queue; the connect completes once the first set-up succeeded.
+    // Listening on the queue: the connect completes once the first queue set-up succeeded. The
+    // listener is looked up here, not handed over: it needs this service itself.
     if (auto& registry = ServiceRegistry::instance(); registry.isRegistered<QueueListener>()) {
         auto listener = registry.get<QueueListener>();
         co_await listener->startListen(reply.rabbitMqConfig());
@@ -115,20 +117,18 @@ QCoro::Task<ConnectResponse> ServiceTerminals::sendConnect(bool isShowDefaultErr
     co_return reply;
 }
 
-QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(bool withProgressDialog,
-                                                                         bool isShowDefaultErrors) {
-    const std::string deviceName = co_await locate<ServiceDevice>()->getDeviceName();
-    const auto payload = locate<ServicePayloads>()->data();
+QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(SubscribeOptions options) {
+    const std::string deviceName = co_await m_with.device->getDeviceName();
+    const auto payload = m_with.payloads->data();
     if (!payload) co_return std::nullopt;
 
-    auto config = locate<config::Config>();
-    auto client = locate<api::TerminalsRestClient>();
     TaskData task(kTaskMethod, kTaskExpirySeconds,
-                  TaskPayload(m_terminalId, deviceName, config->componentName));
+                  TaskPayload(m_terminalId, deviceName, m_with.config->componentName));
     auto request = std::make_shared<api::Request<TaskResponse>>(
-        client->sendTask(payload->terminalId(), payload->componentName(), std::move(task), true),
-        api::RequestFlags{.isAutoCatchTokenError = true, .isShowDefaultErrors = isShowDefaultErrors});
-    if (withProgressDialog) request->withProgressDialog();
+        m_with.client->sendTask(payload->terminalId(), payload->componentName(), std::move(task), true),
+        api::RequestFlags{.isAutoCatchTokenError = true,
+                          .isShowDefaultErrors = options.showDefaultErrors});
+    if (options.withProgressDialog) request->withProgressDialog();
     TaskResponse reply = co_await sendForValue(request, "terminals.subscribe", kUnknownFailure);
 
     if (!reply.isSuccess()) throw FailedSubscribeError(failureMessage(reply.result()));
@@ -207,7 +207,7 @@ std::string ServiceTerminals::getSettingsPin() const {
         if (const auto& data = m_data->config().data(); data && data->settingsPin())
             return *data->settingsPin();
     }
-    return locate<config::Config>()->defaultSettingsPin;
+    return m_with.config->defaultSettingsPin;
 }
 
 void ServiceTerminals::clear() {

@@ -17,7 +17,34 @@
 
 class QTimer;
 
+namespace vitrel::support::storage {
+class ToolsStorage;
+}
+namespace vitrel::app::config {
+class Config;
+}
+namespace vitrel::app::api {
+class TerminalsRestClient;
+}
+
 namespace vitrel::app::services {
+
+class ServiceDevice;
+class ServicePayloads;
+
+/// How a connect is shown to the staff.
+struct ConnectOptions {
+    /// The pipeline's error alert on a failure (the link check shows its own).
+    bool showDefaultErrors = true;
+};
+
+/// How a subscription request is shown to the staff.
+struct SubscribeOptions {
+    /// The progress overlay while the request runs.
+    bool withProgressDialog = false;
+    /// The pipeline's error alert on a failure.
+    bool showDefaultErrors = true;
+};
 
 class ServiceTerminals {
 public:
@@ -33,9 +60,20 @@ public:
     static constexpr std::int64_t kDefaultSessionTimeoutMinutes = 240;
     static constexpr const char* kOsName = "windows";
 
+    /// What the service works with, handed over by its registration. The device and the REST
+    /// client are needed only by connect and subscribe.
+    struct Collaborators {
+        std::shared_ptr<const config::Config> config;
+        std::shared_ptr<support::storage::ToolsStorage> storage;
+        std::shared_ptr<ServicePayloads> payloads;
+        std::shared_ptr<ServiceDevice> device;
+        std::shared_ptr<api::TerminalsRestClient> client;
+    };
+
     /// `now` gives the current time (the monotonic clock when empty); `checkPeriod` is the delay of
     /// the subscription check.
-    explicit ServiceTerminals(Now now = {}, std::chrono::milliseconds checkPeriod = kCheckPeriod);
+    explicit ServiceTerminals(Collaborators collaborators, Now now = {},
+                              std::chrono::milliseconds checkPeriod = kCheckPeriod);
     ~ServiceTerminals();
     ServiceTerminals(const ServiceTerminals&) = delete;
     ServiceTerminals& operator=(const ServiceTerminals&) = delete;
@@ -47,14 +85,13 @@ public:
     /// Connect with the attributes "Device.os" and, when known, "Device.name", with the progress
     /// overlay. Stores and gives the reply. Throws the pipeline's error, ApiUnknownError "Failed
     /// terminals connect", or RequestCancelledError.
-    QCoro::Task<models::ConnectResponse> sendConnect(bool isShowDefaultErrors = true);
+    QCoro::Task<models::ConnectResponse> sendConnect(ConnectOptions options = {});
 
     /// The subscription task to the paired POS terminal. Nothing, without a request, when no
     /// pairing payload is held. Status 3: renews the subscription time and timer and publishes a
     /// context the reply carries. Another status throws FailedSubscribeError; failed requests
     /// throw as sendConnect does.
-    QCoro::Task<std::optional<models::TaskResponse>> sendSubscribe(bool withProgressDialog = false,
-                                                                   bool isShowDefaultErrors = true);
+    QCoro::Task<std::optional<models::TaskResponse>> sendSubscribe(SubscribeOptions options = {});
 
     void updateSubscribedAt();
     /// Cancels a pending check, then schedules one after the check period.
@@ -87,6 +124,7 @@ public:
 private:
     QCoro::Task<> runCheck();
 
+    Collaborators m_with;
     Now m_now;
     std::chrono::milliseconds m_checkPeriod;
     std::string m_terminalId;
