@@ -10,8 +10,8 @@
 #include <map>
 #include <memory>
 
-#include "FakeBackend.h"
-#include "LinkTestSupport.h"
+#include "testsupport/FakeBackend.h"
+#include "testsupport/LinkTestSupport.h"
 #include "UiTestSupport.h"
 #include "app/models/backend/RootPayload.h"
 #include "app/services/link/ServicePayloads.h"

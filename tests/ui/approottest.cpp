@@ -6,7 +6,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include "LinkTestSupport.h"
+#include "testsupport/LinkTestSupport.h"
 #include "UiTestSupport.h"
 #include "app/services/link/ServiceTerminals.h"
 #include "ui/shell/ApplicationRoot.h"

@@ -7,7 +7,7 @@
 #include <QQuickView>
 #include <QTest>
 
-#include "LinkTestSupport.h"
+#include "testsupport/LinkTestSupport.h"
 #include "OrderFixtures.h"
 #include "UiTestSupport.h"
 #include "app/services/intake/ServiceAppContext.h"

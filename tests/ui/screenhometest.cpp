@@ -4,8 +4,8 @@
 #include <QTest>
 #include <fstream>
 
-#include "FakeBackend.h"
-#include "LinkTestSupport.h"
+#include "testsupport/FakeBackend.h"
+#include "testsupport/LinkTestSupport.h"
 #include "UiTestSupport.h"
 #include "app/models/backend/AuthData.h"
 #include "app/models/backend/ConnectResponse.h"

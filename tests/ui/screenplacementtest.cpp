@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "LinkTestSupport.h"
+#include "testsupport/LinkTestSupport.h"
 #include "UiTestSupport.h"
 #include "app/services/link/ServiceTerminals.h"
 #include "app/services/scale/ServiceDisplayScale.h"

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <memory>
 
-#include "LinkTestSupport.h"
+#include "testsupport/LinkTestSupport.h"
 #include "UiTestSupport.h"
 #include "app/services/link/ServiceTerminals.h"
 #include "ui/shell/ApplicationRoot.h"

@@ -6,7 +6,7 @@
 #include <QUuid>
 #include <QtTest>
 
-#include "TcpPauseProxy.h"
+#include "testsupport/TcpPauseProxy.h"
 #include "support/amqp/AmqpClient.h"
 #include "testsupport/Broker.h"
 

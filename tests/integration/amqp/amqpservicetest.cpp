@@ -7,7 +7,7 @@
 #include <QUuid>
 #include <QtTest>
 
-#include "TcpPauseProxy.h"
+#include "testsupport/TcpPauseProxy.h"
 #include "app/services/amqp/AmqpService.h"
 #include "support/amqp/AmqpClient.h"
 #include "testsupport/Broker.h"

@@ -6,8 +6,8 @@
 #include <QTest>
 #include <fstream>
 
-#include "FakeBackend.h"
-#include "LinkTestSupport.h"
+#include "testsupport/FakeBackend.h"
+#include "testsupport/LinkTestSupport.h"
 #include "app/api/clients/PayloadsRestClient.h"
 #include "app/api/clients/TerminalsRestClient.h"
 #include "app/config/Config.h"

@@ -12,8 +12,8 @@
 #include <QTest>
 #include <QUuid>
 
-#include "LinkTestSupport.h"
-#include "PosSimHarness.h"
+#include "testsupport/LinkTestSupport.h"
+#include "testsupport/PosSimHarness.h"
 #include "UiTestSupport.h"
 #include "app/services/health/ServiceLinkHealth.h"
 #include "app/services/intake/IntakeSetup.h"

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QUuid>
 
-#include "JsonCompare.h"
-#include "PosSimHarness.h"
+#include "testsupport/JsonCompare.h"
+#include "testsupport/PosSimHarness.h"
 #include "app/models/AppContext.h"
 #include "pos-sim/PosPublisher.h"
 #include "pos-sim/ScenarioPlayer.h"

@@ -6,9 +6,9 @@
 #include <QImage>
 #include <QTest>
 
-#include "JsonCompare.h"
+#include "testsupport/JsonCompare.h"
 
-#include "PosSimHarness.h"
+#include "testsupport/PosSimHarness.h"
 #include "app/models/AppContext.h"
 #include "app/models/backend/AuthData.h"
 #include "app/models/backend/ConnectResponse.h"

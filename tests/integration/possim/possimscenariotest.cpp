@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "JsonCompare.h"
+#include "testsupport/JsonCompare.h"
 
 #include "app/models/AppContext.h"
 #include "pos-sim/EnvelopeSink.h"

@@ -10,7 +10,7 @@
 #include <QTcpSocket>
 #include <QtTest>
 
-#include "RestFakes.h"
+#include "testsupport/RestFakes.h"
 #include "app/api/pipeline/Request.h"
 #include "app/api/pipeline/SessionSink.h"
 #include "app/branding/text/AppTranslates.h"

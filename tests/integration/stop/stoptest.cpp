@@ -13,8 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "PosSimHarness.h"
-#include "TcpPauseProxy.h"
+#include "testsupport/PosSimHarness.h"
+#include "testsupport/TcpPauseProxy.h"
 #include "testsupport/Broker.h"
 
 using namespace vitrel;
@@ -22,11 +22,6 @@ using namespace vitrel;
 namespace {
 
 constexpr qint64 kQuitLimitMs = 2000;
-
-bool writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
 
 /// The broker's own log as far as it is written.
 QString brokerLog() {
@@ -84,7 +79,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder->filePath("data")));
         const support::format::Json preferences = {
             {"ServicePayloads.keyPayload", payload.json().dump()}};
-        QVERIFY(writeFile(folder->filePath("data/preferences.json"),
+        QVERIFY(testsupport::writeFile(folder->filePath("data/preferences.json"),
                           QByteArray::fromStdString(preferences.dump())));
         const support::format::Json config = {
             {"authBaseUrl", sim->url(QString()).toStdString()},
@@ -93,7 +88,7 @@ private Q_SLOTS:
             {"serviceAccountUsername", settings.username.toStdString()},
             {"serviceAccountPassword", settings.password.toStdString()},
             {"sentryDsn", ""}};
-        QVERIFY(writeFile(folder->filePath("config.json"), QByteArray::fromStdString(config.dump())));
+        QVERIFY(testsupport::writeFile(folder->filePath("config.json"), QByteArray::fromStdString(config.dump())));
     }
 
     void cleanup() {
@@ -162,3 +157,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(StopTest)
 #include "stoptest.moc"
+#include "testsupport/TestFiles.h"

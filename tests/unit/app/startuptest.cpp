@@ -6,7 +6,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 
-#include "FakeBackend.h"
+#include "testsupport/FakeBackend.h"
 #include "app/App.h"
 #include "app/services/intake/QueueListener.h"
 #include "ui/home/ScreenHomeModel.h"

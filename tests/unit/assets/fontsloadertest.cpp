@@ -27,13 +27,6 @@ using vitrel::testsupport::run;
 
 namespace {
 
-void write(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile out(path);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(bytes);
-}
-
 QByteArray roboto() {
     QFile in(QStringLiteral(VITREL_BUNDLE_FONTS "/Roboto-Regular.ttf"));
     return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
@@ -90,13 +83,13 @@ private Q_SLOTS:
     void familiesAreRegisteredFromTheFirstSource() {
         const QByteArray font = roboto();
         if (font.isEmpty()) QSKIP("The bundle's fonts are not in the build folder");
-        write(bundle() + "/fonts/BundleSans-Regular.ttf", font);
-        write(bundle() + "/fonts/BundleSansCondensed.ttf", "another family's file, never read");
-        write(bundle() + "/FontManifest.json", R"([{"family": "DeclaredDisplay"}, {"other": 1}])");
-        write(documents() + "/LocalSans.ttf", font);
-        write(documents() + "/Other.otf.part", "counted, never read");
-        write(documents() + "/Broken.ttf", "this is no font at all");
-        write(documents() + "/notes.txt", "not a font");
+        QVERIFY(vitrel::testsupport::writeFile(bundle() + "/fonts/BundleSans-Regular.ttf", font));
+        QVERIFY(vitrel::testsupport::writeFile(bundle() + "/fonts/BundleSansCondensed.ttf", "another family's file, never read"));
+        QVERIFY(vitrel::testsupport::writeFile(bundle() + "/FontManifest.json", R"([{"family": "DeclaredDisplay"}, {"other": 1}])"));
+        QVERIFY(vitrel::testsupport::writeFile(documents() + "/LocalSans.ttf", font));
+        QVERIFY(vitrel::testsupport::writeFile(documents() + "/Other.otf.part", "counted, never read"));
+        QVERIFY(vitrel::testsupport::writeFile(documents() + "/Broken.ttf", "this is no font at all"));
+        QVERIFY(vitrel::testsupport::writeFile(documents() + "/notes.txt", "not a font"));
 
         const auto loader = make();
         QCOMPARE(loader.localFonts(), (std::vector<std::string>{"Broken.ttf", "LocalSans.ttf", "Other.otf.part"}));
@@ -129,7 +122,7 @@ private Q_SLOTS:
                                     QStringLiteral("Roboto-Regular.ttf")}) {
             QVERIFY(QFile::copy(bundleFonts.filePath(file), bundle() + "/fonts/" + file));
         }
-        write(bundle() + "/fonts/RobotoMono-Regular.ttf", "another family's file, never read");
+        QVERIFY(vitrel::testsupport::writeFile(bundle() + "/fonts/RobotoMono-Regular.ttf", "another family's file, never read"));
         const auto config = BuildConfig::fromJson(Json::parse(R"({"general_config": {"config": {
             "design_config_basic": {"small": {"size": 12.0, "font_family": "Roboto"}}}}})"));
         QCOMPARE(FontsLoader::familyAssets(make().assetList(), "Roboto"),
@@ -151,10 +144,10 @@ private Q_SLOTS:
     }
 
     void unreadableManifestFailsTheLoad() {
-        write(bundle() + "/FontManifest.json", R"([{"family": )");
+        QVERIFY(vitrel::testsupport::writeFile(bundle() + "/FontManifest.json", R"([{"family": )"));
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, run(make().loadFonts(configWithFamilies())));
         // Nesting beyond the limit of all outside text.
-        write(bundle() + "/FontManifest.json", QByteArray("[").repeated(200000) + QByteArray("]").repeated(200000));
+        QVERIFY(vitrel::testsupport::writeFile(bundle() + "/FontManifest.json", QByteArray("[").repeated(200000) + QByteArray("]").repeated(200000)));
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, run(make().loadFonts(configWithFamilies())));
     }
 
@@ -197,3 +190,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(FontsLoaderTest)
 #include "fontsloadertest.moc"
+#include "testsupport/TestFiles.h"

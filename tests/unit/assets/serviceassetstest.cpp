@@ -28,13 +28,6 @@ using vitrel::testsupport::run;
 
 namespace {
 
-void write(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile out(path);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(bytes);
-}
-
 }  // namespace
 
 class ServiceAssetsTest : public QObject {
@@ -57,15 +50,15 @@ private Q_SLOTS:
         registry.registerLazySingleton<ServiceMirvelDesign>([] { return std::make_shared<ServiceMirvelDesign>(); });
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        write(bundle() + "/basic/image_promo.png", "png");
-        write(bundle() + "/images/loader.gif", "gif");
-        write(m_dir->path() + "/outside.png", "secret");
+        QVERIFY(vitrel::testsupport::writeFile(bundle() + "/basic/image_promo.png", "png"));
+        QVERIFY(vitrel::testsupport::writeFile(bundle() + "/images/loader.gif", "gif"));
+        QVERIFY(vitrel::testsupport::writeFile(m_dir->path() + "/outside.png", "secret"));
     }
     void cleanup() { ServiceRegistry::instance().reset(); }
 
     void aliasesAnswerForTheirPaths() {
-        write(bundle() + "/build_assets.json", "{\"promo\": \"assets/basic/image_promo.png\", \"gone\": \"assets/classic/image_promo.png\", "
-                                          "\"escape\": \"assets/../outside.png\"}");
+        QVERIFY(vitrel::testsupport::writeFile(bundle() + "/build_assets.json", "{\"promo\": \"assets/basic/image_promo.png\", \"gone\": \"assets/classic/image_promo.png\", "
+                                          "\"escape\": \"assets/../outside.png\"}"));
         auto assets = make();
         run(assets.init());
         QVERIFY(assets.isInitialised());
@@ -102,7 +95,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QFETCH(bool, present);
         QFETCH(int, aliases);
-        if (present) write(bundle() + "/build_assets.json", content);
+        if (present) QVERIFY(vitrel::testsupport::writeFile(bundle() + "/build_assets.json", content));
         auto assets = make();
         run(assets.init());
         QVERIFY(assets.isInitialised());
@@ -193,3 +186,4 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(ServiceAssetsTest)
 #include "serviceassetstest.moc"
+#include "testsupport/TestFiles.h"

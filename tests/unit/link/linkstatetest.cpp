@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QUuid>
 
-#include "LinkTestSupport.h"
+#include "testsupport/LinkTestSupport.h"
 #include "app/models/backend/AuthData.h"
 #include "app/models/backend/ConnectResponse.h"
 #include "app/models/backend/RootPayload.h"

@@ -195,9 +195,8 @@ private Q_SLOTS:
         QCOMPARE(reg.get<Logger>(), logger);
         QCOMPARE(reg.get<LimitedConsoleOutput>(), buffer);
         QVERIFY(!reg.isRegistered<LogReplay>());
-        QTest::qWait(50);
-        QCOMPARE(bufferSize(), 2);
-        QCOMPARE(fileLines().size(), fileOn ? 2 : 0);
+        QTRY_COMPARE(bufferSize(), 2);
+        QTRY_COMPARE(fileLines().size(), fileOn ? 2 : 0);
     }
 
     void switchingReplaysTheBuffer() {

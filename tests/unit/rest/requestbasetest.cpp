@@ -5,7 +5,7 @@
 
 #include <QCoro/QCoroTimer>
 
-#include "RestFakes.h"
+#include "testsupport/RestFakes.h"
 #include "support/format/Json.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/rest/RequestBase.h"

@@ -5,7 +5,7 @@
 
 #include <QCoro/QCoroTimer>
 
-#include "RestFakes.h"
+#include "testsupport/RestFakes.h"
 #include "app/api/pipeline/Request.h"
 #include "app/api/pipeline/RequestExceptionMapper.h"
 #include "app/api/pipeline/SessionSink.h"

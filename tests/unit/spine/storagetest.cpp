@@ -10,10 +10,6 @@ namespace fs = std::filesystem;
 
 namespace {
 const std::string kPayload = "{\"id\":\"Точка\"}";
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 std::vector<fs::path> corruptCopies(const fs::path& folder) {
     std::vector<fs::path> found;
     for (const auto& e : fs::directory_iterator(folder)) {
@@ -73,7 +69,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QTemporaryDir dir;
         const fs::path folder = dir.path().toStdString();
-        writeFile(folder / "preferences.json", content.toStdString());
+        QVERIFY(vitrel::testsupport::writeFile(folder / "preferences.json", content.toStdString()));
 
         ToolsStorage s(folder);
         s.init();
@@ -96,8 +92,8 @@ private Q_SLOTS:
     void valueOfAForeignTypeIsLeftOutAlone() {
         QTemporaryDir dir;
         const fs::path folder = dir.path().toStdString();
-        writeFile(folder / "preferences.json",
-                  "{\"ServicePayloads.keyPayload\": \"p\", \"a\": 5, \"b\": {\"c\": true}, \"d\": true}");
+        QVERIFY(vitrel::testsupport::writeFile(folder / "preferences.json",
+                  "{\"ServicePayloads.keyPayload\": \"p\", \"a\": 5, \"b\": {\"c\": true}, \"d\": true}"));
         ToolsStorage s(folder);
         s.init();
         QCOMPARE(s.getString("ServicePayloads.keyPayload"), std::string("p"));
@@ -110,7 +106,7 @@ private Q_SLOTS:
     void writeBeforeInitIsRefused() {
         QTemporaryDir dir;
         const fs::path folder = dir.path().toStdString();
-        writeFile(folder / "preferences.json", "{\"ServicePayloads.keyPayload\": \"p\"}");
+        QVERIFY(vitrel::testsupport::writeFile(folder / "preferences.json", "{\"ServicePayloads.keyPayload\": \"p\"}"));
         ToolsStorage early(folder);
         early.putString("k", "v");
         early.putBool("f", true);
@@ -153,3 +149,4 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(StorageTest)
 #include "storagetest.moc"
+#include "testsupport/TestFiles.h"

@@ -39,12 +39,6 @@ std::filesystem::path fsPath(const QString& path) {
     return path.toStdString();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 }  // namespace
 
 class TranslatorServiceTest : public QObject {
@@ -119,7 +113,7 @@ void TranslatorServiceTest::invalidUtf8LineIsReportedAndSkipped() {
 
 void TranslatorServiceTest::readsFromTheAssetsFolder() {
     QTemporaryDir dir;
-    writeFile(dir.filePath("translate.txt"), "Ключ\tru\norderTitle\tЗаказ №\n");
+    QVERIFY(vitrel::testsupport::writeFile(dir.filePath("translate.txt"), "Ключ\tru\norderTitle\tЗаказ №\n"));
     for (const QString& folder : {dir.path(), dir.path() + "/"}) {
         const TranslatorService reader(fsPath(folder));
         QCOMPARE(describe(run(reader.readTranslate())), QString("orderTitle{ru=Заказ №}"));
@@ -147,7 +141,7 @@ void TranslatorServiceTest::largeFileIsReadButOversizedOneIsRefused() {
     QByteArray contents("Ключ\tru\nhuge\t");
     contents += QByteArray(10 * 1024 * 1024, 'x');
     contents += "\nalertError\tОшибка\n";
-    writeFile(dir.filePath("translate.txt"), contents);
+    QVERIFY(vitrel::testsupport::writeFile(dir.filePath("translate.txt"), contents));
     const TranslatorService reader(fsPath(dir.path()));
     const auto result = run(reader.readTranslate());
     QCOMPARE(result.rows.size(), size_t(2));
@@ -163,14 +157,14 @@ void TranslatorServiceTest::largeFileIsReadButOversizedOneIsRefused() {
 
 void TranslatorServiceTest::initKeepsTheRussianTexts() {
     QTemporaryDir dir;
-    writeFile(dir.filePath("translate.txt"),
+    QVERIFY(vitrel::testsupport::writeFile(dir.filePath("translate.txt"),
               "Ключ\ten\tru\n"
               "orderTitle\tOrder\tВаш заказ\n"
               "alertError\tError\n"  // no Russian text: keeps its default
               "alertAccept\tOK\t\n"  // empty Russian text: keeps its default
               "alertRepeat\tRetry\tЕщё раз\n"
               "alertRepeat\tRetry\tЕщё\\nраз\n"  // a later row wins
-              "\xFF\n");
+              "\xFF\n"));
     Translate translate(fsPath(dir.path()));
     QCOMPARE(translate.language(), std::string("ru"));
     run(translate.init());
@@ -194,7 +188,7 @@ void TranslatorServiceTest::initOnMissingFileLogsAndKeepsTheTable() {
         QCOMPARE(errors.size(), std::size_t(1));
         QVERIFY(logs.all().find("translate.txt") != std::string::npos);
     }
-    writeFile(dir.filePath("translate.txt"), "Ключ\tru\norderTitle\tВаш заказ\n");
+    QVERIFY(vitrel::testsupport::writeFile(dir.filePath("translate.txt"), "Ключ\tru\norderTitle\tВаш заказ\n"));
     Translate translate(fsPath(dir.path()));
     run(translate.init());
     QVERIFY(QFile::remove(dir.filePath("translate.txt")));
@@ -218,3 +212,4 @@ void TranslatorServiceTest::shippedTableMatchesTheDefaults() {
 
 QTEST_GUILESS_MAIN(TranslatorServiceTest)
 #include "translatorservicetest.moc"
+#include "testsupport/TestFiles.h"
