@@ -4,7 +4,13 @@
 #include <cctype>
 #include <cstdio>
 
+#include <QFile>
+#include <QUrl>
+
 #include "app/branding/design/AppBuilderException.h"
+#include "support/format/PathText.h"
+#include "support/rest/HttpClientBuilder.h"
+#include "support/rest/HttpError.h"
 
 namespace vitrel::app::branding {
 
@@ -47,6 +53,44 @@ std::string useGlobalLinkIfNeed(const std::string& link, const std::string& base
          pos = result.find("///", pos + 2))
         result.replace(pos, 3, "//");
     return result;
+}
+
+QCoro::Task<QByteArray> loadFile(std::string baseUrl, std::string link,
+                                 std::shared_ptr<support::rest::HttpClient> http) {
+    const std::string url = useGlobalLinkIfNeed(link, baseUrl);
+    const std::string failure = "CAN NOT LOAD FILE WITH URL[" + url + "]. PLEASE CHECK URL GETTING";
+    log("loading file from url: [" + url + "]");
+    if (!http) http = support::rest::HttpClientBuilder::instanceClient();
+    QByteArray body;
+    try {
+        try {
+            body = (co_await http->download(QUrl(QString::fromStdString(url)))).body;
+        } catch (const support::rest::HttpError& error) {
+            const auto& answer = error.response();
+            if (!answer) throw;
+            throwError(failure,
+                       url + " - " + std::to_string(answer->statusCode) + " " + answer->statusMessage,
+                       stackTrace());
+        }
+    } catch (...) {
+        throwError(failure, std::current_exception(), stackTrace());
+    }
+    const QString text = QString::fromUtf8(body);
+    if (text.size() < 100)
+        log("loaded response[" + url + "] length " + std::to_string(body.size()));
+    else
+        log("loaded response[" + url + "]: " + text.left(100).toStdString());
+    co_return body;
+}
+
+std::filesystem::path saveFile(const QByteArray& bytes, const std::filesystem::path& path) {
+    const std::string line = "saving file with path [" + support::format::pathToUtf8(path) + "]";
+    std::fprintf(stdout, "%s\n", line.c_str());
+    log(line);
+    QFile file(support::format::pathToQString(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write file [" + support::format::pathToUtf8(path) + "]");
+    return path;
 }
 
 }  // namespace mirvel

@@ -1,11 +1,19 @@
 #pragma once
-// Small tools the branding core shares: the "[MIRVEL SDK] " console log, the
-// AppBuilderException wrapper and the link joiners.
+// Small tools the branding core shares: the "[MIRVEL SDK] " console log, file download (through
+// HttpClient) and save, the AppBuilderException wrapper and the link joiners.
 
+#include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <exception>
+#include <filesystem>
+#include <memory>
 #include <source_location>
 #include <string>
 #include <string_view>
+
+namespace vitrel::support::rest {
+class HttpClient;
+}
 
 namespace vitrel::app::branding {
 
@@ -28,6 +36,17 @@ std::string stackTrace(std::source_location where = std::source_location::curren
 /// Core form: base + link when the link is not empty and does not begin with "http" (any
 /// case), else the link; then every "///" becomes "//".
 std::string useGlobalLinkIfNeed(const std::string& link, const std::string& base);
+
+/// Downloads a file: GET of the core join of link and base through `http` (a client with compact
+/// log lines and the default time limits when none is given). Throws AppBuilderException
+/// ("CAN NOT LOAD FILE WITH URL[...]. PLEASE CHECK URL GETTING") on a status above 399 or any
+/// transport failure.
+QCoro::Task<QByteArray> loadFile(std::string baseUrl, std::string link,
+                                 std::shared_ptr<support::rest::HttpClient> http = {});
+
+/// Writes the bytes to the path (creating or replacing the file) and returns the path.
+/// Throws std::runtime_error when the file cannot be written.
+std::filesystem::path saveFile(const QByteArray& bytes, const std::filesystem::path& path);
 
 }  // namespace mirvel
 
