@@ -32,7 +32,6 @@
 #include "app/branding/text/TranslatorService.h"
 #include "app/config/Config.h"
 #include "app/services/scale/ServiceDisplayScale.h"
-#include "support/app/EmptyTools.h"
 #include "support/app/ToolsDevice.h"
 #include "support/debug/ServiceMirvelDebug.h"
 #include "support/debug/SlowRequests.h"
@@ -137,7 +136,6 @@ QCoro::Task<> AppSupport::init() {
 QCoro::Task<> setupSupportDI(const config::Config& config) {
     auto& r = ServiceRegistry::instance();
     using namespace support::app;
-    r.registerLazySingleton<ToolsDelay>([] { return std::make_shared<ToolsDelay>(); });
     const auto dataDir = config.dataDir;
     r.registerLazySingleton<support::storage::ToolsStorage>(
         [dataDir] { return std::make_shared<support::storage::ToolsStorage>(dataDir); });
@@ -150,12 +148,10 @@ QCoro::Task<> setupSupportDI(const config::Config& config) {
         [] { return std::static_pointer_cast<support::rest::Toaster>(get<ui::shell::ToolsFlushbar>()); });
     r.registerLazySingleton<ui::shell::ToolsNavigator>(
         [] { return std::make_shared<ui::shell::ToolsNavigator>(nullptr); });
-    r.registerLazySingleton<ToolsDate>([] { return std::make_shared<ToolsDate>(); });
     r.registerLazySingleton<ToolsDevice>([] { return std::make_shared<ToolsDevice>(); });
-    // ToolsMapper is a set of pure functions; ToolsFigma comes with the mock-up overlay.
+    // ToolsMapper is a set of pure functions and needs no registration.
     r.registerLazySingleton<support::events::ToolsEventBus>(
         [] { return std::make_shared<support::events::ToolsEventBus>(); });
-    r.registerLazySingleton<ToolsVersionChecker>([] { return std::make_shared<ToolsVersionChecker>(); });
     const auto assets = config.assetsDir;
     r.registerLazySingleton<branding::TranslatorService>(
         [assets] { return std::make_shared<branding::TranslatorService>(assets); });
@@ -165,8 +161,6 @@ QCoro::Task<> setupSupportDI(const config::Config& config) {
         return std::static_pointer_cast<support::rest::ProgressHost>(
             get<ui::shell::ToolsProgressIndicator>());
     });
-    r.registerFactory<WrapperPlatform>([] { return std::make_shared<WrapperPlatform>(); });
-    r.registerFactory<WrapperPackageInfo>([] { return std::make_shared<WrapperPackageInfo>(); });
     r.registerFactoryParam<support::events::UtilsTimer, std::chrono::milliseconds,
                            support::events::UtilsTimer::Callback>(
         [](std::chrono::milliseconds period, support::events::UtilsTimer::Callback callback) {
@@ -222,22 +216,26 @@ QCoro::Task<> setupDI(const config::Config& config) {
 }
 
 QCoro::Task<> App::init(std::shared_ptr<config::Config> config) {
-    AppSupport::color_flushbar_message = 0xFF8FC056;                          // 1
-    ServiceRegistry::instance().registerSingleton<config::Config>(config);   // 2
-    co_await setupDI(*config);                                               // 3
-    installErrorHooks();                                                     // 4, 5
-    get<support::app::ToolsDevice>()->lockScreenLandscape();                 // 6
-    get<support::app::ToolsDevice>()->setStatusBarDark();                    // 7
-    co_await AppSupport::init();                                             // 8
+    AppSupport::color_flushbar_message = 0xFF8FC056;  // the toast colour until a design says else
+    ServiceRegistry::instance().registerSingleton<config::Config>(config);
+    co_await setupDI(*config);  // every service, registered lazily
+    installErrorHooks();        // framework warnings and uncaught errors are logged and reported
+    // The guest's display is landscape with dark system bars where the platform has them.
+    get<support::app::ToolsDevice>()->lockScreenLandscape();
+    get<support::app::ToolsDevice>()->setStatusBarDark();
+    co_await AppSupport::init();  // the data folder must be writable; preferences are read
     logI("preferences open in " + pathQString(config->dataDir).toStdString());
     for (const auto& warning : config->settingsWarnings) log(Level::Warning, warning);
-    // 9-10: the UI toolkit is the QGuiApplication of the entry point; the root window opens
-    // in full screen when it is mounted.
+    // The UI toolkit is the QGuiApplication of the entry point; the root window opens in full
+    // screen when it is mounted.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         logI("no GUI application: the UI will not be mounted");
-    get<ui::shell::ToolsProgressIndicator>()->setContentSource(App::buildProgressDialog());  // 11
-    co_await get<branding::Translate>()->init();                             // 12
+    // The progress overlay's content, shown by any request that asks for it.
+    get<ui::shell::ToolsProgressIndicator>()->setContentSource(App::buildProgressDialog());
+    co_await get<branding::Translate>()->init();  // the brand's texts
     logI("translations loaded: " + std::to_string(get<branding::Translate>()->size()));
+    // The brand's build configuration (the bundle's file, or the debug source with its fonts),
+    // then the bundle's asset list.
     branding::ServiceMirvelBuildConfig::setBuiltInDebugSource(
         config->debugConfigUrl, config->debugConfigSecret, config->devServerUrl);
     {
@@ -248,20 +246,22 @@ QCoro::Task<> App::init(std::shared_ptr<config::Config> config) {
                 co_await branding::FontsLoader(assetsDir, dataDir).download(document, host);
             });
     }
-    co_await get<branding::ServiceMirvelBuildConfig>()->init();              // 13
-    co_await get<services::ServiceAssets>()->init();                         // 14
-    // 15: the design mock-up overlay is not part of this build.
-    get<services::ServiceAuth>()->init();                                    // 16
-    get<services::ServiceDevice>()->init();                                  // 17
+    co_await get<branding::ServiceMirvelBuildConfig>()->init();
+    co_await get<services::ServiceAssets>()->init();
+    // The stored token, device name, pairing and connect reply; the intake service starts
+    // listening for contexts.
+    get<services::ServiceAuth>()->init();
+    get<services::ServiceDevice>()->init();
     const auto deviceName = co_await get<services::ServiceDevice>()->getDeviceName();
     logI("device name: " + deviceName);
-    get<services::ServicePayloads>()->init();                                // 18
+    get<services::ServicePayloads>()->init();
     get<services::ServiceTerminals>()->init();
     get<services::ServiceAppContext>();
-    auto debug = get<support::debug::ServiceMirvelDebug>();                  // 19
+    // The debug screen is reachable, and a debug lock left by a crash is lifted.
+    auto debug = get<support::debug::ServiceMirvelDebug>();
     debug->setDebugEnabled();
     debug->clearDebugLock();
-    // 20: image cache manager comes with the window.
+    // The dish pictures' cache manager comes with the window (ApplicationRoot).
 }
 
 QCoro::Task<> App::start(std::shared_ptr<config::Config> config) {

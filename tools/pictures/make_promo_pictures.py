@@ -3,7 +3,7 @@
 
 Each picture is a soft diagonal gradient in the preset's colours with a plate (two rings and a
 dish) on the right and three rounded bars on the left standing in for a caption. Only the
-standard library is used; run from the repository root: python3 src/app/services/assets/make_promo_pictures.py
+standard library is used; run from the repository root: python3 tools/pictures/make_promo_pictures.py
 """
 import math
 import os

@@ -11,7 +11,6 @@
 #include "app/services/intake/QueueListener.h"
 #include "ui/home/ScreenHomeModel.h"
 #include "app/config/Config.h"
-#include "support/app/EmptyTools.h"
 #include "support/debug/ServiceMirvelDebug.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/storage/ToolsStorage.h"
@@ -45,8 +44,7 @@ private Q_SLOTS:
         QVERIFY(debug->isDebugEnabled());
         QVERIFY(r.get<support::storage::ToolsStorage>()->getBool(
             "ServiceMirvelDebug.keyDebugEnabled"));
-        // factories hand out a new instance per lookup, lazy singletons the same one
-        QVERIFY(r.get<support::app::WrapperPlatform>() != r.get<support::app::WrapperPlatform>());
+        // lazy singletons hand out the same instance on every lookup
         QCOMPARE(r.get<support::debug::ServiceMirvelDebug>(), debug);
 
         std::ifstream prefs(std::filesystem::path(config->dataDir) / "preferences.json");
