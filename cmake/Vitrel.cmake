@@ -9,10 +9,26 @@ target_link_libraries(vitrel_base INTERFACE nlohmann_json::nlohmann_json Boost::
 target_compile_options(vitrel_base INTERFACE -Wall -Wextra)
 target_compile_definitions(vitrel_base INTERFACE QT_NO_KEYWORDS)
 
+if(VITREL_WARNINGS_AS_ERRORS)
+  target_compile_options(vitrel_base INTERFACE -Werror)
+  # GCC 12 reports -Wrestrict on std::string concatenation inlined at -O2 ("literal" + a
+  # temporary string): a false positive of the compiler (GCC bug 105329), not of our code.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(vitrel_base INTERFACE -Wno-restrict)
+  endif()
+endif()
+
 if(VITREL_SANITIZE)
   target_compile_options(vitrel_base INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                -fno-sanitize-recover=undefined)
   target_link_options(vitrel_base INTERFACE -fsanitize=address,undefined)
+  # Leak detection is on; the suppressions name third-party leaks only.
+  set(VITREL_TEST_SANITIZER_ENV
+      "ASAN_OPTIONS=detect_leaks=1"
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+else()
+  set(VITREL_TEST_SANITIZER_ENV "ASAN_OPTIONS=detect_leaks=0")
 endif()
 
 function(vitrel_module name)
@@ -42,7 +58,7 @@ function(vitrel_test name)
     add_dependencies(unit-tests ${name})
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT}
-                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0")
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${VITREL_TEST_SANITIZER_ENV}")
 endfunction()
 
 # Adds every direct sub-folder of the current folder that has a CMakeLists.txt.

@@ -12,7 +12,7 @@ packages=(
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
   qml6-module-qtquick-shapes qml6-module-qttest qt6-qpa-plugins
   qcoro-qt6-dev librabbitmq-dev libzxing-dev libsodium-dev nlohmann-json3-dev libboost-dev
-  libbenchmark-dev rabbitmq-server libgl-dev fonts-roboto
+  libbenchmark-dev rabbitmq-server libgl-dev fonts-roboto clang-format clang-tidy
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -30,8 +30,13 @@ fi
 # Paths inside the tree are hashed relative to it, so clean clones reuse the compiler cache.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
-if [ ! -f "build/$preset/build.ninja" ]; then
-  cmake --preset "$preset" >/dev/null
+# VITREL_WARNINGS_AS_ERRORS=ON (CI's release build) is passed on to the configuration.
+extra=()
+if [ -n "${VITREL_WARNINGS_AS_ERRORS:-}" ]; then
+  extra+=("-DVITREL_WARNINGS_AS_ERRORS=${VITREL_WARNINGS_AS_ERRORS}")
+fi
+if [ ! -f "build/$preset/build.ninja" ] || ((${#extra[@]})); then
+  cmake --preset "$preset" "${extra[@]}" >/dev/null
 fi
 if [ -n "${2:-}" ]; then
   cmake --build --preset "$preset" -j "$(nproc)" --target "$2"

@@ -133,10 +133,10 @@ QCoro::Task<> AppSupport::init() {
     co_return;
 }
 
-QCoro::Task<> setupSupportDI(const config::Config& config) {
+QCoro::Task<> setupSupportDI(std::shared_ptr<const config::Config> config) {
     auto& r = ServiceRegistry::instance();
     using namespace support::app;
-    const auto dataDir = config.dataDir;
+    const auto dataDir = config->dataDir;
     r.registerLazySingleton<support::storage::ToolsStorage>(
         [dataDir] { return std::make_shared<support::storage::ToolsStorage>(dataDir); });
     r.registerLazySingleton<ui::shell::ToolsFlushbar>([] {
@@ -152,7 +152,7 @@ QCoro::Task<> setupSupportDI(const config::Config& config) {
     // ToolsMapper is a set of pure functions and needs no registration.
     r.registerLazySingleton<support::events::ToolsEventBus>(
         [] { return std::make_shared<support::events::ToolsEventBus>(); });
-    const auto assets = config.assetsDir;
+    const auto assets = config->assetsDir;
     r.registerLazySingleton<branding::TranslatorService>(
         [assets] { return std::make_shared<branding::TranslatorService>(assets); });
     r.registerLazySingleton<ui::shell::ToolsProgressIndicator>(
@@ -172,10 +172,10 @@ QCoro::Task<> setupSupportDI(const config::Config& config) {
     co_return;
 }
 
-QCoro::Task<> setupDI(const config::Config& config) {
+QCoro::Task<> setupDI(std::shared_ptr<const config::Config> config) {
     co_await setupSupportDI(config);
     auto& r = ServiceRegistry::instance();
-    const auto assets = config.assetsDir;
+    const auto assets = config->assetsDir;
     r.registerLazySingleton<branding::Translate>(
         [assets] { return std::make_shared<branding::Translate>(assets); });
     r.registerLazySingleton<branding::ServiceMirvelDesign>([] {
@@ -194,7 +194,7 @@ QCoro::Task<> setupDI(const config::Config& config) {
     });
     r.registerLazySingleton<branding::ServiceMirvelBaseUrl>(
         [] { return std::make_shared<branding::ServiceMirvelBaseUrl>(); });
-    const auto dataDir = config.dataDir;
+    const auto dataDir = config->dataDir;
     r.registerLazySingleton<services::ServiceAssets>(
         [assets, dataDir] { return std::make_shared<services::ServiceAssets>(assets, dataDir); });
     r.registerLazySingleton<services::ServiceDishImages>(
@@ -207,7 +207,7 @@ QCoro::Task<> setupDI(const config::Config& config) {
         [] { return std::make_shared<services::ServiceLinkHealth>(); });
     r.registerLazySingleton<services::ServiceDisplayScale>(
         [] { return std::make_shared<services::ServiceDisplayScale>(); });
-    const auto dsn = config.sentryDsn;
+    const auto dsn = config->sentryDsn;
     r.registerLazySingleton<support::reporting::ErrorReporter>([dsn] {
         support::reporting::ErrorReporter::Options options;
         options.dsn = dsn;
@@ -218,7 +218,7 @@ QCoro::Task<> setupDI(const config::Config& config) {
 QCoro::Task<> App::init(std::shared_ptr<config::Config> config) {
     AppSupport::color_flushbar_message = 0xFF8FC056;  // the toast colour until a design says else
     ServiceRegistry::instance().registerSingleton<config::Config>(config);
-    co_await setupDI(*config);  // every service, registered lazily
+    co_await setupDI(config);  // every service, registered lazily
     installErrorHooks();        // framework warnings and uncaught errors are logged and reported
     // The guest's display is landscape with dark system bars where the platform has them.
     get<support::app::ToolsDevice>()->lockScreenLandscape();

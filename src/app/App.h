@@ -59,8 +59,8 @@ public:
 };
 
 /// Registers the support library's tools and the logger (file output off).
-QCoro::Task<> setupSupportDI(const config::Config& config);
+QCoro::Task<> setupSupportDI(std::shared_ptr<const config::Config> config);
 /// setupSupportDI, then the application's services, all lazily created.
-QCoro::Task<> setupDI(const config::Config& config);
+QCoro::Task<> setupDI(std::shared_ptr<const config::Config> config);
 
 }  // namespace vitrel::app
