@@ -182,7 +182,7 @@ std::string Masking::text(const std::string& body) { return freeText(structuredT
 std::string Masking::structuredText(const std::string& body) {
     if (body.empty()) return body;
     if (auto parsed = format::tryParseOutsideJson(body)) {
-        if (parsed->is_structured()) return dump(json(*parsed));
+        if (parsed->is_structured()) return format::dumpJson(json(*parsed));
         return body;
     }
     if (body.find('=') == std::string::npos) return body;
