@@ -11,6 +11,10 @@ all=0
 if [ "${1:-}" = --all ]; then all=1; shift; fi
 build="${1:-build/release}"
 [ -f "$build/compile_commands.json" ] || { echo "tidy: configure $build first" >&2; exit 2; }
+# The compile commands are GCC's: clang does not know -fcoroutines (C++20 has coroutines anyway).
+database=$(mktemp -d)
+trap 'rm -rf "$database"' EXIT
+sed 's/ -fcoroutines\b//g' "$build/compile_commands.json" > "$database/compile_commands.json"
 
 if [ "$all" = 1 ]; then
   mapfile -t files < <(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' \
@@ -31,7 +35,7 @@ if [ "${#sources[@]}" -gt 0 ]; then
   # Anchored file names: run-clang-tidy takes its arguments as patterns.
   patterns=()
   for f in "${sources[@]}"; do patterns+=("^$(printf '%s' "$f" | sed 's/[].[^$*+?(){}|\\]/\\&/g')\$"); done
-  out=$(run-clang-tidy -quiet -p "$build" -j "${TIDY_JOBS:-2}" "${patterns[@]}" 2>/dev/null || true)
+  out=$(run-clang-tidy -quiet -p "$database" -j "${TIDY_JOBS:-2}" "${patterns[@]}" 2>/dev/null || true)
   findings=$(printf '%s\n' "$out" | grep -E '^/.*: (warning|error): ' | sort -u || true)
   if [ -n "$findings" ]; then
     printf '%s\n' "$findings"

@@ -18,7 +18,7 @@ class JsonTape;
 inline constexpr std::size_t kMaxOutsideJsonDepth = 256;
 /// Largest outside document accepted, in bytes: far above any real body, message or bundle
 /// file, low enough that a hostile one cannot take the memory of the display.
-inline constexpr std::size_t kMaxOutsideJsonBytes = 16 * 1024 * 1024;
+inline constexpr std::size_t kMaxOutsideJsonBytes = std::size_t{16} * 1024 * 1024;
 
 /// Parses one JSON document through JsonParser with the limits; a leading UTF-8 byte order
 /// mark (Windows editors write one) is skipped. Throws JsonFormatError on malformed text

@@ -55,6 +55,7 @@ struct FakeBackend {
     int tokenRequests = 0;
     QByteArray lastTokenBody;
     QList<QByteArray> payloadAuthorizations;
+    QByteArray lastDownloadQuery;
 
     FakeBackend() {
         server.route("/realms/master/protocol/openid-connect/token", QHttpServerRequest::Method::Post,
@@ -81,6 +82,12 @@ struct FakeBackend {
             if (which == "number") return jsonAnswer(R"({"host":"h","port":5672})");
             return jsonAnswer(R"({"host":"h","port":"5672"})");
         });
+        server.route("/files/picture.png", [this](const QHttpServerRequest& request) {
+            lastDownloadQuery = request.url().query(QUrl::FullyEncoded).toUtf8();
+            return QHttpServerResponse("image/png", QByteArray("\x89PNG\r\n\x1a\n\xff", 9));
+        });
+        server.route("/files/missing.png",
+                     [] { return QHttpServerResponse("text/plain", "gone", Status::NotFound); });
         server.route("/error/<arg>", [](const QString& which) {
             if (which == "blank") return jsonAnswer(R"({"error":"  ","detail":"Код не найден"})", 404);
             if (which == "number") return jsonAnswer(R"({"error":5})", 400);
@@ -399,6 +406,35 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(d.apiError->displayText()), shown);
         QCOMPARE(QString::fromStdString(d.apiError->key().value_or("<none>")), key);
         QCOMPARE(m_alerts->titles(), std::vector<std::string>{shown.toStdString()});
+    }
+
+    // A download takes an outside address as it stands (its query kept byte for byte), keeps
+    // the body as bytes, logs the call masked, and fails with the answer of an error status.
+    void downloadsOutsideAddresses() {
+        auto client = HttpClientBuilder::instanceClient({}, {}, LogMode::Compact, options({}));
+        const QUrl address(QString::fromStdString(m_backend->baseUrl() +
+                                                  "/files/picture.png?w=96&sig=a%2Bb&access_token=t0k"));
+        HttpHeaders headers;
+        headers.set("Authorization", "Api-Key s3cret");
+        const HttpResponse response = resttest::run(client->download(address, headers));
+        QCOMPARE(response.body, QByteArray("\x89PNG\r\n\x1a\n\xff", 9));
+        QVERIFY(response.data.is_null());
+        QCOMPARE(m_backend->lastDownloadQuery, QByteArray("w=96&sig=a%2Bb&access_token=t0k"));
+        const std::string logged = m_log->all();
+        QVERIFY2(logged.find("s3cret") == std::string::npos, logged.c_str());
+        QVERIFY2(logged.find("t0k") == std::string::npos, logged.c_str());
+        QCOMPARE(m_log->matching("Request => [GET").size(), std::size_t(1));
+
+        const QUrl missing(QString::fromStdString(m_backend->baseUrl() + "/files/missing.png"));
+        try {
+            resttest::run(client->download(missing));
+            QFAIL("no error");
+        } catch (const HttpError& e) {
+            QVERIFY(e.response());
+            QCOMPARE(e.response()->statusCode, 404);
+        }
+        QVERIFY_THROWS_EXCEPTION(HttpError,
+                                 resttest::run(client->download(QUrl("ftp://127.0.0.1/file"))));
     }
 
     void slowsDownOnlyMatchingSuccesses() {

@@ -6,6 +6,8 @@
 #include "support/format/OutsideJson.h"
 #include "support/format/JsonRead.h"
 #include "support/format/JsonSerializableModel.h"
+#include "support/format/JsonTape.h"
+#include "support/format/JsonValueRef.h"
 
 using namespace vitrel::support::format;
 
@@ -99,6 +101,22 @@ private Q_SLOTS:
         } catch (const JsonFormatError& e) {
             QVERIFY2(std::string(e.what()).find("line 3, column 7") != std::string::npos, e.what());
         }
+    }
+
+    // Text beyond the size limit is refused before it is read, into a tree and into a tape
+    // alike; the limit itself still reads.
+    void outsideTextSizeLimit() {
+        const auto document = [](std::size_t size) {
+            return "\"" + std::string(size - 2, 'z') + "\"";
+        };
+        QVERIFY(parseOutsideJson(document(kMaxOutsideJsonBytes)).is_string());
+        const std::string tooLarge = document(kMaxOutsideJsonBytes + 1);
+        QVERIFY_THROWS_EXCEPTION(JsonFormatError, parseOutsideJson(tooLarge));
+        JsonTape tape;
+        QVERIFY_THROWS_EXCEPTION(JsonFormatError, parseOutsideJson(tooLarge, tape));
+        QVERIFY(!tryParseOutsideJson(tooLarge));
+        parseOutsideJson("\xEF\xBB\xBF[1]", tape);  // the tape skips a byte order mark too
+        QCOMPARE(tape.root().size(), std::size_t(1));
     }
 
     void tenMegabyteStringIsRead() {
