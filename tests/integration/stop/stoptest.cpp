@@ -16,6 +16,7 @@
 #include "testsupport/PosSimHarness.h"
 #include "testsupport/TcpPauseProxy.h"
 #include "testsupport/Broker.h"
+#include "testsupport/TestFiles.h"
 
 using namespace vitrel;
 
@@ -157,4 +158,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(StopTest)
 #include "stoptest.moc"
-#include "testsupport/TestFiles.h"

@@ -17,6 +17,7 @@
 #include "support/registry/ServiceRegistry.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/RunTask.h"
+#include "testsupport/TestFiles.h"
 
 using namespace vitrel::app::branding;
 using vitrel::support::format::Json;
@@ -190,4 +191,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(FontsLoaderTest)
 #include "fontsloadertest.moc"
-#include "testsupport/TestFiles.h"

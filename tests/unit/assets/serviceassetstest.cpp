@@ -15,6 +15,7 @@
 #include "support/registry/ServiceRegistry.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/RunTask.h"
+#include "testsupport/TestFiles.h"
 
 using namespace vitrel::app::services;
 using vitrel::app::branding::BuildConfig;
@@ -186,4 +187,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(ServiceAssetsTest)
 #include "serviceassetstest.moc"
-#include "testsupport/TestFiles.h"

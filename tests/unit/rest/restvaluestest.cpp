@@ -47,7 +47,7 @@ private Q_SLOTS:
         const Json body = Json::parse(R"({"user":"u","password":"p1",
             "nested":{"list":[{"access_token":"t1"},{"Refresh_Token":{"deep":"t2"}}]},
             "password_hint":"kept"})");
-        const std::string text = support::format::dumpJson(Masking::json(body));
+        const std::string text = vitrel::support::format::dumpJson(Masking::json(body));
         QVERIFY(!mentions(text, "p1"));
         QVERIFY(!mentions(text, "t1"));
         QVERIFY(!mentions(text, "t2"));

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "support/storage/ToolsStorage.h"
+#include "testsupport/TestFiles.h"
 
 using vitrel::support::storage::ToolsStorage;
 namespace fs = std::filesystem;
@@ -149,4 +150,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(StorageTest)
 #include "storagetest.moc"
-#include "testsupport/TestFiles.h"

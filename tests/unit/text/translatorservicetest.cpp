@@ -16,6 +16,7 @@
 #include "app/branding/text/TranslatorService.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/RunTask.h"
+#include "testsupport/TestFiles.h"
 
 using namespace vitrel::app::branding;
 using vitrel::testsupport::failureOf;
@@ -212,4 +213,3 @@ void TranslatorServiceTest::shippedTableMatchesTheDefaults() {
 
 QTEST_GUILESS_MAIN(TranslatorServiceTest)
 #include "translatorservicetest.moc"
-#include "testsupport/TestFiles.h"
