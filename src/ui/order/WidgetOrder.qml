@@ -126,6 +126,20 @@ Rectangle {
             }
         }
 
+        // A row cut by the list's top edge after the scroll to the end would leave bits of its
+        // glyphs (the feet of a "Д") as stray dots: the edge fades into the background.
+        Rectangle {
+            objectName: "orderListTopFade"
+            anchors.top: list.top
+            width: list.width
+            height: DisplayScale.h(24)
+            visible: list.contentY > 0
+            gradient: Gradient {
+                GradientStop { position: 0; color: root.backgroundColor }
+                GradientStop { position: 1; color: Design.withAlpha(root.backgroundColor, 0) }
+            }
+        }
+
         Item {
             id: loyalty
             objectName: "loyaltyBlock"
