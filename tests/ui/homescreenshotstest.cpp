@@ -138,6 +138,24 @@ private Q_SLOTS:
         QVERIFY(warnings.isEmpty());
     }
 
+    // An order that arrives while the idle screen is up still shows its last line once the
+    // panels appear (the hidden list is laid out only then).
+    void orderAfterTheIdleScreenShowsItsEnd() {
+        contexts->setContextJson(ordertest::Json{
+            {"orderOpened", false}, {"greetingPromoImages", {"http://127.0.0.1:9/idle.jpg"}}});
+        auto v = ui->view(QStringLiteral("home/ScreenHome.qml"), QSize(768, 768));
+        QVERIFY(v);
+        auto* root = v->rootObject();
+        QVERIFY(uitest::findVisible(root, "idleSlot"));
+        QTest::qWait(100);
+        contexts->setContextJson(ordertest::stateContext("loyalty"));
+        auto* list = uitest::find(root, "orderList");
+        QTRY_VERIFY(list->isVisible());
+        QTRY_VERIFY(list->property("contentHeight").toReal() > list->height());
+        QTRY_COMPARE(list->property("contentY").toReal(),
+                     list->property("contentHeight").toReal() - list->height());
+    }
+
     // One "ScreenParams" line per rebuild and per new size, never before the window has one.
     void screenParamsFollowTheWindowSize() {
         QQuickView v;

@@ -104,10 +104,12 @@ Rectangle {
                 easing.type: Easing.InBounce
             }
 
+            // A hidden panel (the idle screen is up) is not laid out: its end is only known once
+            // it is shown, so the scroll waits for a frame with the list visible.
             Connections {
                 target: root.Window.window
                 enabled: list.scrollPending
-                function onFrameSwapped() { list.scrollToEnd() }
+                function onFrameSwapped() { if (list.visible) list.scrollToEnd() }
             }
 
             Column {
