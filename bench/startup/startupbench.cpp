@@ -1,6 +1,7 @@
 // Start-up of the display: process start to the first frame shown, and the memory then.
 //
 //   startupbench [--runs N] [--display PATH] [--config FILE | --no-config] [--warm]
+//                [--bare PATH | --no-bare]
 //
 // Each run starts vitrel-display offscreen with --exit-after-first-frame and a data folder of
 // its own (a fresh, empty one per run; with --warm one folder kept across runs, so that every
@@ -11,6 +12,10 @@
 // from the exit status. Medians are printed at the end. The default configuration is the
 // demo's (tools/pos-sim/display-config.json); no backend needs to run, the display quits
 // before its first request could be answered.
+//
+// Each run also starts the bare Qt Quick program (barequick: a similar static two-panel scene,
+// no services) the same way; the ratio of the two medians is the display's start-up cost over
+// what Qt Quick itself needs for such a picture on this machine.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -40,6 +45,7 @@ struct Options {
     std::string display = VITREL_DISPLAY;
     std::optional<std::string> config = std::string(VITREL_DEMO_CONFIG);
     bool warm = false;
+    std::optional<std::string> bare = std::string(VITREL_BARE_QUICK);
 };
 
 struct Sample {
@@ -67,6 +73,8 @@ Options parse(int argc, char** argv) {
         else if (arg == "--config") options.config = value();
         else if (arg == "--no-config") options.config.reset();
         else if (arg == "--warm") options.warm = true;
+        else if (arg == "--bare") options.bare = value();
+        else if (arg == "--no-bare") options.bare.reset();
         else fail("unknown argument " + arg);
     }
     return options;
@@ -87,7 +95,7 @@ std::filesystem::path makeDataFolder() {
     return pattern;
 }
 
-Sample runOnce(const Options& options, const std::filesystem::path& dataFolder) {
+Sample runOnce(const Options& options, const std::filesystem::path& dataFolder, bool bare = false) {
     int out[2];
     if (pipe(out) != 0) fail("pipe failed");
     const std::string logPath = (dataFolder / "startupbench-stderr.txt").string();
@@ -98,6 +106,7 @@ Sample runOnce(const Options& options, const std::filesystem::path& dataFolder) 
         args.push_back("--config");
         args.push_back(*options.config);
     }
+    if (bare) args = {*options.bare};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -137,7 +146,7 @@ Sample runOnce(const Options& options, const std::filesystem::path& dataFolder) 
             sample.rssMb = residentMb(pid);
             sample.inProcessMs = std::atof(text.c_str() + at + std::strlen("first frame shown after "));
             seen = true;
-            if (text.find("shell/AppRoot.qml", at) == std::string::npos)
+            if (!bare && text.find("shell/AppRoot.qml", at) == std::string::npos)
                 fail("the display showed its start-up failure window; see " + logPath);
         }
     }
@@ -170,7 +179,8 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> shared;
     if (options.warm) shared = makeDataFolder();
 
-    std::vector<double> firstFrame, inProcess, rss, peak;
+    if (options.bare && access(options.bare->c_str(), X_OK) != 0) fail("no program at " + *options.bare);
+    std::vector<double> firstFrame, inProcess, rss, peak, bareFrame;
     for (int run = 1; run <= options.runs; ++run) {
         const auto folder = shared ? *shared : makeDataFolder();
         const Sample s = runOnce(options, folder);
@@ -178,6 +188,13 @@ int main(int argc, char** argv) {
         std::printf("run %2d: first frame %7.1f ms (in process %5.0f ms), RSS %s MB, peak %.1f MB\n",
                     run, s.firstFrameMs, s.inProcessMs,
                     s.rssMb ? std::to_string(*s.rssMb).substr(0, 5).c_str() : "  -  ", s.peakRssMb);
+        if (options.bare) {
+            const auto folder = makeDataFolder();
+            const Sample b = runOnce(options, folder, true);
+            std::filesystem::remove_all(folder);
+            std::printf("        bare Qt Quick scene: first frame %7.1f ms\n", b.firstFrameMs);
+            bareFrame.push_back(b.firstFrameMs);
+        }
         firstFrame.push_back(s.firstFrameMs);
         inProcess.push_back(s.inProcessMs);
         if (s.rssMb) rss.push_back(*s.rssMb);
@@ -188,6 +205,10 @@ int main(int argc, char** argv) {
     std::printf("\nmedian of %d runs: process start to first frame %.1f ms (target < 400), "
                 "in process %.0f ms\n",
                 options.runs, median(firstFrame), median(inProcess));
+    if (!bareFrame.empty())
+        std::printf("median of %d runs: bare Qt Quick scene %.1f ms; display / bare = %.2f "
+                    "(target <= 1.5)\n",
+                    options.runs, median(bareFrame), median(firstFrame) / median(bareFrame));
     if (!rss.empty())
         std::printf("median RSS after the first frame %.1f MB over %zu runs (target < 120), "
                     "median peak %.1f MB\n",

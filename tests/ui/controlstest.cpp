@@ -7,6 +7,9 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QCoro/QCoroSignal>
+#include <stdexcept>
 #include <QSignalSpy>
 #include <QTest>
 #include <fstream>
@@ -16,6 +19,7 @@
 #include "support/registry/ServiceRegistry.h"
 #include "app/branding/design/BuildConfig.h"
 #include "app/branding/design/ServiceMirvelBuildConfig.h"
+#include "ui/shell/ButtonTask.h"
 #include "ui/widgets/BundleAssets.h"
 #include "ui/widgets/DishPlaceholderModel.h"
 #include "ui/widgets/PreloaderChoice.h"
@@ -33,17 +37,13 @@ Item {
     id: scene
     width: 400; height: 400
     property int calls: 0
-    property var pending: null
-    property bool failNext: false
+    property ButtonTask slowTask: null
 
     WidgetAppButton {
         objectName: "slow"
         y: 0; width: 200
         text: "Принять"
-        action: function() {
-            scene.calls++
-            return new Promise(function(resolve, reject) { scene.pending = { resolve: resolve, reject: reject } })
-        }
+        task: scene.slowTask
     }
     WidgetAppButton {
         objectName: "disabled"
@@ -96,25 +96,51 @@ private Q_SLOTS:
         env.reset();
     }
 
-    void busyButtonIgnoresTapsUntilItsActionSettles() {
+    // A button whose action is a C++ task: busy and deaf to taps while it runs; a failure is
+    // kept as errorText and announced, and frees the button like a success does.
+    void busyButtonIgnoresTapsUntilItsTaskEnds() {
         auto* scene = load("basic");
         QVERIFY(scene);
+        int calls = 0;
+        bool fail = true;
+        QTimer gate;
+        gate.setSingleShot(true);
+        gate.setInterval(0);
+        ui::shell::ButtonTask task(
+            "controlstest.slow",
+            [&]() -> QCoro::Task<> {
+                ++calls;
+                co_await qCoro(&gate, &QTimer::timeout);
+                if (fail) throw std::runtime_error("refused");
+            },
+            nullptr);
+        QSignalSpy failed(&task, &ui::shell::ButtonTask::failed);
+        QSignalSpy finished(&task, &ui::shell::ButtonTask::finished);
+        scene->setProperty("slowTask", QVariant::fromValue(&task));
         auto* slow = uitest::find(scene, "slow");
+
         uitest::tap(slow);
-        QTRY_COMPARE(scene->property("calls").toInt(), 1);
+        QTRY_COMPARE(calls, 1);
         QVERIFY(slow->property("busy").toBool());
         uitest::tap(slow);
         QTest::qWait(300);
-        QCOMPARE(scene->property("calls").toInt(), 1);
+        QCOMPARE(calls, 1);
 
-        // A failing action frees the button too.
-        QMetaObject::invokeMethod(scene, [&] {
-            QJSValue pending = scene->property("pending").value<QJSValue>();
-            pending.property("reject").call({QJSValue(QStringLiteral("refused"))});
-        });
+        gate.start();
         QTRY_VERIFY(!slow->property("busy").toBool());
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(task.errorText().contains("refused"));
+
+        fail = false;
         uitest::tap(slow);
-        QTRY_COMPARE(scene->property("calls").toInt(), 2);
+        QTRY_COMPARE(calls, 2);
+        QVERIFY(!task.run());  // still running
+        gate.start();
+        QTRY_COMPARE(finished.size(), 2);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(task.errorText().isEmpty());
+        QVERIFY(!slow->property("busy").toBool());
     }
 
     void disabledButtonIgnoresTapsAndModernVeilsIt_data() {

@@ -64,6 +64,38 @@ private Q_SLOTS:
         QCOMPARE(locate<DesignSource>()->dimColor(), expected);
     }
 
+    // The text colour rule: a colour that stands out from its background stays; one too close
+    // to it becomes the preset's ink (basic_1 or basic_3) that stands out more.
+    void readableOnKeepsOrSwapsForTheBetterInk_data() {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("enough contrast stays") << "basic" << "light" << QColor("#ff1e1e")
+                                               << QColor("#fefefe") << QColor("#ff1e1e");
+        QTest::newRow("same as background, light") << "classic" << "light" << QColor("#f8f8f8")
+                                                   << QColor("#f8f8f8") << QColor("#080808");
+        QTest::newRow("dark on dark red") << "modern" << "dark" << QColor("#202020")
+                                          << QColor("#490606") << QColor("#f0f0f0");
+        QTest::newRow("yellow on white") << "basic" << "light" << QColor("#fec001")
+                                         << QColor("#ffffff") << QColor("#101010");
+        QTest::newRow("grey on gold takes the dark ink") << "classic" << "light" << QColor("#808080")
+                                                         << QColor("#977c2c") << QColor("#080808");
+        QTest::newRow("no background given") << "basic" << "light" << QColor("#fec001") << QColor()
+                                             << QColor("#fec001");
+    }
+
+    void readableOnKeepsOrSwapsForTheBetterInk() {
+        QFETCH(QString, preset);
+        QFETCH(QString, theme);
+        QFETCH(QColor, text);
+        QFETCH(QColor, background);
+        QFETCH(QColor, expected);
+        env->setDesign(preset, theme);
+        QCOMPARE(locate<DesignSource>()->colors()->readableOn(text, background), expected);
+    }
+
     void textStyleBecomesAScaledFont() {
         locate<ScaleSource>()->updateWindow(1920, 1080, 2.0);  // font factor 1.40625
         const QFont font = locate<DesignSource>()->font("medium", "medium", "medium");

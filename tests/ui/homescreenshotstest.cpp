@@ -12,7 +12,10 @@
 #include "UiTestSupport.h"
 #include "app/services/intake/ServiceAppContext.h"
 #include "app/services/link/ServiceTerminals.h"
+#include "app/services/scale/ServiceDisplayScale.h"
 #include "ui/home/ScreenHomeModel.h"
+#include "ui/shell/UiPaths.h"
+#include "ui/theme/DesignTokens.h"
 #include "ui/shell/ToolsNavigator.h"
 
 using namespace vitrel;
@@ -28,6 +31,25 @@ class HomeScreenshotsTest : public QObject {
         if (!item->isVisible()) return;
         if (item->objectName() == name) out << item;
         for (auto* child : item->childItems()) collect(child, name, out);
+    }
+
+    // Every visible, non-empty text under the item, with the colour of the nearest opaque
+    // rectangle it lies on (a rectangle enclosing it further up the tree).
+    static void unreadableTexts(QQuickItem* item, QColor background, QStringList& out) {
+        if (!item->isVisible() || item->opacity() == 0) return;
+        if (item->inherits("QQuickRectangle")) {
+            const QColor c = item->property("color").value<QColor>();
+            if (c.alpha() == 255) background = c;
+        }
+        if (item->inherits("QQuickText") && !item->property("text").toString().trimmed().isEmpty()) {
+            const QColor c = item->property("color").value<QColor>();
+            const qreal ratio = ui::theme::ColorRoles::contrastRatio(c, background);
+            if (ratio < ui::theme::ColorRoles::kMinContrast)
+                out << QStringLiteral("%1 (%2 on %3: %4)")
+                           .arg(item->property("text").toString(), c.name(), background.name())
+                           .arg(ratio, 0, 'f', 1);
+        }
+        for (auto* child : item->childItems()) unreadableTexts(child, background, out);
     }
 
 private Q_SLOTS:
@@ -100,6 +122,11 @@ private Q_SLOTS:
                          r.bottom() <= size.height() + 0.5,
                      name);
         }
+        // Every text of the order panel stands out from what it is drawn on.
+        QStringList unreadable;
+        unreadableTexts(root, Qt::white, unreadable);
+        QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join("; ")));
+
         const bool paying = state == "payment" || state == "paid";
         QCOMPARE(uitest::findVisible(root, "paymentDialog") != nullptr, paying);
 
@@ -109,6 +136,49 @@ private Q_SLOTS:
                                         .arg(size.height()));
         for (const auto& w : warnings) qWarning() << w.toString();
         QVERIFY(warnings.isEmpty());
+    }
+
+    // An order that arrives while the idle screen is up still shows its last line once the
+    // panels appear (the hidden list is laid out only then).
+    void orderAfterTheIdleScreenShowsItsEnd() {
+        contexts->setContextJson(ordertest::Json{
+            {"orderOpened", false}, {"greetingPromoImages", {"http://127.0.0.1:9/idle.jpg"}}});
+        auto v = ui->view(QStringLiteral("home/ScreenHome.qml"), QSize(768, 768));
+        QVERIFY(v);
+        auto* root = v->rootObject();
+        QVERIFY(uitest::findVisible(root, "idleSlot"));
+        QTest::qWait(100);
+        contexts->setContextJson(ordertest::stateContext("loyalty"));
+        auto* list = uitest::find(root, "orderList");
+        QTRY_VERIFY(list->isVisible());
+        QTRY_VERIFY(list->property("contentHeight").toReal() > list->height());
+        QTRY_COMPARE(list->property("contentY").toReal(),
+                     list->property("contentHeight").toReal() - list->height());
+    }
+
+    // One "ScreenParams" line per rebuild and per new size, never before the window has one.
+    void screenParamsFollowTheWindowSize() {
+        QQuickView v;
+        v.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        v.setResizeMode(QQuickView::SizeRootObjectToView);
+        v.setSource(ui::shell::uiUrl(QStringLiteral("home/ScreenHome.qml")));
+        QCOMPARE(v.status(), QQuickView::Ready);
+        contexts->setContextJson(ordertest::stateContext("growing"));  // a rebuild, no size yet
+        QTest::qWait(50);
+        QCOMPARE(link->logs->messages("ScreenParams").size(), 0u);
+
+        support::registry::locate<app::services::ServiceDisplayScale>()->init(
+            app::services::ServiceDisplayScale::Window{1024, 768, 1.0});
+        v.resize(1024, 768);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        QTRY_COMPARE(link->logs->messages("ScreenParams").size(), 1u);
+        QVERIFY(QString::fromStdString(link->logs->messages("ScreenParams").back())
+                    .endsWith("ScreenParams isWideScreen[true] width[1024] height[768]"));
+        contexts->setContextJson(ordertest::stateContext("loyalty"));
+        QTRY_COMPARE(link->logs->messages("ScreenParams").size(), 2u);
+        QTest::qWait(50);
+        QCOMPARE(link->logs->messages("ScreenParams").size(), 2u);
     }
 
     // Double tap on the panels (mouse presses; a touch arrives as one too) → the settings icon

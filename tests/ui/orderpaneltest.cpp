@@ -344,10 +344,17 @@ private Q_SLOTS:
         QCOMPARE(c.maxWidth(), 84.5);
         QCOMPARE(logs.matching("Orders fullCreated maxWidth[84.5]").size(), 1u);
 
+        QCOMPARE(c.columnWidth(), 84.5);
+
         c.restart(2);  // fewer reports than expected: never complete
         c.checkWidth(90);
         QVERIFY(!c.complete());
         QCOMPARE(c.reportedCount(), 1);
+        QCOMPARE(c.columnWidth(), 84.5);  // the column keeps the last completed width
+
+        c.restart(1);
+        c.checkWidth(75);
+        QCOMPARE(c.columnWidth(), 75.0);
     }
 
     // The panel offscreen: equal price cells after the pass, the last line in view after an

@@ -15,12 +15,17 @@ Item {
     readonly property textStyle titleStyle: Design.isBasic
         ? Design.styles.name.withLineHeight(1.0)
         : Design.isModern ? Design.styles.name.withWeight(800) : Design.styles.name
-    readonly property color titleColor: Design.pick(Design.colors.basic_3, Design.colors.basic_2,
-        Design.isLight ? Design.colors.basic_1 : Design.colors.basic_3)
+    readonly property color titleColor: Design.readableOn(Design.pick(Design.colors.basic_3,
+        Design.colors.basic_2, Design.isLight ? Design.colors.basic_1 : Design.colors.basic_3),
+        cardColor)
     readonly property textStyle messageStyle: Design.isBasic ? Design.styles.medium.withWeight(500)
                                                              : Design.styles.medium
-    readonly property color messageColor: Design.pick(Design.colors.basic_3, Design.colors.basic_2,
-        Design.isLight ? Design.colors.basic_1 : Design.colors.basic_3)
+    readonly property color messageColor: Design.readableOn(Design.pick(Design.colors.basic_3,
+        Design.colors.basic_2, Design.isLight ? Design.colors.basic_1 : Design.colors.basic_3),
+        cardColor)
+    readonly property color cardColor: Design.isBasic ? Design.colors.plain_1
+        : Design.isClassic ? Design.colors.basic_3
+        : (Design.isLight ? Design.colors.basic_3 : Design.colors.basic_1)
 
     DialogPaymentModel { id: paymentModel }
 
@@ -38,9 +43,7 @@ Item {
         radius: 20
         width: Math.max(DisplayScale.f(350), content.width + 2 * root.margin)
         height: content.height + 2 * root.margin
-        color: Design.isBasic ? Design.colors.plain_1
-             : Design.isClassic ? Design.colors.basic_3
-             : (Design.isLight ? Design.colors.basic_3 : Design.colors.basic_1)
+        color: root.cardColor
 
         Column {
             id: content
@@ -95,7 +98,7 @@ Item {
                             objectName: "paymentPointsNumber"
                             anchors.baseline: word.baseline
                             textStyle: root.messageStyle.scaled(24 / 20).withLineHeight(1.1)
-                            color: Design.colors.general
+                            color: Design.readableOn(Design.colors.general, root.cardColor)
                             text: paymentModel.pointsNumber
                         }
                         DesignText {

@@ -17,7 +17,18 @@ DebugOverlay {
 
     ScreenHomeModel {
         id: homeModel
-        onRevisionChanged: homeModel.logScreenParams(root.width, root.height)
+        onRevisionChanged: screenParams.restart()
+    }
+
+    // One "ScreenParams" line per rebuild and per change of size, once the window has one (a
+    // resize changes width and height in turn: the two make one line).
+    onWidthChanged: screenParams.restart()
+    onHeightChanged: screenParams.restart()
+    Timer {
+        id: screenParams
+        interval: 0
+        onTriggered: if (root.width > 0 && root.height > 0)
+                         homeModel.logScreenParams(root.width, root.height)
     }
 
     Connections {
@@ -46,6 +57,7 @@ DebugOverlay {
     }
 
     WidgetAppScaffold {
+        id: scaffold
         objectName: "HomeScreen_ScaffoldKey"
         anchors.fill: parent
         visible: !homeModel.showIdle
@@ -91,6 +103,9 @@ DebugOverlay {
                 width: parent.width - greetingPanel.width
                 height: parent.height
                 settingsIconVisible: homeModel.settingsIconVisible
+                backgroundColor: scaffold.backgroundColor
+                // The debug icon: 40 wide, 4 from the edges of the bottom-right corner.
+                bottomClearance: root.iconEnabled ? 48 : 0
             }
         }
 

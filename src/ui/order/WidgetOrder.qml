@@ -9,6 +9,12 @@ Rectangle {
     id: root
 
     property bool settingsIconVisible: false
+    // What lies under the panel (the home screen's background): texts are made readable on it.
+    property color backgroundColor: Design.pick(Design.colors.plain_1, Design.colors.basic_3,
+                                                Design.colors.general)
+    // Height kept free at the bottom for what lies over the panel's bottom-right corner (the
+    // debug icon): the total is never drawn under it.
+    property real bottomClearance: 0
     readonly property WidgetOrderModel model: orderModel
 
     color: "transparent"
@@ -38,7 +44,7 @@ Rectangle {
             anchors.rightMargin: settingsIcon.visible ? DisplayScale.w(16) : DisplayScale.w(20)
             anchors.verticalCenter: parent.verticalCenter
             textStyle: Design.styles.name
-            color: Design.colors.basic_3
+            color: Design.readableOn(Design.colors.basic_3, titleBar.color)
             elide: Text.ElideRight
             text: orderModel.titleText
         }
@@ -52,7 +58,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             iconWidth: DisplayScale.w(32)
             source: Qt.resolvedUrl("icons/settings.32.svg")
-            color: Design.colors.basic_1
+            color: Design.readableOn(Design.colors.basic_1, titleBar.color)
             onTapped: orderModel.onTapSettings()
         }
     }
@@ -66,7 +72,7 @@ Rectangle {
         anchors.leftMargin: DisplayScale.w(20)
         anchors.rightMargin: DisplayScale.w(15)
         anchors.topMargin: DisplayScale.h(20)
-        anchors.bottomMargin: DisplayScale.h(20)
+        anchors.bottomMargin: Math.max(DisplayScale.h(20), root.bottomClearance)
 
         Flickable {
             id: list
@@ -98,10 +104,12 @@ Rectangle {
                 easing.type: Easing.InBounce
             }
 
+            // A hidden panel (the idle screen is up) is not laid out: its end is only known once
+            // it is shown, so the scroll waits for a frame with the list visible.
             Connections {
                 target: root.Window.window
                 enabled: list.scrollPending
-                function onFrameSwapped() { list.scrollToEnd() }
+                function onFrameSwapped() { if (list.visible) list.scrollToEnd() }
             }
 
             Column {
@@ -113,9 +121,24 @@ Rectangle {
                     model: orderModel.lines
                     delegate: WidgetOrderItem {
                         width: rows.width
+                        backgroundColor: root.backgroundColor
                         controller: orderModel.priceWidth
                     }
                 }
+            }
+        }
+
+        // A row cut by the list's top edge after the scroll to the end would leave bits of its
+        // glyphs (the feet of a "Д") as stray dots: the edge fades into the background.
+        Rectangle {
+            objectName: "orderListTopFade"
+            anchors.top: list.top
+            width: list.width
+            height: DisplayScale.h(24)
+            visible: list.contentY > 0
+            gradient: Gradient {
+                GradientStop { position: 0; color: root.backgroundColor }
+                GradientStop { position: 1; color: Design.withAlpha(root.backgroundColor, 0) }
             }
         }
 
@@ -142,9 +165,10 @@ Rectangle {
                 color: loyalty.promotionsActive
                        ? Design.pick(Design.colors.general, Design.colors.general, Design.colors.plain_1)
                        : Design.pick(Design.colors.basic_2, Design.colors.superdark, Design.colors.dark_1)
-                textColor: loyalty.promotionsActive
+                textColor: Design.readableOn(loyalty.promotionsActive
                            ? Design.pick(Design.colors.basic_3, Design.colors.basic_3, Design.colors.basic_1)
-                           : Design.pick(Design.colors.basic_1, Design.colors.basic_1, Design.colors.basic_3)
+                           : Design.pick(Design.colors.basic_1, Design.colors.basic_1, Design.colors.basic_3),
+                           promotionsCard.color)
                 caption: Design.trUpper("orderPromotions")
                 DesignText {
                     objectName: "promotionsFigure"
@@ -165,12 +189,11 @@ Rectangle {
                        ? Design.pick(Design.colors.secondary, Design.colors.general, Design.colors.secondary)
                        : Design.pick(Design.colors.basic_2, Design.colors.superdark, Design.colors.dark_1)
                 textColor: {
-                    if (!loyalty.pointsActive) return Design.colors.plain_1
+                    if (!loyalty.pointsActive) return Design.readableOn(Design.colors.plain_1, pointsCard.color)
                     if (Design.hasDesignColor("button_secondary_text_color"))
                         return Design.designColor("button_secondary_text_color")
-                    // Modern draws the active card in "secondary": its text cannot be
-                    // "secondary" too, so it takes "basic_3" like the basic preset.
-                    return Design.pick(Design.colors.basic_3, Design.colors.dark_1, Design.colors.basic_3)
+                    return Design.readableOn(Design.pick(Design.colors.basic_3, Design.colors.dark_1,
+                                                         Design.colors.secondary), pointsCard.color)
                 }
                 caption: Design.trUpper(orderModel.hasClient ? "orderFutureBonuses"
                                                              : "orderFutureBonusesAnonym")
@@ -190,6 +213,7 @@ Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
             model: orderModel
+            backgroundColor: root.backgroundColor
         }
     }
 }

@@ -17,21 +17,25 @@ Item {
     required property bool positive
     required property bool lineDivider
     property WidgetOrderItemPriceWidthController controller
+    // What lies under the row: every text colour is made readable on it.
+    property color backgroundColor: Design.pick(Design.colors.plain_1, Design.colors.basic_3,
+                                                Design.colors.general)
 
-    readonly property color nameColor: Design.pick(Design.colors.basic_3, Design.colors.basic_1,
-                                                   Design.colors.basic_3)
+    readonly property color nameColor: Design.readableOn(
+        Design.pick(Design.colors.basic_3, Design.colors.basic_1, Design.colors.basic_3),
+        backgroundColor)
     readonly property textStyle quantityStyle: Design.pick(Design.styles.g_small_2,
                                                            Design.styles.small_2,
                                                            Design.styles.small_2)
     readonly property textStyle amountStyle: Design.pick(Design.styles.g_small_2,
                                                          Design.styles.small_2,
                                                          Design.styles.small_2)
-    readonly property color productAmountColor: Design.pick(Design.colors.general,
-                                                            Design.colors.general,
-                                                            Design.colors.secondary)
-    readonly property color modifierAmountColor: Design.isBasic
+    readonly property color productAmountColor: Design.readableOn(
+        Design.pick(Design.colors.general, Design.colors.general, Design.colors.secondary),
+        backgroundColor)
+    readonly property color modifierAmountColor: Design.readableOn(Design.isBasic
         ? Design.colors.secondary
-        : (positive ? Design.colors.tertiary : Design.colors.dark_1)
+        : (positive ? Design.colors.tertiary : Design.colors.dark_1), backgroundColor)
     readonly property color dividerColor: Design.pick(Design.colors.basic_2, Design.colors.secondary,
                                                       Design.colors.basic_3)
 
@@ -42,7 +46,6 @@ Item {
         x: DisplayScale.w(root.indent)
         y: DisplayScale.h(root.topGap)
         width: root.width - x
-        height: item ? item.implicitHeight : 0
         sourceComponent: root.kind === OrderLinesModel.Divider ? divider
                        : root.kind === OrderLinesModel.ModifiersTitle ? heading
                        : line
@@ -102,7 +105,8 @@ Item {
                 objectName: "modifiersTitle"
                 textStyle: Design.pick(Design.styles.g_small_2, Design.styles.small,
                                        Design.styles.small)
-                color: Design.pick(Design.colors.dark_1, Design.colors.dark_1, Design.colors.basic_3)
+                color: Design.readableOn(Design.pick(Design.colors.dark_1, Design.colors.dark_1,
+                                                     Design.colors.basic_3), root.backgroundColor)
                 text: root.name
             }
             WidgetAppDivider {

@@ -26,6 +26,10 @@ void WidgetOrderItemPriceWidthController::checkWidth(qreal width) {
     m_complete = true;
     support::logging::logI("Orders fullCreated maxWidth[" + widthText(m_maxWidth) + "]");
     Q_EMIT completeChanged();
+    if (m_maxWidth != m_columnWidth) {
+        m_columnWidth = m_maxWidth;
+        Q_EMIT columnWidthChanged();
+    }
 }
 
 void WidgetOrderItemPriceWidthController::restart(int expected) {

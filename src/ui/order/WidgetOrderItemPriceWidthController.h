@@ -1,8 +1,10 @@
 #pragma once
 // Makes the order list's price column equally wide: after each update every price cell reports
 // its laid-out width once; when exactly the expected number of reports has arrived, the widest
-// becomes every cell's minimum width. Until then (and when fewer reports ever arrive) cells keep
-// the 70-unit minimum; reports after completion are ignored.
+// becomes every cell's minimum width. Until the first pass completes (and when fewer reports
+// ever arrive) cells keep the 70-unit minimum; reports after completion are ignored. While a new
+// pass measures, the column keeps the width of the last completed one, so an update does not make
+// every price jump to the minimum and back (and lay the whole list out twice).
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -19,6 +21,9 @@ class WidgetOrderItemPriceWidthController : public QObject {
     Q_PROPERTY(bool complete READ complete NOTIFY completeChanged)
     /// Goes up by one with every new pass: each cell reports once per pass.
     Q_PROPERTY(int pass READ pass NOTIFY passChanged)
+    /// The price cells' common minimum width: the widest width of the last completed pass; 0
+    /// before any pass completed (cells then keep their own minimum).
+    Q_PROPERTY(qreal columnWidth READ columnWidth NOTIFY columnWidthChanged)
 
 public:
     explicit WidgetOrderItemPriceWidthController(QObject* parent = nullptr) : QObject(parent) {}
@@ -31,12 +36,14 @@ public:
     qreal maxWidth() const { return m_maxWidth; }
     bool complete() const { return m_complete; }
     int pass() const { return m_pass; }
+    qreal columnWidth() const { return m_columnWidth; }
     int expectedCount() const { return m_expected; }
     int reportedCount() const { return m_reported; }
 
 Q_SIGNALS:
     void completeChanged();
     void passChanged();
+    void columnWidthChanged();
 
 private:
     qreal m_maxWidth = 0;
@@ -44,6 +51,7 @@ private:
     int m_reported = 0;
     bool m_complete = false;
     int m_pass = 0;
+    qreal m_columnWidth = 0;
 };
 
 }  // namespace vitrel::ui::order

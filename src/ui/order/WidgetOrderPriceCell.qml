@@ -14,8 +14,8 @@ Item {
     property WidgetOrderItemPriceWidthController controller
 
     readonly property real baseWidth: DisplayScale.w(70)
-    readonly property real minWidth: controller && controller.complete && controller.maxWidth > 0
-                                     ? controller.maxWidth : baseWidth
+    readonly property real minWidth: controller && controller.columnWidth > 0
+                                     ? controller.columnWidth : baseWidth
     property int reportedPass: -1
 
     implicitWidth: Math.max(minWidth, content.implicitWidth)

@@ -14,6 +14,7 @@ Rectangle {
     radius: 10
 
     DesignText {
+        id: caption
         objectName: "caption"
         x: DisplayScale.w(15)
         y: DisplayScale.h(10)
@@ -26,12 +27,18 @@ Rectangle {
         text: root.caption
     }
 
+    // On a narrow card the caption takes two lines: the figure then shrinks into the height
+    // left under it (10 units below the caption) instead of running into it.
     Item {
         id: figureHolder
+        objectName: "figure"
+        readonly property real room: root.height - caption.y - caption.height - DisplayScale.h(10)
         anchors.right: parent.right
         anchors.rightMargin: DisplayScale.w(15)
         anchors.bottom: parent.bottom
         width: childrenRect.width
         height: childrenRect.height
+        transformOrigin: Item.BottomRight
+        scale: height > room && room > 0 ? room / height : 1
     }
 }

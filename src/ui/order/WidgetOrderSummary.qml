@@ -7,14 +7,22 @@ Column {
     id: root
 
     required property WidgetOrderModel model
+    // What lies under the summary; every text colour is made readable on it.
+    property color backgroundColor: Design.pick(Design.colors.plain_1, Design.colors.basic_3,
+                                                Design.colors.general)
 
     readonly property textStyle labelStyle: Design.styles.small_2
-    readonly property color labelColor: Design.pick(Design.colors.plain_2, Design.colors.basic_3,
-                                                    Design.colors.basic_1)
-    readonly property color mutedColor: Design.pick(Design.colors.basic_2, Design.colors.basic_3,
-        Design.isDark ? Design.colors.basic_1 : Design.colors.dark_1)
-    readonly property color highlightColor: Design.pick(Design.colors.green, Design.colors.secondary,
-        Design.isDark ? Design.colors.basic_1 : Design.colors.secondary)
+    readonly property color labelColor: Design.readableOn(
+        Design.pick(Design.colors.plain_2, Design.colors.basic_3, Design.colors.basic_1),
+        backgroundColor)
+    readonly property color mutedColor: Design.readableOn(
+        Design.pick(Design.colors.basic_2, Design.colors.basic_3,
+                    Design.isDark ? Design.colors.basic_1 : Design.colors.dark_1),
+        backgroundColor)
+    readonly property color highlightColor: Design.readableOn(
+        Design.pick(Design.colors.green, Design.colors.secondary,
+                    Design.isDark ? Design.colors.basic_1 : Design.colors.secondary),
+        backgroundColor)
     readonly property color dividerColor: Design.pick(Design.colors.basic_2, Design.colors.secondary,
         Design.isDark ? Design.colors.basic_1 : Design.colors.basic_3)
     readonly property bool discountPositive: model.discount > 0
@@ -32,7 +40,8 @@ Column {
             DesignText {
                 objectName: "costValue"
                 textStyle: root.labelStyle
-                color: Design.pick(Design.colors.general, Design.colors.basic_3, Design.colors.basic_1)
+                color: Design.readableOn(Design.pick(Design.colors.general, Design.colors.basic_3,
+                                                     Design.colors.basic_1), root.backgroundColor)
                 text: root.model.costText
             }
             DesignText {
@@ -104,8 +113,9 @@ Column {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             textStyle: Design.styles.basic
-            color: Design.pick(Design.colors.plain_2, Design.colors.secondary,
-                               Design.isDark ? Design.colors.basic_1 : Design.colors.secondary)
+            color: Design.readableOn(Design.pick(Design.colors.plain_2, Design.colors.secondary,
+                                    Design.isDark ? Design.colors.basic_1 : Design.colors.secondary),
+                                     root.backgroundColor)
             value: root.model.total
             suffix: " ₽"
         }

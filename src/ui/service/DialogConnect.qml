@@ -17,17 +17,12 @@ FocusScope {
     implicitHeight: column.implicitHeight
     focus: true
 
-    // Settles when the connect flow has ended, so the button stays busy meanwhile.
-    function whenFlowEnds() {
-        return new Promise(function(resolve) {
-            if (!root.model.running) { resolve(); return }
-            const check = function() {
-                if (root.model.running) return
-                root.model.runningChanged.disconnect(check)
-                resolve()
-            }
-            root.model.runningChanged.connect(check)
-        })
+    // Back in the dialog after a flow (wrong code, cancel, failure) the field takes the keyboard
+    // again, so the next scan is not lost.
+    Connections {
+        target: root.model.connectTask
+        function onStarted() { code.inputItem.focus = false }
+        function onFinished() { if (root.model.isOpen) code.inputItem.forceActiveFocus() }
     }
 
     ColumnLayout {
@@ -87,15 +82,7 @@ FocusScope {
             Layout.topMargin: DisplayScale.h(8)
             enabled: root.model.canSubmit
             text: Design.tr("dialogConnectButton")
-            action: function() {
-                code.inputItem.focus = false
-                root.model.submit()
-                // Back in the dialog (wrong code, cancel, failure) the field takes the keyboard
-                // again, so the next scan is not lost.
-                return root.whenFlowEnds().then(function() {
-                    if (root.model.isOpen) code.inputItem.forceActiveFocus()
-                })
-            }
+            task: root.model.connectTask
         }
     }
 }

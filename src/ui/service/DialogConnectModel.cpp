@@ -17,6 +17,7 @@
 #include "support/rest/FailureReporter.h"
 #include "ui/service/DialogStatus.h"
 #include "ui/service/DialogTexts.h"
+#include "ui/shell/ButtonTask.h"
 #include "ui/shell/DetachedTask.h"
 #include "ui/shell/ToolsNavigator.h"
 #include "ui/shell/CaughtStep.h"
@@ -39,7 +40,10 @@ QCoro::Task<> subscribe() {
 
 }  // namespace
 
-DialogConnectModel::DialogConnectModel(QObject* parent) : QObject(parent) {}
+DialogConnectModel::DialogConnectModel(QObject* parent)
+    : QObject(parent),
+      m_connectTask(new shell::ButtonTask(
+          "DialogConnect.connect", [this] { return connectWith(m_code.trimmed()); }, this)) {}
 
 void DialogConnectModel::setCode(const QString& code) {
     if (code == m_code) return;
@@ -70,7 +74,7 @@ QString DialogConnectModel::confirmationMessage(const QString& restaurantName) {
 
 void DialogConnectModel::submit() {
     if (!canSubmit() || m_running) return;
-    shell::startDetached(connectWith(m_code.trimmed()), "DialogConnect.connect");
+    m_connectTask->run();
 }
 
 QCoro::Task<> DialogConnectModel::connectWith(QString code) {

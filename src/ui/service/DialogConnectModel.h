@@ -9,6 +9,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "ui/shell/ButtonTask.h"
+
 namespace vitrel::ui::service {
 
 class DialogConnectModel : public QObject {
@@ -25,6 +27,8 @@ class DialogConnectModel : public QObject {
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
     /// The dialog is still open (read when a flow ends; it only ever turns false).
     Q_PROPERTY(bool isOpen READ isOpen)
+    /// The button's action: the connect flow for the field's text (see submit).
+    Q_PROPERTY(vitrel::ui::shell::ButtonTask* connectTask READ connectTask CONSTANT)
 
 public:
     explicit DialogConnectModel(QObject* parent = nullptr);
@@ -34,6 +38,7 @@ public:
     bool wrongCode() const { return m_wrongCode; }
     bool canSubmit() const { return !m_code.trimmed().isEmpty(); }
     bool running() const { return m_running; }
+    shell::ButtonTask* connectTask() const { return m_connectTask; }
 
     /// The dialog's route is still on the stack; the flow stops at its next step once it is not.
     bool isOpen() const { return m_open; }
@@ -65,6 +70,7 @@ private:
     bool m_wrongCode = false;
     bool m_running = false;
     bool m_open = true;
+    shell::ButtonTask* m_connectTask;
 };
 
 }  // namespace vitrel::ui::service

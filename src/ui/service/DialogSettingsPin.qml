@@ -135,9 +135,11 @@ FocusScope {
             }
 
             MouseArea {
+                // var: qmllint of Qt 6.4 knows Qt.inputMethod only as a QObject.
+                readonly property var inputMethod: Qt.inputMethod
                 anchors.fill: parent
-                onClicked: root.model.tapCells(Qt.inputMethod.visible
-                                               ? Qt.inputMethod.keyboardRectangle.height : 0)
+                onClicked: root.model.tapCells(inputMethod.visible
+                                               ? inputMethod.keyboardRectangle.height : 0)
             }
         }
 

@@ -56,6 +56,13 @@ QtObject {
     function trUpper(key) { DesignSource.revision; return DesignSource.trUpper(key) }
     function upper(text) { DesignSource.revision; return DesignSource.upper(text) }
 
+    // Text colour on a known background: the colour, or the preset's readable ink when the two
+    // are too close (the rule is documented at ColorRoles::readableOn).
+    function readableOn(text, background) {
+        DesignSource.revision
+        return DesignSource.colors.readableOn(text, background)
+    }
+
     // The colour with an alpha of 0..255.
     function withAlpha(c, alpha) { return Qt.rgba(c.r, c.g, c.b, alpha / 255) }
 }

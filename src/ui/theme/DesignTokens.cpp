@@ -1,6 +1,7 @@
 #include "ui/theme/DesignTokens.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/branding/design/ServiceMirvelDesign.h"
 #include "ui/theme/DesignSource.h"
@@ -69,6 +70,36 @@ QColor ColorRoles::role(const QString& name) const {
     const auto& all = names();
     const auto it = std::find(all.begin(), all.end(), name);
     return it == all.end() ? QColor(Qt::transparent) : m_values[std::size_t(it - all.begin())];
+}
+
+namespace {
+
+qreal relativeLuminance(const QColor& c) {
+    const auto channel = [](qreal v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = c.toRgb();
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) +
+           0.0722 * channel(rgb.blueF());
+}
+
+}  // namespace
+
+qreal ColorRoles::contrastRatio(const QColor& a, const QColor& b) {
+    const qreal la = relativeLuminance(a);
+    const qreal lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ColorRoles::readableOn(const QColor& text, const QColor& background, const QColor& inkA,
+                              const QColor& inkB) {
+    if (!text.isValid() || !background.isValid()) return text;
+    if (contrastRatio(text, background) >= kMinContrast) return text;
+    return contrastRatio(inkA, background) >= contrastRatio(inkB, background) ? inkA : inkB;
+}
+
+QColor ColorRoles::readableOn(const QColor& text, const QColor& background) const {
+    return readableOn(text, background, basic_1(), basic_3());
 }
 
 TextRoles::TextRoles(QObject* parent) : QObject(parent), m_values(names().size()) {}

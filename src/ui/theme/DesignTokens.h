@@ -105,6 +105,19 @@ public:
     /// A role by name; transparent when unknown or absent in the preset.
     QColor role(const QString& name) const;
 
+    /// The colour rule for text on a known background, used wherever a role chosen per preset
+    /// may coincide with what lies under it (a brand's palette, a dark theme): `text` itself
+    /// when its contrast ratio against `background` (WCAG relative luminance, alpha ignored) is
+    /// at least kMinContrast, otherwise whichever of the preset's two ink roles, basic_1 and
+    /// basic_3 (light and dark in every preset and theme), contrasts more with `background`.
+    /// QML: Design.readableOn(color, background).
+    Q_INVOKABLE QColor readableOn(const QColor& text, const QColor& background) const;
+    static QColor readableOn(const QColor& text, const QColor& background, const QColor& inkA,
+                             const QColor& inkB);
+    /// The contrast ratio of two colours, 1 (same luminance) to 21 (black on white).
+    static qreal contrastRatio(const QColor& a, const QColor& b);
+    static constexpr qreal kMinContrast = 3.0;
+
     QColor plain_1() const { return m_values[0]; }
     QColor plain_2() const { return m_values[1]; }
     QColor basic_1() const { return m_values[2]; }

@@ -1,16 +1,20 @@
 import QtQuick
 import Vitrel.Ui
 
-// The primary button. `action` may return a promise (or a QCoro task): the button stays busy
-// and ignores taps until it settles. A disabled button ignores taps.
+// The primary button. A tap calls `action` (a plain function) and then runs `task` (a C++
+// action, ButtonTask); while the task runs the button is busy and ignores taps. A disabled
+// button ignores taps.
 HapticWidget {
     id: root
 
     property string text
     property real buttonHeight: DisplayScale.h(48)
-    // Called on tap; a returned thenable keeps the button busy until it settles.
+    // Called on tap.
     property var action: null
-    readonly property bool busy: d.busy
+    // A C++ action that takes time (ButtonTask): run on tap after `action`; taps are ignored
+    // while it runs.
+    property ButtonTask task: null
+    readonly property bool busy: task !== null && task.busy
 
     readonly property color fillColor: root.enabled
         ? Design.color("general", "general", "secondary")
@@ -33,26 +37,10 @@ HapticWidget {
     onTapped: handleTap()
 
     function handleTap() {
-        if (!root.enabled || d.busy) return
-        d.busy = true
-        let result
-        try {
-            result = root.action ? root.action() : undefined
-        } catch (e) {
-            d.busy = false
-            throw e
-        }
-        if (result && typeof result.then === "function") {
-            result.then(function() { d.busy = false },
-                        function(error) { d.busy = false; throw error })
-        } else {
-            d.busy = false
-        }
-    }
-
-    QtObject {
-        id: d
-        property bool busy: false
+        if (!root.enabled || root.busy) return
+        const act = root.action
+        if (act) act()
+        if (root.task) root.task.run()
     }
 
     Rectangle {

@@ -11,7 +11,10 @@ HapticWidget {
     property color textColor: Design.color("basic_3")
     property real buttonHeight: DisplayScale.h(48)
     property var action: null
-    readonly property bool busy: d.busy
+    // A C++ action that takes time (ButtonTask): run on tap after `action`; taps are ignored
+    // while it runs.
+    property ButtonTask task: null
+    readonly property bool busy: task !== null && task.busy
 
     readonly property real radius: {
         const custom = Design.designNumber("button_border_radius")
@@ -24,26 +27,10 @@ HapticWidget {
     onTapped: handleTap()
 
     function handleTap() {
-        if (!root.enabled || d.busy) return
-        d.busy = true
-        let result
-        try {
-            result = root.action ? root.action() : undefined
-        } catch (e) {
-            d.busy = false
-            throw e
-        }
-        if (result && typeof result.then === "function") {
-            result.then(function() { d.busy = false },
-                        function(error) { d.busy = false; throw error })
-        } else {
-            d.busy = false
-        }
-    }
-
-    QtObject {
-        id: d
-        property bool busy: false
+        if (!root.enabled || root.busy) return
+        const act = root.action
+        if (act) act()
+        if (root.task) root.task.run()
     }
 
     Rectangle {

@@ -40,7 +40,9 @@ FocusScope {
             objectName: "card"
             readonly property real padH: DisplayScale.w(32)
             readonly property real padV: DisplayScale.h(32)
-            readonly property real maxHeight: root.height - Qt.inputMethod.keyboardRectangle.height
+            // var: qmllint of Qt 6.4 knows Qt.inputMethod only as a QObject.
+            readonly property var inputMethod: Qt.inputMethod
+            readonly property real maxHeight: root.height - inputMethod.keyboardRectangle.height
                                               - root.bottomReserve
 
             anchors.horizontalCenter: parent.horizontalCenter
