@@ -38,6 +38,7 @@
 #include "support/debug/SlowRequests.h"
 #include "support/events/ToolsEventBus.h"
 #include "support/events/UtilsTimer.h"
+#include "support/figma/ToolsFigma.h"
 #include "support/logging/ExceptionText.h"
 #include "support/logging/Log.h"
 #include "support/logging/LoggerSetup.h"
@@ -152,7 +153,12 @@ QCoro::Task<> setupSupportDI(const config::Config& config) {
         [] { return std::make_shared<ui::shell::ToolsNavigator>(nullptr); });
     r.registerLazySingleton<ToolsDate>([] { return std::make_shared<ToolsDate>(); });
     r.registerLazySingleton<ToolsDevice>([] { return std::make_shared<ToolsDevice>(); });
-    // ToolsMapper is a set of pure functions; ToolsFigma comes with the mock-up overlay.
+    // ToolsMapper is a set of pure functions.
+    const auto figmaHost = config.figmaApiBaseUrl;
+    r.registerLazySingleton<support::figma::ToolsFigma>([figmaHost] {
+        return std::make_shared<support::figma::ToolsFigma>(get<support::storage::ToolsStorage>(),
+                                                            figmaHost);
+    });
     r.registerLazySingleton<support::events::ToolsEventBus>(
         [] { return std::make_shared<support::events::ToolsEventBus>(); });
     r.registerLazySingleton<ToolsVersionChecker>([] { return std::make_shared<ToolsVersionChecker>(); });
@@ -250,7 +256,7 @@ QCoro::Task<> App::init(std::shared_ptr<config::Config> config) {
     }
     co_await get<branding::ServiceMirvelBuildConfig>()->init();              // 13
     co_await get<services::ServiceAssets>()->init();                         // 14
-    // 15: the design mock-up overlay is not part of this build.
+    get<support::figma::ToolsFigma>()->init(config->figmaToken);             // 15
     get<services::ServiceAuth>()->init();                                    // 16
     get<services::ServiceDevice>()->init();                                  // 17
     const auto deviceName = co_await get<services::ServiceDevice>()->getDeviceName();

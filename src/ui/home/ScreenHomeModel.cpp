@@ -14,6 +14,7 @@
 #include "app/services/scale/ServiceDisplayScale.h"
 #include "app/branding/text/TranslationLookup.h"
 #include "support/debug/DebugPayload.h"
+#include "support/rest/Masking.h"
 #include "support/events/ToolsEventBus.h"
 #include "support/logging/ExceptionText.h"
 #include "support/logging/Log.h"
@@ -30,19 +31,6 @@ using app::branding::AppTranslates;
 using support::format::Json;
 using support::registry::ServiceRegistry;
 using support::registry::locate;
-
-namespace {
-
-// The POS side's settings PIN guards the service menu; the debug viewer is one tap away for
-// anybody standing at the display, so it never shows it.
-Json withoutPin(Json config) {
-    if (config.is_object() && config.contains("data") && config["data"].is_object() &&
-        config["data"].contains("settings_pin"))
-        config["data"]["settings_pin"] = "***";
-    return config;
-}
-
-}  // namespace
 
 ScreenHomeModel::ScreenHomeModel(QObject* parent) : QObject(parent), m_hideTimer(new QTimer(this)) {
     m_hideTimer->setSingleShot(true);
@@ -212,12 +200,15 @@ debug::DebugPayloadHandle* ScreenHomeModel::debugPayload() const {
     if (registry.isRegistered<app::services::ServiceTerminals>()) {
         auto terminals = registry.get<app::services::ServiceTerminals>();
         terminalId = terminals->terminalId();
-        if (terminals->data()) config = withoutPin(terminals->data()->config().toJson());
+        // The viewer and its export are for staff, but the PIN, tokens and broker password
+        // never show in them, as in the log lines.
+        if (terminals->data())
+            config = support::rest::Masking::json(terminals->data()->config().toJson());
     }
     Json context = nullptr;
     if (registry.isRegistered<app::services::ServiceAppContext>()) {
         if (const auto& current = registry.get<app::services::ServiceAppContext>()->context())
-            context = current->toJson();
+            context = support::rest::Masking::json(current->toJson());
     }
     payload.put("terminalId", terminalId);
     payload.put("config", config);
