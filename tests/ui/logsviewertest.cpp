@@ -194,6 +194,24 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QCOMPARE(ui::debug::LogEntriesModel::bodyText(LogEntry::title(text), expanded, search), shown);
     }
+
+    // A full buffer and a full log file, filtered again at every key of a search: run by hand
+    // (`logsviewertest filteringAFullBuffer -iterations 50`) for the figure; ctest runs it once.
+    void filteringAFullBuffer() {
+        QStringList buffer;
+        QStringList file;
+        for (int i = 0; i < 1000; ++i)
+            buffer << kTs + (i % 3 ? QString(" [I] ToolsStorage get[key%1]").arg(i)
+                                   : QString(" [I] Request <= [GET https://h.test/api/v1/tasks/%1] code[200] headers[content-type: application/json] data[{\"id\":%1}]").arg(i));
+        for (int i = 0; i < 500; ++i) file << kTs + QString(" [W] old line %1").arg(i);
+        ui::debug::ScreenLogsModel model;
+        model.setChips({"Request", "ToolsStorage", ""});
+        QBENCHMARK {
+            model.openLines(buffer, file, 500);
+            for (const char* typed : {"t", "ta", "tas", "task", "tasks/9", ""}) model.setSearch(typed);
+        }
+        QCOMPARE(model.totalCount(), 1502);
+    }
 };
 
 QTEST_GUILESS_MAIN(LogsViewerTest)

@@ -7,6 +7,8 @@ namespace {
 QString escaped(const QString& text) {
     QString out = text.toHtmlEscaped();
     out.replace('\n', QLatin1String("<br>"));
+    // Rich text folds runs of blanks; the tree's titles ("name  [ 2 ]") keep theirs.
+    out.replace(QLatin1String("  "), QLatin1String("&nbsp; "));
     return out;
 }
 
