@@ -55,13 +55,16 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Shared libraries (Qt, rabbitmq-c, ZXing, libsodium, …) are found by dpkg-shlibdeps; what the
 # program loads at run time is listed by hand: the QML modules its screens import (QtQuick,
-# QtQuick.Window, QtQuick.Layouts, and WorkerScript which QtQuick loads), the SVG image
+# QtQuick.Window, QtQuick.Layouts, QtQuick.Controls and QtQuick.Dialogs of the debug screens,
+# and WorkerScript which QtQuick loads), the SVG image
 # plugin and the brand's font (the X11 and offscreen platform plugins come with libqt6gui6).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(VITREL_PACKAGE_RUNTIME_DEPENDS
     qml6-module-qtqml-workerscript
     qml6-module-qtquick
     qml6-module-qtquick-layouts
+    qml6-module-qtquick-controls
+    qml6-module-qtquick-dialogs
     qml6-module-qtquick-window
     libqt6svg6
     fonts-roboto-unhinted)

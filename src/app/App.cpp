@@ -37,6 +37,7 @@
 #include "support/debug/SlowRequests.h"
 #include "support/events/ToolsEventBus.h"
 #include "support/events/UtilsTimer.h"
+#include "support/figma/ToolsFigma.h"
 #include "support/logging/ExceptionText.h"
 #include "support/logging/Log.h"
 #include "support/logging/LoggerSetup.h"
@@ -150,6 +151,11 @@ QCoro::Task<> setupSupportDI(std::shared_ptr<const config::Config> config) {
         [] { return std::make_shared<ui::shell::ToolsNavigator>(nullptr); });
     r.registerLazySingleton<ToolsDevice>([] { return std::make_shared<ToolsDevice>(); });
     // ToolsMapper is a set of pure functions and needs no registration.
+    const auto figmaHost = config->figmaApiBaseUrl;
+    r.registerLazySingleton<support::figma::ToolsFigma>([figmaHost] {
+        return std::make_shared<support::figma::ToolsFigma>(get<support::storage::ToolsStorage>(),
+                                                            figmaHost);
+    });
     r.registerLazySingleton<support::events::ToolsEventBus>(
         [] { return std::make_shared<support::events::ToolsEventBus>(); });
     const auto assets = config->assetsDir;
@@ -248,6 +254,8 @@ QCoro::Task<> App::init(std::shared_ptr<config::Config> config) {
     }
     co_await get<branding::ServiceMirvelBuildConfig>()->init();
     co_await get<services::ServiceAssets>()->init();
+    // The design mock-up overlay's token; the overlay is drawn over the whole UI.
+    get<support::figma::ToolsFigma>()->init(config->figmaToken);
     // The stored token, device name, pairing and connect reply; the intake service starts
     // listening for contexts.
     get<services::ServiceAuth>()->init();

@@ -5,7 +5,10 @@
 #include <QTest>
 #include <fstream>
 
+#include "LinkTestSupport.h"
 #include "UiTestSupport.h"
+#include "app/config/Config.h"
+#include "ui/debug/WidgetDebugDataModel.h"
 #include "support/debug/ServiceMirvelDebug.h"
 #include "support/debug/SlowRequests.h"
 #include "support/storage/ToolsStorage.h"
@@ -35,6 +38,7 @@ class DebugOverlayTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
+    std::unique_ptr<linktest::LinkEnvironment> link;
     std::unique_ptr<uitest::UiEnvironment> env;
     std::unique_ptr<QQuickView> view;
 
@@ -43,10 +47,11 @@ class DebugOverlayTest : public QObject {
     }
 
     void open(bool debugEnabled) {
+        // No settings PIN configured: the gestures open at once (the PIN gate has its own test).
+        link = std::make_unique<linktest::LinkEnvironment>();
         auto& r = ServiceRegistry::instance();
-        auto storage = std::make_shared<support::storage::ToolsStorage>(dir.path().toStdString());
-        storage->init();
-        r.registerSingleton(storage);
+        r.get<app::config::Config>()->defaultSettingsPin = "";
+        auto storage = link->storage;
         auto debug = std::make_shared<support::debug::ServiceMirvelDebug>(
             storage, std::make_shared<support::debug::SlowRequests>());
         if (debugEnabled) {
@@ -71,6 +76,7 @@ private Q_SLOTS:
     void cleanup() {
         view.reset();
         env.reset();
+        link.reset();
         ServiceRegistry::instance().reset();
     }
 
@@ -93,8 +99,11 @@ private Q_SLOTS:
         QTRY_VERIFY(uitest::findVisible(view->rootObject(), "payloadTitle"));
         QCOMPARE(uitest::findVisible(view->rootObject(), "payloadTitle")->property("text").toString(),
                  QString("ScreenHome"));
-        QVERIFY(uitest::findVisible(view->rootObject(), "payloadText")
-                    ->property("text").toString().contains("terminalId"));
+        QTRY_VERIFY(uitest::findVisible(view->rootObject(), "payloadTree"));
+        auto* tree = uitest::findVisible(view->rootObject(), "payloadTree")
+                         ->property("tree").value<ui::debug::WidgetDebugDataModel*>();
+        QVERIFY(tree);
+        QCOMPARE(tree->rows().front().plain, QString("terminalId"));
     }
 
     void tapWithoutAPayloadOpensNothing() {

@@ -8,7 +8,9 @@
 #include "support/events/ToolsEventBus.h"
 #include "support/logging/LoggerSetup.h"
 #include "support/registry/ServiceRegistry.h"
+#include "ui/debug/DebugGate.h"
 #include "ui/debug/DebugPayloadHandle.h"
+#include "ui/shell/DetachedTask.h"
 #include "ui/shell/ToolsNavigator.h"
 #include "ui/shell/UiPaths.h"
 
@@ -65,21 +67,37 @@ void DebugOverlaySource::overlayCreated() {
     });
 }
 
-void DebugOverlaySource::openDebugScreen() {
+namespace {
+
+QCoro::Task<> openDebugScreenAfterPin() {
+    if (!co_await DebugGate::pass()) co_return;
     auto navigator = support::registry::locate<shell::ToolsNavigator>();
-    if (!navigator->hasContext()) return;
+    if (!navigator->hasContext()) co_return;
     navigator->pushPlatformStyle(shell::uiUrl(QStringLiteral("debug/ScreenDebug.qml")));
+}
+
+QCoro::Task<> openPayloadAfterPin(support::debug::DebugPayload payload) {
+    if (!co_await DebugGate::pass()) co_return;
+    // The viewer's page keeps the payload while it is open.
+    auto* copy = new DebugPayloadHandle(std::move(payload));
+    QJSEngine::setObjectOwnership(copy, QJSEngine::JavaScriptOwnership);
+    support::registry::locate<shell::ToolsNavigator>()->pushPage(
+        shell::uiUrl(QStringLiteral("debug/ScreenDebugData.qml")),
+        {{QStringLiteral("payload"), QVariant::fromValue<QObject*>(copy)}});
+}
+
+}  // namespace
+
+void DebugOverlaySource::openDebugScreen() {
+    if (!support::registry::locate<shell::ToolsNavigator>()->hasContext()) return;
+    shell::startDetached(openDebugScreenAfterPin(), "DebugOverlay.openDebugScreen");
 }
 
 void DebugOverlaySource::openPayload(QObject* payload) {
     auto* handle = qobject_cast<DebugPayloadHandle*>(payload);
     if (!handle) return;
-    // The viewer's page keeps the payload while it is open.
-    auto* copy = new DebugPayloadHandle(handle->payload());
-    QJSEngine::setObjectOwnership(copy, QJSEngine::JavaScriptOwnership);
-    support::registry::locate<shell::ToolsNavigator>()->pushPage(
-        shell::uiUrl(QStringLiteral("debug/ScreenDebugData.qml")),
-        {{QStringLiteral("payload"), QVariant::fromValue<QObject*>(copy)}});
+    // Taken now: the screen may rebuild its payload while the PIN is typed.
+    shell::startDetached(openPayloadAfterPin(handle->payload()), "DebugOverlay.openPayload");
 }
 
 QColor DebugOverlaySource::iconBackground() const {

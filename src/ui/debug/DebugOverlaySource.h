@@ -39,9 +39,10 @@ public:
     /// A new overlay was created: after the current frame, the log-file output follows the
     /// stored switch.
     Q_INVOKABLE void overlayCreated();
-    /// Long press: the hidden debug screen, when the main navigator has a screen.
+    /// Long press: the hidden debug screen, when the main navigator has a screen, after the
+    /// settings PIN (DebugGate).
     Q_INVOKABLE void openDebugScreen();
-    /// Tap: the payload viewer for the payload; nothing without one.
+    /// Tap: the payload viewer for the payload, after the settings PIN; nothing without one.
     Q_INVOKABLE void openPayload(QObject* payload);
 
     QColor iconBackground() const;

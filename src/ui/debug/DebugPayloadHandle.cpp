@@ -11,4 +11,8 @@ QString DebugPayloadHandle::text() const {
     return QString::fromStdString(m_payload.toFilteredText(""));
 }
 
+QString DebugPayloadHandle::filteredText(const QString& search) const {
+    return QString::fromStdString(m_payload.toFilteredText(search.toStdString()));
+}
+
 }  // namespace vitrel::ui::debug

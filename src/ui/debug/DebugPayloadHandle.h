@@ -23,6 +23,8 @@ public:
     explicit DebugPayloadHandle(support::debug::DebugPayload payload, QObject* parent = nullptr);
 
     QString title() const;
+    /// The export text for a search text (matching ignores case).
+    Q_INVOKABLE QString filteredText(const QString& search) const;
     QString text() const;
     const support::debug::DebugPayload& payload() const { return m_payload; }
 

@@ -1,55 +1,85 @@
 import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Dialogs
 import Vitrel.Ui
 
-// The payload viewer: the title and the values of a screen's debug payload.
+// The payload viewer: a screen's debug payload as a tree with a search; share writes the
+// matching part to "debug.txt" in the data folder and, on a desktop, offers a copy.
 Rectangle {
     id: root
 
     required property DebugPayloadHandle payload
+    property string savedPath
 
-    color: Design.color("plain_1", "basic_3", "basic_1")
+    color: "black"
 
-    Text {
-        id: title
-        objectName: "payloadTitle"
-        anchors.top: parent.top
-        anchors.left: parent.left
-        anchors.margins: DisplayScale.w(20)
-        text: root.payload.title
-        font: Design.text("medium")
-        color: Design.color("basic_3", "basic_1", "basic_3")
+    DebugIconButton {
+        id: back
+        objectName: "payloadBack"
+        x: 8
+        y: 8
+        source: Qt.resolvedUrl("icons/arrow_back.svg")
+        onClicked: ToolsNavigator.pop()
     }
 
-    Flickable {
-        anchors.top: title.bottom
-        anchors.bottom: back.top
+    Text {
+        objectName: "payloadTitle"
+        anchors.left: back.right
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.verticalCenter: back.verticalCenter
+        horizontalAlignment: Text.AlignRight
+        elide: Text.ElideLeft
+        text: root.payload.title
+        color: "white"
+        font.family: "Roboto"
+        font.pixelSize: 20
+    }
+
+    Row {
+        id: tools
+        anchors.top: back.bottom
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.margins: DisplayScale.w(20)
-        contentHeight: body.implicitHeight
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
+        anchors.margins: 8
+        spacing: 8
 
-        TextEdit {
-            id: body
-            objectName: "payloadText"
-            width: parent.width
-            readOnly: true
-            selectByMouse: true
-            wrapMode: TextEdit.Wrap
-            text: root.payload.text
-            font: Design.text("small_2")
-            color: Design.color("basic_3", "basic_1", "basic_3")
+        DebugIconButton {
+            objectName: "payloadShare"
+            source: Qt.resolvedUrl("icons/upload.svg")
+            onClicked: {
+                root.savedPath = DebugFiles.save("debug.txt", root.payload.filteredText(tree.search))
+                if (root.savedPath.length > 0 && DebugFiles.hasDesktop) saveAs.open()
+            }
+        }
+
+        DebugField {
+            objectName: "payloadSearch"
+            width: tools.width - 56
+            placeholder: "Поиск"
+            onEdited: function(text) { tree.search = text.toLowerCase() }
         }
     }
 
-    WidgetAppButton {
-        id: back
+    WidgetDebugData {
+        id: tree
+        objectName: "payloadTree"
+        anchors.top: tools.bottom
         anchors.bottom: parent.bottom
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottomMargin: DisplayScale.h(20)
-        width: DisplayScale.w(240)
-        text: Design.tr("buttonCancel")
-        action: function() { ToolsNavigator.pop() }
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 16
+        payload: root.payload
+        titleSize: 20
+        valueSize: 16
+    }
+
+    FileDialog {
+        id: saveAs
+        title: "Please select an output file:"
+        fileMode: FileDialog.SaveFile
+        currentFolder: DebugFiles.folderUrl()
+        selectedFile: DebugFiles.folderUrl() + "/debug.txt"
+        onAccepted: DebugFiles.copyTo(root.savedPath, selectedFile)
     }
 }

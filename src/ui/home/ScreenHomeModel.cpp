@@ -164,12 +164,15 @@ debug::DebugPayloadHandle* ScreenHomeModel::debugPayload() const {
     if (registry.isRegistered<app::services::ServiceTerminals>()) {
         auto terminals = registry.get<app::services::ServiceTerminals>();
         terminalId = terminals->terminalId();
-        if (terminals->data()) config = support::rest::Masking::json(terminals->data()->config().toJson());
+        // The viewer and its export are for staff, but the PIN, tokens and broker password
+        // never show in them, as in the log lines.
+        if (terminals->data())
+            config = support::rest::Masking::json(terminals->data()->config().toJson());
     }
     Json context = nullptr;
     if (registry.isRegistered<app::services::ServiceAppContext>()) {
         if (const auto& current = registry.get<app::services::ServiceAppContext>()->context())
-            context = current->toJson();
+            context = support::rest::Masking::json(current->toJson());
     }
     payload.put("terminalId", terminalId);
     payload.put("config", config);

@@ -28,8 +28,12 @@ Window {
         ToolsNavigator.mounted = true
     }
 
-    NavigatorView {
+    // The design mock-up overlay (off unless switched on on the debug screen).
+    WidgetToolsFigma {
         anchors.fill: parent
+        NavigatorView {
+            anchors.fill: parent
+        }
     }
 
     LinkStatusMark {

@@ -1,0 +1,63 @@
+import QtQuick
+import Vitrel.Ui
+
+// The design mock-up overlay around the whole UI. Off: the content as it is. On: the content
+// narrowed to 390 units in the middle, the mock-up laid over it (430 units wide, shifted down
+// by the offset, at the chosen opacity, never taking input) and a red control panel below.
+Item {
+    id: root
+
+    default property alias content: holder.data
+    readonly property WidgetToolsFigmaModel model: figmaModel
+
+    WidgetToolsFigmaModel { id: figmaModel }
+
+    Item {
+        id: holder
+        objectName: "figmaContent"
+        anchors.top: parent.top
+        anchors.bottom: figmaModel.active && figmaModel.panelShown ? panel.top : parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: figmaModel.active ? Math.min(parent.width, DisplayScale.w(390)) : parent.width
+    }
+
+    Item {
+        anchors.fill: parent
+        visible: figmaModel.active && figmaModel.hasImage
+        clip: true
+
+        FigmaImage {
+            objectName: "figmaImage"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: DisplayScale.h(figmaModel.offset)
+            width: DisplayScale.w(430)
+            height: paintedImageHeight
+            opacity: figmaModel.imageOpacity
+            image: figmaModel.image
+        }
+    }
+
+    // The control panel imports the controls module: loaded only while the overlay is on, so
+    // the display's start-up does not pay for it.
+    Loader {
+        id: panel
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        active: figmaModel.active
+        visible: figmaModel.active && figmaModel.panelShown
+        height: visible && item ? item.implicitHeight : 0
+        Component.onCompleted: setSource("WidgetToolsFigmaPanel.qml", {"model": figmaModel})
+    }
+
+    DebugIconButton {
+        objectName: "figmaShow"
+        visible: figmaModel.active && !figmaModel.panelShown
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: 8
+        color: "#d32f2f"
+        source: Qt.resolvedUrl("icons/arrow_up.svg")
+        onClicked: figmaModel.panelShown = true
+    }
+}
