@@ -101,6 +101,28 @@ private Q_SLOTS:
                                "<font color=\"#000000\">&lt;/b&gt;&amp;<br></font><font color=\"#ff0000\">2</font>"));
     }
 
+    // The design's role stays wherever it can be read; a role equal to the card's colour does not.
+    void readableColour_data() {
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QList<QColor>>("candidates");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("brand red on white kept") << QColor("#ffffff") << QList<QColor>{QColor("#d32f2f")} << QColor("#d32f2f");
+        QTest::newRow("same as the card: next role") << QColor("#ffffff") << QList<QColor>{QColor("#ffffff"), QColor("#333333")}
+                                                    << QColor("#333333");
+        QTest::newRow("transparent role skipped") << QColor("#000000") << QList<QColor>{QColor(Qt::transparent), QColor("#f5f5f5")}
+                                                  << QColor("#f5f5f5");
+        QTest::newRow("none readable on black: white") << QColor("#000000") << QList<QColor>{QColor("#000000"), QColor("#202020")}
+                                                      << QColor("#ffffff");
+        QTest::newRow("none readable on light grey: black") << QColor("#eeeeee") << QList<QColor>{QColor("#ffffff")}
+                                                           << QColor("#000000");
+    }
+    void readableColour() {
+        QFETCH(QColor, background);
+        QFETCH(QList<QColor>, candidates);
+        QFETCH(QColor, expected);
+        QCOMPARE(ui::greeting::readableOn(background, candidates), expected);
+    }
+
     void symbologyFor_data() {
         QTest::addColumn<QString>("type");
         QTest::addColumn<Symbology>("expected");

@@ -3,6 +3,8 @@
 // invitation with its digit runs marked, loyalty code) and the client card (greeting word,
 // name, points, message), and which picture stands in for a client without a photo.
 
+#include <QColor>
+#include <QList>
 #include <QString>
 #include <QUrl>
 #include <optional>
@@ -61,6 +63,13 @@ struct ClientCard {
     /// Nothing when the order (or its client) is missing.
     static ClientCard of(const app::models::Order* order);
 };
+
+/// A text colour that can be read on a background: the first candidate whose contrast ratio
+/// with it (relative luminance, as for accessible text) reaches 3, else black or white, whichever
+/// contrasts more. The brand's roles are kept wherever they are readable.
+QColor readableOn(const QColor& background, const QList<QColor>& candidates);
+/// The contrast ratio of two colours, 1 to 21.
+double contrastRatio(const QColor& a, const QColor& b);
 
 /// The picture that stands in for a client without a photo.
 struct ProfilePlaceholder {

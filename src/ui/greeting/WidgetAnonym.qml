@@ -8,7 +8,13 @@ Item {
     id: root
 
     readonly property WidgetAnonymModel model: anonymModel
-    readonly property color textColor: Design.pick(Design.colors.plain_2, Design.colors.plain_1, Design.colors.plain_1)
+    readonly property color cardColor: Design.colors.plain_1
+    // The design's text roles, unless one cannot be read on the card (then the next readable
+    // role, or black or white).
+    readonly property color textColor: anonymModel.readable(cardColor, [
+        Design.pick(Design.colors.plain_2, Design.colors.plain_1, Design.colors.plain_1),
+        Design.colors.basic_3, Design.colors.basic_1])
+    readonly property color digitColor: anonymModel.readable(cardColor, [Design.colors.general, textColor])
 
     implicitHeight: anonymModel.cardVisible ? DisplayScale.h(208) : 0
     height: implicitHeight
@@ -21,7 +27,7 @@ Item {
         visible: anonymModel.cardVisible
         radius: 10
         clip: true
-        color: Design.colors.plain_1
+        color: root.cardColor
 
         Item {
             id: inner
@@ -31,19 +37,29 @@ Item {
             anchors.topMargin: DisplayScale.h(20)
             anchors.bottomMargin: DisplayScale.h(20)
 
+            // Long texts or large brand fonts are made smaller until they fit the card.
             Column {
+                id: texts
                 objectName: "anonymTexts"
                 anchors.left: parent.left
                 anchors.right: code.active ? code.left : parent.right
                 anchors.rightMargin: code.active ? DisplayScale.w(20) : 0
                 anchors.verticalCenter: parent.verticalCenter
 
+                readonly property real gap: greeting.visible && invitation.visible ? DisplayScale.h(20) : 0
+
                 DesignText {
+                    id: greeting
                     objectName: "anonymGreeting"
                     width: parent.width
+                    height: Math.min(implicitHeight, invitation.visible ? inner.height * 0.35 : inner.height)
                     visible: text !== ""
                     horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
+                    fontSizeMode: Text.Fit
+                    minimumPixelSize: 8
+                    lineHeightMode: Text.ProportionalHeight
+                    lineHeight: textStyle.lineHeight
                     textStyle: Design.styles.medium
                     color: root.textColor
                     text: anonymModel.greeting
@@ -51,22 +67,27 @@ Item {
 
                 Item {
                     width: 1
-                    height: DisplayScale.h(20)
-                    visible: anonymModel.greeting !== "" && anonymModel.invitation !== ""
+                    height: texts.gap
                 }
 
                 DesignText {
+                    id: invitation
                     objectName: "anonymInvitation"
                     width: parent.width
+                    height: Math.min(implicitHeight, inner.height - (greeting.visible ? greeting.height : 0) - texts.gap)
                     visible: anonymModel.invitation !== ""
                     horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
+                    fontSizeMode: Text.Fit
+                    minimumPixelSize: 8
+                    lineHeightMode: Text.ProportionalHeight
+                    lineHeight: textStyle.lineHeight
                     textFormat: Text.StyledText
                     textStyle: Design.styles.name
                     color: root.textColor
                     text: {
                         anonymModel.invitation
-                        return anonymModel.styledInvitation(Design.colors.general, root.textColor)
+                        return anonymModel.styledInvitation(root.digitColor, root.textColor)
                     }
                 }
             }
@@ -77,11 +98,25 @@ Item {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 active: anonymModel.cardVisible && anonymModel.qrData !== ""
-                sourceComponent: WidgetBarcode {
-                    objectName: "anonymBarcode"
-                    barcodeData: anonymModel.qrData
-                    type: "qr"
-                    size: Math.round(DisplayScale.f(168))
+                // On a dark card the code gets a white ground with a quiet margin, so that a
+                // phone can find it.
+                sourceComponent: Rectangle {
+                    readonly property bool lightGround: anonymModel.needsLightGround(root.cardColor)
+                    readonly property real side: Math.round(DisplayScale.f(168))
+                    width: side
+                    height: side
+                    radius: lightGround ? 6 : 0
+                    color: lightGround ? "white" : "transparent"
+
+                    WidgetBarcode {
+                        objectName: "anonymBarcode"
+                        anchors.centerIn: parent
+                        width: size
+                        height: size
+                        barcodeData: anonymModel.qrData
+                        type: "qr"
+                        size: parent.lightGround ? Math.round(parent.side * 0.86) : parent.side
+                    }
                 }
             }
         }

@@ -8,7 +8,15 @@ Item {
     id: root
 
     readonly property WidgetClientModel model: clientModel
-    readonly property color headerColor: Design.pick(Design.colors.basic_3, Design.colors.basic_1, Design.colors.basic_3)
+    readonly property color cardColor: Design.colors.plain_1
+    // The design's roles, unless one cannot be read on the card (then the next readable role,
+    // or black or white).
+    readonly property color headerColor: clientModel.readable(cardColor, [
+        Design.pick(Design.colors.basic_3, Design.colors.basic_1, Design.colors.basic_3),
+        Design.colors.basic_1, Design.colors.basic_3])
+    readonly property color messageColor: clientModel.readable(cardColor, [
+        Design.pick(Design.colors.plain_2, Design.colors.plain_1, Design.colors.plain_1),
+        Design.colors.basic_3, Design.colors.basic_1])
 
     implicitHeight: clientModel.cardVisible ? DisplayScale.h(clientModel.tall ? 208 : 100) : 0
     height: implicitHeight
@@ -22,7 +30,7 @@ Item {
         visible: clientModel.cardVisible
         radius: 10
         clip: true
-        color: Design.colors.plain_1
+        color: root.cardColor
 
         Item {
             anchors.fill: parent
@@ -136,7 +144,7 @@ Item {
                     wrapMode: Text.Wrap
                     elide: Text.ElideRight
                     textStyle: Design.styles.medium
-                    color: Design.pick(Design.colors.plain_2, Design.colors.plain_1, Design.colors.plain_1)
+                    color: root.messageColor
                     text: clientModel.message
                 }
             }

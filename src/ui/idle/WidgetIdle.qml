@@ -26,6 +26,7 @@ Item {
             toPage.from = pager.contentX
             toPage.to = pager.originX + animateTo * pager.width
             toPage.start()
+            pager.shownPage = animateTo
         }
     }
 
@@ -49,6 +50,13 @@ Item {
 
             readonly property real page: width > 0 ? (contentX - originX) / width : 0
             onPageChanged: idleModel.setPosition(page)
+            // A new window size keeps the page that was shown.
+            property int shownPage: 0
+            onMovementEnded: shownPage = Math.round(page)
+            onWidthChanged: {
+                toPage.stop()
+                if (count > 0) contentX = originX + shownPage * width
+            }
 
             NumberAnimation {
                 id: toPage
