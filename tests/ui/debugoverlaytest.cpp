@@ -5,7 +5,7 @@
 #include <QTest>
 #include <fstream>
 
-#include "LinkTestSupport.h"
+#include "testsupport/LinkTestSupport.h"
 #include "UiTestSupport.h"
 #include "app/config/Config.h"
 #include "ui/debug/WidgetDebugDataModel.h"

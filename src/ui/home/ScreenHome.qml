@@ -13,7 +13,10 @@ DebugOverlay {
     property bool checkStarted: false
     readonly property ScreenHomeModel model: homeModel
 
-    payloadProvider: function() { return homeModel.debugPayload() }
+    // While the carousel is shown, its own payload.
+    payloadProvider: function() {
+        return idleLoader.item ? idleLoader.item.debugPayload() : homeModel.debugPayload()
+    }
 
     ScreenHomeModel {
         id: homeModel
@@ -41,19 +44,14 @@ DebugOverlay {
         }
     }
 
-    // The idle carousel comes here; until then its first picture.
-    Rectangle {
+    // Between orders the idle carousel fills the screen (made anew each time it is shown).
+    Loader {
+        id: idleLoader
         objectName: "idleSlot"
         anchors.fill: parent
-        visible: homeModel.showIdle
-        color: Design.colors.basic_1
-
-        Image {
-            anchors.fill: parent
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
-            source: homeModel.showIdle ? homeModel.idleImage : ""
-        }
+        active: homeModel.showIdle
+        visible: active
+        sourceComponent: WidgetIdle {}
     }
 
     WidgetAppScaffold {
@@ -74,15 +72,18 @@ DebugOverlay {
                 height: parent.height
                 color: Design.colors.basic_1
 
-                // The greeting card (anonymous or the loyalty client's) comes here.
-                Item {
+                // The greeting card: the loyalty client's, or the anonymous one.
+                Loader {
                     id: greetingSlot
                     objectName: "greetingSlot"
                     property bool forClient: homeModel.showClient
                     x: DisplayScale.w(20)
                     y: DisplayScale.h(20)
                     width: parent.width - 2 * DisplayScale.w(20)
-                    height: childrenRect.height
+                    sourceComponent: forClient ? clientCard : anonymCard
+
+                    Component { id: anonymCard; WidgetAnonym {} }
+                    Component { id: clientCard; WidgetClient {} }
                 }
 
                 // The promotions bar comes here, at the bottom of the remaining height.

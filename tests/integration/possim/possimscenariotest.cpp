@@ -59,7 +59,7 @@ void PosSimScenarioTest::shippedScenarioTellsTheWholeStory() {
     const QRegularExpression imageUrl(QStringLiteral("^http://127\\.0\\.0\\.1:1/images/([^/]+)$"));
     bool idle = false, lines = false, modifiers = false, client = false, promotions = false,
          recommendations = false, payment = false, closed = false, config = false,
-         placeholder = false, pointsChange = false, closedWithPoints = false;
+         placeholder = false, pointsChange = false, closedWithPoints = false, brokenIdle = false;
     std::optional<std::int64_t> lastPoints;
     std::size_t mostLines = 0;
     std::optional<app::models::AppContext> last;
@@ -72,8 +72,14 @@ void PosSimScenarioTest::shippedScenarioTellsTheWholeStory() {
         // The display must accept every context the demo sends.
         const auto context = app::models::AppContext::fromJson(prepared);
         QCOMPARE(context.terminalId(), std::optional<std::string>("pos-1"));
-        // No picture the display is sent may be missing from the image server.
-        std::vector<std::string> urls = context.greetingPromoImages();
+        // No picture the display is sent may be missing from the image server, but for the one
+        // carousel address that shows how the display leaves out a picture that fails.
+        std::vector<std::string> urls;
+        for (const auto& url : context.greetingPromoImages()) {
+            const bool broken = url.find("/idle-removed-from-server.png") != std::string::npos;
+            brokenIdle = brokenIdle || broken;
+            if (!broken) urls.push_back(url);
+        }
         if (context.greetingLogoImage()) urls.push_back(*context.greetingLogoImage());
         if (const auto& order = context.order()) {
             if (order->client()) urls.push_back(order->client()->imageUrl());
@@ -105,6 +111,7 @@ void PosSimScenarioTest::shippedScenarioTellsTheWholeStory() {
     }
     QVERIFY(config);
     QVERIFY(idle);
+    QVERIFY(brokenIdle);
     QVERIFY(lines);
     QVERIFY(mostLines >= 5);
     QVERIFY(modifiers);

@@ -9,7 +9,7 @@
 
 #include <QUrlQuery>
 
-#include "FakeBackend.h"
+#include "testsupport/FakeBackend.h"
 #include "support/events/ToolsEventBus.h"
 #include "support/figma/EventFigmaUpdate.h"
 #include "support/figma/ToolsFigma.h"

@@ -1,0 +1,61 @@
+#pragma once
+// The anonymous greeting card's view-model: greeting, invitation (digit runs marked) and the
+// loyalty code's data from the current app context, re-read on context and design updates.
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include "support/events/ToolsEventBus.h"
+#include "ui/greeting/GreetingCards.h"
+
+namespace vitrel::ui::greeting {
+
+class WidgetAnonymModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    /// The card is drawn (a context with a greeting or an invitation).
+    Q_PROPERTY(bool cardVisible READ cardVisible NOTIFY changed)
+    Q_PROPERTY(QString greeting READ greeting NOTIFY changed)
+    Q_PROPERTY(QString invitation READ invitation NOTIFY changed)
+    /// The number of runs of the invitation (digit runs and the text between them).
+    Q_PROPERTY(int invitationRunCount READ invitationRunCount NOTIFY changed)
+    /// The loyalty code's data; empty: no code, the texts take the full width.
+    Q_PROPERTY(QString qrData READ qrData NOTIFY changed)
+
+public:
+    explicit WidgetAnonymModel(QObject* parent = nullptr);
+
+    bool cardVisible() const { return m_card.visible; }
+    QString greeting() const { return m_card.greeting; }
+    QString invitation() const { return m_card.invitation; }
+    int invitationRunCount() const { return int(m_card.invitationRuns.size()); }
+    QString qrData() const { return m_card.qrData; }
+    const AnonymCard& card() const { return m_card; }
+
+    /// The invitation as styled text, digit runs in `digitColor`, the rest in `textColor`.
+    Q_INVOKABLE QString styledInvitation(const QColor& digitColor, const QColor& textColor) const;
+    Q_INVOKABLE void refresh();
+    /// The first readable of the candidate colours on the background (else black or white).
+    Q_INVOKABLE QColor readable(const QColor& background, const QVariantList& candidates) const {
+        QList<QColor> colours;
+        for (const QVariant& c : candidates) colours << c.value<QColor>();
+        return readableOn(background, colours);
+    }
+    /// A drawn code needs a light ground: true when black is hard to see on the background.
+    Q_INVOKABLE bool needsLightGround(const QColor& background) const {
+        return contrastRatio(Qt::black, background) < 3.0;
+    }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    AnonymCard m_card;
+    support::events::EventSubscription m_contextSubscription;
+    support::events::EventSubscription m_designSubscription;
+};
+
+}  // namespace vitrel::ui::greeting
