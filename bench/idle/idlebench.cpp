@@ -22,7 +22,7 @@
 #include <sys/resource.h>
 
 #include "GreetingFixtures.h"
-#include "LinkTestSupport.h"
+#include "testsupport/LinkTestSupport.h"
 #include "UiTestSupport.h"
 #include "app/services/intake/ServiceAppContext.h"
 #include "support/registry/ServiceRegistry.h"
