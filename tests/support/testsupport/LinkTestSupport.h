@@ -10,7 +10,13 @@
 #include <string>
 
 #include "app/config/Config.h"
+#include "app/api/clients/AuthRestClient.h"
+#include "app/api/clients/TerminalsRestClient.h"
 #include "app/services/link/LinkSetup.h"
+#include "app/services/link/ServiceAuth.h"
+#include "app/services/link/ServiceDevice.h"
+#include "app/services/link/ServicePayloads.h"
+#include "app/services/link/ServiceTerminals.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/rest/AlertPresenter.h"
 #include "support/rest/FailureReporter.h"
@@ -77,6 +83,22 @@ public:
     template <class T>
     std::shared_ptr<T> get() {
         return ServiceRegistry::instance().get<T>();
+    }
+
+    /// What the registration hands a new ServiceTerminals (a second instance, as after a
+    /// restart).
+    app::services::ServiceTerminals::Collaborators terminalsCollaborators() {
+        return {.config = get<app::config::Config>(),
+                .storage = storage,
+                .payloads = get<app::services::ServicePayloads>(),
+                .device = get<app::services::ServiceDevice>(),
+                .client = get<app::api::TerminalsRestClient>()};
+    }
+    /// A new ServiceAuth with the registered collaborators.
+    std::shared_ptr<app::services::ServiceAuth> newAuth() {
+        return std::make_shared<app::services::ServiceAuth>(get<app::config::Config>(),
+                                                            get<app::api::AuthRestClient>(),
+                                                            get<app::services::ServicePayloads>());
     }
 
     std::shared_ptr<support::storage::ToolsStorage> storage;

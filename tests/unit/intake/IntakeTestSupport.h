@@ -70,7 +70,9 @@ public:
                 app::services::ServiceTerminals::Collaborators{
                     .config = config,
                     .storage = storage,
-                    .payloads = ServiceRegistry::instance().get<app::services::ServicePayloads>()});
+                    .payloads = ServiceRegistry::instance().get<app::services::ServicePayloads>(),
+                    .device = nullptr,
+                    .client = nullptr});
         });
         app::services::registerIntakeServices(r, timings);
         r.get<app::services::ServicePayloads>()->init();

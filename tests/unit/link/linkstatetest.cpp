@@ -86,10 +86,10 @@ private Q_SLOTS:
         QVERIFY(env.logs->all().find("test-refresh-token-1") == std::string::npos);
 
         env.openStore();
-        ServiceAuth again;
-        again.init();
-        QCOMPARE(again.accessToken(), std::optional<std::string>("test-access-token-1"));
-        QCOMPARE(again.authData()->toJson().dump(), authData().toJson().dump());
+        const auto again = env.newAuth();
+        again->init();
+        QCOMPARE(again->accessToken(), std::optional<std::string>("test-access-token-1"));
+        QCOMPARE(again->authData()->toJson().dump(), authData().toJson().dump());
     }
 
     // A value stored before protection existed (or by hand) is still read, and rewritten
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QCOMPARE(env.storage->getString(ServicePayloads::kKeyPayload), payload.toJson().dump());
         QCOMPARE(env.logs->lines("Вызван ").size(), std::size_t(1));
 
-        ServicePayloads again;
+        ServicePayloads again(env.storage);
         again.init();
         QCOMPARE(again.data()->restaurantName(), std::string("Пекарня на углу"));
         again.clear();
@@ -195,7 +195,7 @@ private Q_SLOTS:
 
         terminals->setData(connectReply());
         terminals->clear();
-        ServiceTerminals again;
+        ServiceTerminals again(env.terminalsCollaborators());
         again.init();
         QCOMPARE(again.terminalId(), id);
         QVERIFY(!again.data());
@@ -256,7 +256,7 @@ private Q_SLOTS:
                  std::size_t(1));
         QVERIFY(env.logs->all().find("5555") == std::string::npos);
 
-        ServiceTerminals again;
+        ServiceTerminals again(env.terminalsCollaborators());
         again.init();
         QCOMPARE(again.getSettingsPin(), std::string("4321"));
     }
@@ -284,7 +284,7 @@ private Q_SLOTS:
     void checkWithoutRenewalOnlyReschedules() {
         LinkEnvironment env;
         auto now = ServiceTerminals::Clock::now();
-        ServiceTerminals terminals([&] { return now; });
+        ServiceTerminals terminals(env.terminalsCollaborators(), [&] { return now; });
         run(terminals.checkSubscription());
         QVERIFY(!terminals.isSubscriptionTimerActive());
 
