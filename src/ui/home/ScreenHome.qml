@@ -73,7 +73,7 @@ DebugOverlay {
                     height: childrenRect.height
                 }
 
-                // The promotions bar comes here, at the bottom of the remaining height.
+                // The promotions bar, at the bottom of the remaining height.
                 Item {
                     objectName: "promoBarSlot"
                     visible: homeModel.showPromoBar
@@ -83,6 +83,11 @@ DebugOverlay {
                     anchors.bottomMargin: DisplayScale.h(20)
                     x: DisplayScale.w(20)
                     width: parent.width - 2 * DisplayScale.w(20)
+
+                    WidgetPromoBar {
+                        objectName: "promoBar"
+                        anchors.fill: parent
+                    }
                 }
             }
 
