@@ -6,6 +6,7 @@
 #include "app/services/scale/ServiceDisplayScale.h"
 #include "support/events/ToolsEventBus.h"
 #include "ui/shell/ApplicationRoot.h"
+#include "ui/shell/PictureImageProvider.h"
 #include "ui/shell/UiPaths.h"
 
 namespace uitest {
@@ -57,6 +58,7 @@ void UiEnvironment::setDesign(const QString& preset, const QString& theme) {
 std::unique_ptr<QQuickView> UiEnvironment::view(const QString& file, QSize size) {
     auto view = std::make_unique<QQuickView>();
     view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    ui::shell::PictureImageProvider::install(view->engine());
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(size);
     ServiceRegistry::instance().get<app::services::ServiceDisplayScale>()->init(

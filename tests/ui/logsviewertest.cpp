@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "support/debug/DebugPayload.h"
-#include "support/rest/SafeJson.h"
+#include "support/format/Json.h"
 #include "ui/debug/DebugText.h"
 #include "ui/debug/LogEntriesModel.h"
 #include "ui/debug/LogEntry.h"
@@ -18,7 +18,7 @@ using ui::debug::LogEntry;
 namespace {
 
 QString jsonText(const std::optional<support::format::Json>& value) {
-    return value ? QString::fromStdString(support::rest::SafeJson::dump(*value)) : QString();
+    return value ? QString::fromStdString(support::format::dumpJson(*value)) : QString();
 }
 
 const QString kTs = "2026-12-15 10:11:12.123456";

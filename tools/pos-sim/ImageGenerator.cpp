@@ -21,7 +21,7 @@ using support::format::Json;
 namespace {
 
 // Raised whenever the drawing changes, so that pictures drawn before are drawn again.
-constexpr int kDrawingVersion = 1;
+constexpr int kDrawingVersion = 2;
 
 struct Picture {
     QString kind;
@@ -154,9 +154,12 @@ void drawBanner(QPainter& p, const Picture& pic) {
 
 void drawDish(QPainter& p, const Picture& pic) {
     const qreal w = pic.size.width(), h = pic.size.height();
+    // The table takes the dish's accent colour, so each dish's picture ends in its own colour at
+    // the bottom corners (the display may colour the dish's card with it).
     QLinearGradient table(0, 0, 0, h);
-    table.setColorAt(0.0, QColor(236, 226, 210));
-    table.setColorAt(1.0, QColor(214, 198, 176));
+    table.setColorAt(0.0, pic.accent.lighter(115));
+    table.setColorAt(0.8, pic.accent);
+    table.setColorAt(1.0, pic.accent);
     p.fillRect(QRectF(0, 0, w, h), table);
     p.setPen(QPen(QColor(0, 0, 0, 14), std::max(1.0, h * 0.01)));
     for (qreal x = -h; x < w; x += h * 0.08) p.drawLine(QPointF(x, h), QPointF(x + h, 0));

@@ -10,7 +10,7 @@
 #include "support/registry/ServiceRegistry.h"
 #include "support/rest/HttpClient.h"
 #include "support/rest/HttpError.h"
-#include "support/rest/SafeJson.h"
+#include "support/format/OutsideJson.h"
 #include "support/storage/ToolsStorage.h"
 
 namespace vitrel::support::figma {
@@ -107,7 +107,7 @@ QCoro::Task<QByteArray> ToolsFigma::download(std::string link) {
     try {
         const rest::HttpResponse response = co_await client->fetch(std::move(request));
         if (response.statusCode != 200) throw FigmaError(kUnknown);
-        answer = rest::SafeJson::parse(bodyText(response.body)).value_or(Json());
+        answer = format::tryParseOutsideJson(bodyText(response.body)).value_or(Json());
     } catch (const rest::HttpError& e) {
         if (e.hasResponse()) throw FigmaError(kUnknown);
         throw;

@@ -5,7 +5,7 @@
 
 #include "support/debug/DebugPayload.h"
 #include "support/logging/Log.h"
-#include "support/rest/SafeJson.h"
+#include "support/format/OutsideJson.h"
 
 namespace vitrel::ui::debug {
 
@@ -101,15 +101,14 @@ void parseRequest(LogEntry& entry) {
 }  // namespace
 
 std::optional<Json> LogEntry::parseLenient(const QString& text) {
-    using support::rest::SafeJson;
-    if (auto parsed = SafeJson::parse(text.toStdString()); parsed && parsed->is_structured())
+    if (auto parsed = support::format::tryParseOutsideJson(text.toStdString()); parsed && parsed->is_structured())
         return parsed;
     QString quoted = text;
     quoted.replace(QLatin1String("{"), QLatin1String("{\""))
         .replace(QLatin1String("}"), QLatin1String("\"}"))
         .replace(QLatin1String(": "), QLatin1String("\": \""))
         .replace(QLatin1String(", "), QLatin1String("\", \""));
-    if (auto parsed = SafeJson::parse(quoted.toStdString()); parsed && parsed->is_structured())
+    if (auto parsed = support::format::tryParseOutsideJson(quoted.toStdString()); parsed && parsed->is_structured())
         return parsed;
     return std::nullopt;
 }

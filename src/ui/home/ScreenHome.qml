@@ -86,7 +86,7 @@ DebugOverlay {
                     Component { id: clientCard; WidgetClient {} }
                 }
 
-                // The promotions bar comes here, at the bottom of the remaining height.
+                // The promotions bar, at the bottom of the remaining height.
                 Item {
                     objectName: "promoBarSlot"
                     visible: homeModel.showPromoBar
@@ -96,6 +96,11 @@ DebugOverlay {
                     anchors.bottomMargin: DisplayScale.h(20)
                     x: DisplayScale.w(20)
                     width: parent.width - 2 * DisplayScale.w(20)
+
+                    WidgetPromoBar {
+                        objectName: "promoBar"
+                        anchors.fill: parent
+                    }
                 }
             }
 

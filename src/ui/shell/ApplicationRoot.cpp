@@ -14,6 +14,7 @@
 #include "ui/debug/DebugOverlaySource.h"
 #include "ui/theme/DesignSource.h"
 #include "ui/shell/ImageCacheNetworkFactory.h"
+#include "ui/shell/PictureImageProvider.h"
 #include "ui/shell/QmlAlertPresenter.h"
 #include "ui/shell/ScreenPlacement.h"
 #include "ui/theme/ScaleSource.h"
@@ -100,6 +101,7 @@ bool ApplicationRoot::load(const QString& relativePath, const QVariantMap& prope
     }
     m_engine = std::make_unique<QQmlApplicationEngine>();
     if (m_networkFactory) m_engine->setNetworkAccessManagerFactory(m_networkFactory.get());
+    PictureImageProvider::install(m_engine.get());
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     if (!properties.isEmpty()) m_engine->setInitialProperties(properties);
     QObject::connect(m_engine.get(), &QQmlApplicationEngine::warnings, m_engine.get(),
