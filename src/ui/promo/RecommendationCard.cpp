@@ -32,10 +32,13 @@ RecommendationMetrics RecommendationMetrics::of(qreal width, bool single, qreal 
     m.unit = m.width / 176;
     m.height = single ? m.width * 548 / 427 : m.width * 225 / 176;
     m.imageHeight = 135 * m.unit;
-    m.inset = single ? 40 : 16 * m.unit;
-    m.topGap = single ? 40 : 16 * m.unit;
+    // A single card's fixed gaps are for its full size (427 wide); a smaller one shrinks them
+    // with it, or they would leave its name no room.
+    const qreal fixed = single ? std::min<qreal>(1, m.width / 427) : 0;
+    m.inset = single ? 40 * fixed : 16 * m.unit;
+    m.topGap = single ? 40 * fixed : 16 * m.unit;
     m.priceRow = std::ceil(12 * m.unit * fontFactor * 7 / 6);
-    m.tailGap = single ? 14 : 0;
+    m.tailGap = single ? 14 * fixed : 0;
     const qreal nameHeight = m.height - m.imageHeight - m.topGap - 10 - m.priceRow - m.tailGap - m.inset;
     m.nameBox = QSizeF(std::max<qreal>(0, m.width - 2 * m.inset), std::max<qreal>(0, nameHeight));
     return m;

@@ -16,7 +16,9 @@ Rectangle {
     property color backgroundBehind: Design.colors.basic_1
 
     readonly property real a: width / 176
-    readonly property real inset: card.single ? 40 : 16 * card.a
+    // A single card's fixed gaps shrink with a card under its full 427 width.
+    readonly property real fixed: Math.min(1, card.width / 427)
+    readonly property real inset: card.single ? 40 * card.fixed : 16 * card.a
     readonly property real priceSize: 12 * card.a * DisplayScale.f(1)
     readonly property bool hasPicture: (card.dish.imageUrl || "") !== ""
     property bool pictureFailed: !card.hasPicture
@@ -73,13 +75,13 @@ Rectangle {
     Item {
         id: textArea
         anchors.top: pictureBox.bottom
-        anchors.topMargin: card.single ? 40 : 16 * card.a
+        anchors.topMargin: card.inset
         anchors.left: parent.left
         anchors.leftMargin: card.inset
         anchors.right: parent.right
         anchors.rightMargin: card.inset
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: card.inset + (card.single ? 14 : 0)
+        anchors.bottomMargin: card.inset + (card.single ? 14 * card.fixed : 0)
 
         Text {
             objectName: "dishName"
