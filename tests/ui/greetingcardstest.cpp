@@ -23,6 +23,7 @@
 #include "ui/greeting/BarcodeEncoder.h"
 #include "ui/greeting/GreetingCards.h"
 #include "ui/greeting/WidgetBarcode.h"
+#include "ui/theme/DesignTokens.h"
 
 using namespace vitrel;
 using greetingtest::Json;
@@ -120,7 +121,7 @@ private Q_SLOTS:
         QFETCH(QColor, background);
         QFETCH(QList<QColor>, candidates);
         QFETCH(QColor, expected);
-        QCOMPARE(ui::greeting::readableOn(background, candidates), expected);
+        QCOMPARE(ui::theme::ColorRoles::firstReadable(background, candidates), expected);
     }
 
     void symbologyFor_data() {

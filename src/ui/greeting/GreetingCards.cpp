@@ -53,28 +53,6 @@ QString styledRuns(const std::vector<TextRun>& runs, const QString& digitColor, 
     return out;
 }
 
-namespace {
-
-double luminance(const QColor& c) {
-    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    const QColor rgb = c.toRgb();
-    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
-}
-
-}  // namespace
-
-double contrastRatio(const QColor& a, const QColor& b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-QColor readableOn(const QColor& background, const QList<QColor>& candidates) {
-    for (const QColor& c : candidates)
-        if (c.isValid() && c.alpha() > 0 && contrastRatio(c, background) >= 3.0) return c;
-    const QColor black(Qt::black), white(Qt::white);
-    return contrastRatio(black, background) >= contrastRatio(white, background) ? black : white;
-}
-
 AnonymCard AnonymCard::of(const app::models::AppContext* context) {
     AnonymCard card;
     if (!context) return card;

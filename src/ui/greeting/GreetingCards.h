@@ -64,13 +64,6 @@ struct ClientCard {
     static ClientCard of(const app::models::Order* order);
 };
 
-/// A text colour that can be read on a background: the first candidate whose contrast ratio
-/// with it (relative luminance, as for accessible text) reaches 3, else black or white, whichever
-/// contrasts more. The brand's roles are kept wherever they are readable.
-QColor readableOn(const QColor& background, const QList<QColor>& candidates);
-/// The contrast ratio of two colours, 1 to 21.
-double contrastRatio(const QColor& a, const QColor& b);
-
 /// The picture that stands in for a client without a photo.
 struct ProfilePlaceholder {
     /// The asset path ("assets/images/…") or the network address; empty for the built-in one.

@@ -11,10 +11,10 @@ Item {
     readonly property color cardColor: Design.colors.plain_1
     // The design's text roles, unless one cannot be read on the card (then the next readable
     // role, or black or white).
-    readonly property color textColor: anonymModel.readable(cardColor, [
+    readonly property color textColor: Design.readableAmong(cardColor, [
         Design.pick(Design.colors.plain_2, Design.colors.plain_1, Design.colors.plain_1),
         Design.colors.basic_3, Design.colors.basic_1])
-    readonly property color digitColor: anonymModel.readable(cardColor, [Design.colors.general, textColor])
+    readonly property color digitColor: Design.readableAmong(cardColor, [Design.colors.general, textColor])
 
     implicitHeight: anonymModel.cardVisible ? DisplayScale.h(208) : 0
     height: implicitHeight
@@ -101,7 +101,7 @@ Item {
                 // On a dark card the code gets a white ground with a quiet margin, so that a
                 // phone can find it.
                 sourceComponent: Rectangle {
-                    readonly property bool lightGround: anonymModel.needsLightGround(root.cardColor)
+                    readonly property bool lightGround: Design.isDark(root.cardColor)
                     readonly property real side: Math.round(DisplayScale.f(168))
                     width: side
                     height: side

@@ -38,16 +38,6 @@ public:
     /// The invitation as styled text, digit runs in `digitColor`, the rest in `textColor`.
     Q_INVOKABLE QString styledInvitation(const QColor& digitColor, const QColor& textColor) const;
     Q_INVOKABLE void refresh();
-    /// The first readable of the candidate colours on the background (else black or white).
-    Q_INVOKABLE QColor readable(const QColor& background, const QVariantList& candidates) const {
-        QList<QColor> colours;
-        for (const QVariant& c : candidates) colours << c.value<QColor>();
-        return readableOn(background, colours);
-    }
-    /// A drawn code needs a light ground: true when black is hard to see on the background.
-    Q_INVOKABLE bool needsLightGround(const QColor& background) const {
-        return contrastRatio(Qt::black, background) < 3.0;
-    }
 
 Q_SIGNALS:
     void changed();

@@ -11,10 +11,10 @@ Item {
     readonly property color cardColor: Design.colors.plain_1
     // The design's roles, unless one cannot be read on the card (then the next readable role,
     // or black or white).
-    readonly property color headerColor: clientModel.readable(cardColor, [
+    readonly property color headerColor: Design.readableAmong(cardColor, [
         Design.pick(Design.colors.basic_3, Design.colors.basic_1, Design.colors.basic_3),
         Design.colors.basic_1, Design.colors.basic_3])
-    readonly property color messageColor: clientModel.readable(cardColor, [
+    readonly property color messageColor: Design.readableAmong(cardColor, [
         Design.pick(Design.colors.plain_2, Design.colors.plain_1, Design.colors.plain_1),
         Design.colors.basic_3, Design.colors.basic_1])
 

@@ -45,16 +45,6 @@ public:
     const ClientCard& card() const { return m_card; }
 
     Q_INVOKABLE void refresh();
-    /// The first readable of the candidate colours on the background (else black or white).
-    Q_INVOKABLE QColor readable(const QColor& background, const QVariantList& candidates) const {
-        QList<QColor> colours;
-        for (const QVariant& c : candidates) colours << c.value<QColor>();
-        return readableOn(background, colours);
-    }
-    /// A drawn code needs a light ground: true when black is hard to see on the background.
-    Q_INVOKABLE bool needsLightGround(const QColor& background) const {
-        return contrastRatio(Qt::black, background) < 3.0;
-    }
 
 Q_SIGNALS:
     void changed();

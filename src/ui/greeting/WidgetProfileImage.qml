@@ -52,7 +52,7 @@ Item {
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
         sourceSize: Qt.size(root.size, root.size)
-        source: root.imageUrl
+        source: Pictures.source(root.imageUrl)
     }
 
     // A ring in the surrounding colour whose inner edge is the circle.

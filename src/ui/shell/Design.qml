@@ -63,6 +63,13 @@ QtObject {
         return DesignSource.colors.readableOn(text, background)
     }
 
+    // The first of the colours readable on the background, else black or white.
+    function readableAmong(background, candidates) {
+        DesignSource.revision
+        return DesignSource.colors.readableAmong(background, candidates)
+    }
+    function isDark(background) { return DesignSource.colors.isDark(background) }
+
     // The colour with an alpha of 0..255.
     function withAlpha(c, alpha) { return Qt.rgba(c.r, c.g, c.b, alpha / 255) }
 }

@@ -102,6 +102,23 @@ QColor ColorRoles::readableOn(const QColor& text, const QColor& background) cons
     return readableOn(text, background, basic_1(), basic_3());
 }
 
+QColor ColorRoles::firstReadable(const QColor& background, const QList<QColor>& candidates) {
+    for (const QColor& c : candidates)
+        if (c.isValid() && c.alpha() > 0 && contrastRatio(c, background) >= kMinContrast) return c;
+    const QColor black(Qt::black), white(Qt::white);
+    return contrastRatio(black, background) >= contrastRatio(white, background) ? black : white;
+}
+
+QColor ColorRoles::readableAmong(const QColor& background, const QVariantList& candidates) const {
+    QList<QColor> colours;
+    for (const QVariant& c : candidates) colours << c.value<QColor>();
+    return firstReadable(background, colours);
+}
+
+bool ColorRoles::isDark(const QColor& background) const {
+    return contrastRatio(QColor(Qt::black), background) < kMinContrast;
+}
+
 TextRoles::TextRoles(QObject* parent) : QObject(parent), m_values(names().size()) {}
 
 const std::vector<QString>& TextRoles::names() {

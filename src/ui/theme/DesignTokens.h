@@ -9,6 +9,8 @@
 // default style, without an error: a per-preset choice evaluates every branch.
 
 #include <QColor>
+#include <QList>
+#include <QVariantList>
 #include <QFont>
 #include <QObject>
 #include <QString>
@@ -117,6 +119,13 @@ public:
     /// The contrast ratio of two colours, 1 (same luminance) to 21 (black on white).
     static qreal contrastRatio(const QColor& a, const QColor& b);
     static constexpr qreal kMinContrast = 3.0;
+    /// The first candidate readable on `background` (same rule as readableOn), else black or
+    /// white, whichever contrasts more: for a card whose several text roles may all fail.
+    static QColor firstReadable(const QColor& background, const QList<QColor>& candidates);
+    /// QML: Design.readableAmong(background, [roles…]).
+    Q_INVOKABLE QColor readableAmong(const QColor& background, const QVariantList& candidates) const;
+    /// True when black is hard to see on `background` (a drawn code then needs a light ground).
+    Q_INVOKABLE bool isDark(const QColor& background) const;
 
     QColor plain_1() const { return m_values[0]; }
     QColor plain_2() const { return m_values[1]; }
