@@ -21,8 +21,12 @@ Item {
         width: figmaModel.active ? Math.min(parent.width, DisplayScale.w(390)) : parent.width
     }
 
+    // Clipped to the space above the control panel, so that the panel stays readable.
     Item {
-        anchors.fill: parent
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: holder.bottom
         visible: figmaModel.active && figmaModel.hasImage
         clip: true
 
