@@ -3,6 +3,7 @@
 // aligned to the top. Takes no input.
 
 #include <QImage>
+#include <QVariant>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -11,7 +12,8 @@ namespace vitrel::ui::debug {
 class FigmaImage : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY imageChanged)
+    // A variant for QML, which has no declared type for QImage; holds a QImage.
+    Q_PROPERTY(QVariant image READ imageValue WRITE setImageValue NOTIFY imageChanged)
     /// The picture's height at the item's width.
     Q_PROPERTY(qreal paintedImageHeight READ paintedImageHeight NOTIFY imageChanged)
 
@@ -20,6 +22,8 @@ public:
 
     QImage image() const { return m_image; }
     void setImage(const QImage& image);
+    QVariant imageValue() const { return QVariant::fromValue(m_image); }
+    void setImageValue(const QVariant& image) { setImage(image.value<QImage>()); }
     qreal paintedImageHeight() const;
 
     void paint(QPainter* painter) override;

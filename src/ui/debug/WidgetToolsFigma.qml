@@ -50,7 +50,7 @@ Item {
         anchors.bottom: parent.bottom
         active: figmaModel.active
         visible: figmaModel.active && figmaModel.panelShown
-        height: visible && item ? item.implicitHeight : 0
+        height: visible && item ? implicitHeight : 0
         Component.onCompleted: setSource("WidgetToolsFigmaPanel.qml", {"model": figmaModel})
     }
 

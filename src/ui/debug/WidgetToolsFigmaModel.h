@@ -5,6 +5,7 @@
 // opacity and whether the control panel is shown.
 
 #include <QImage>
+#include <QVariant>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -22,7 +23,8 @@ class WidgetToolsFigmaModel : public QObject {
     Q_PROPERTY(bool active READ active NOTIFY figmaChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY figmaChanged)
     /// The mock-up, null until one is loaded.
-    Q_PROPERTY(QImage image READ image NOTIFY figmaChanged)
+    // A variant for QML, which has no declared type for QImage; holds a QImage.
+    Q_PROPERTY(QVariant image READ imageValue NOTIFY figmaChanged)
     Q_PROPERTY(bool hasImage READ hasImage NOTIFY figmaChanged)
     /// The last error's text; "null" when there is none.
     Q_PROPERTY(QString errorText READ errorText NOTIFY figmaChanged)
@@ -51,6 +53,7 @@ public:
     bool active() const;
     bool loading() const;
     QImage image() const { return m_image; }
+    QVariant imageValue() const { return QVariant::fromValue(m_image); }
     bool hasImage() const { return !m_image.isNull(); }
     QString errorText() const;
     qreal offset() const { return m_offset; }

@@ -38,7 +38,8 @@ Item {
             anchors.fill: parent
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
-            sourceSize: Qt.size(root.size, root.size)
+            sourceSize.width: root.size
+        sourceSize.height: root.size
             source: placeholder.builtIn || root.showsPhoto ? "" : placeholder.placeholderSource
         }
     }
@@ -51,8 +52,9 @@ Item {
         visible: root.showsPhoto
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
-        sourceSize: Qt.size(root.size, root.size)
-        source: Pictures.source(root.imageUrl)
+        sourceSize.width: root.size
+        sourceSize.height: root.size
+        source: root.imageUrl
     }
 
     // A ring in the surrounding colour whose inner edge is the circle.

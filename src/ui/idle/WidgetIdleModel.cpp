@@ -1,6 +1,10 @@
 #include "ui/idle/WidgetIdleModel.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
@@ -13,7 +17,6 @@
 #include "support/registry/ServiceRegistry.h"
 #include "support/rest/Masking.h"
 #include "ui/debug/DebugPayloadHandle.h"
-#include "ui/shell/PictureImageProvider.h"
 
 namespace vitrel::ui::idle {
 
@@ -93,9 +96,17 @@ void WidgetIdleModel::refresh() {
 }
 
 void WidgetIdleModel::precache() {
-    // The pictures land in the disk cache; a failure is reported by the picture itself.
-    for (const auto& image : std::as_const(m_images))
-        if (shell::PictureFetches::isAllowed(image)) shell::PictureFetches::instance().preload(image);
+    auto* engine = qmlEngine(this);
+    if (!engine || !engine->networkAccessManager()) return;
+    for (const auto& image : std::as_const(m_images)) {
+        const QUrl url(image);
+        if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) continue;
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+        auto* reply = engine->networkAccessManager()->get(request);
+        // The body lands in the disk cache; a failure is reported by the picture itself.
+        connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    }
 }
 
 QString WidgetIdleModel::indicatorKind() const {

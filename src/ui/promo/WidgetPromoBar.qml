@@ -31,10 +31,10 @@ Item {
     // stays on screen), then on to the next page.
     function advance() {
         const step = barModel.advance(pager.position)
-        if (step.to < 0 || pager.width <= 0 || pager.moving) return
-        if (step.jump >= 0) pager.positionViewAtIndex(step.jump, ListView.Beginning)
+        if (step["to"] < 0 || pager.width <= 0 || pager.moving) return
+        if (step["jump"] >= 0) pager.positionViewAtIndex(step["jump"], ListView.Beginning)
         slide.from = pager.contentX
-        slide.to = pager.originX + step.to * pager.width
+        slide.to = pager.originX + step["to"] * pager.width
         slide.restart()
     }
 
@@ -70,9 +70,10 @@ Item {
         }
         // A new number of items or a new size keeps the page; a pager that had none starts in
         // the middle.
-        onCountChanged: Qt.callLater(root.keepPage)
-        onWidthChanged: Qt.callLater(root.keepPage)
-        Component.onCompleted: Qt.callLater(root.keepPage)
+        onCountChanged: keepPageLater.restart()
+        onWidthChanged: keepPageLater.restart()
+        Component.onCompleted: keepPageLater.restart()
+        Timer { id: keepPageLater; interval: 0; onTriggered: root.keepPage() }
 
         delegate: Item {
             id: page

@@ -144,10 +144,11 @@ int WidgetPromoBarModel::indexForPosition(qreal position) const {
     return PromoPager::indexForPosition(position, count());
 }
 
-QVariantMap WidgetPromoBarModel::advance(qreal position) const {
+QVariant WidgetPromoBarModel::advance(qreal position) const {
     const auto next = PromoPager::advance(position, count());
-    if (!next) return {{QStringLiteral("jump"), -1}, {QStringLiteral("to"), -1}};
-    return {{QStringLiteral("jump"), next->jumpTo.value_or(-1)}, {QStringLiteral("to"), next->animateTo}};
+    if (!next) return QVariantMap{{QStringLiteral("jump"), -1}, {QStringLiteral("to"), -1}};
+    return QVariantMap{{QStringLiteral("jump"), next->jumpTo.value_or(-1)},
+                       {QStringLiteral("to"), next->animateTo}};
 }
 
 int WidgetPromoBarModel::recentred(int page) const { return PromoPager::recentred(page, count()); }

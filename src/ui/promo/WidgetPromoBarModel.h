@@ -80,7 +80,7 @@ public:
     /// The indicator's index at a fractional page position.
     Q_INVOKABLE int indexForPosition(qreal position) const;
     /// One automatic advance from a position: {jump: page or −1, to: page}; {to: −1} for none.
-    Q_INVOKABLE QVariantMap advance(qreal position) const;
+    Q_INVOKABLE QVariant advance(qreal position) const;
     /// The page showing the same item near the middle of the pages.
     Q_INVOKABLE int recentred(int page) const;
     /// The content box of a recommendation page (the square less the indicator's room): sets
