@@ -153,8 +153,12 @@ private Q_SLOTS:
 
         auto* flick = item("debugFlick");
         flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
-        QTest::qWait(100);
-        uitest::tap(item("savedLogs_switch"));
+        auto* savedLogs = item("savedLogs_switch");
+        QVERIFY(savedLogs);
+        // Tapped only once the scroll has brought the whole switch into view.
+        QTRY_VERIFY(savedLogs->mapToItem(flick, QPointF(0, 0)).y() >= 0 &&
+                    savedLogs->mapToItem(flick, QPointF(0, savedLogs->height())).y() <= flick->height());
+        uitest::tap(savedLogs);
         QTRY_VERIFY(ServiceRegistry::instance().get<support::debug::ServiceMirvelDebug>()->isSavedLogsInFile());
     }
 
