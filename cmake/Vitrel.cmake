@@ -23,8 +23,8 @@ if(VITREL_SANITIZE)
   target_compile_options(vitrel_base INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                -fno-sanitize-recover=undefined)
   target_link_options(vitrel_base INTERFACE -fsanitize=address,undefined)
-  # Leak detection (VITREL_LEAK_CHECK): the suppressions name third-party leaks only. Off by
-  # default until a sanitizer run has named the third-party leaks of this machine's libraries.
+  # Leak detection (VITREL_LEAK_CHECK, on by default): the suppressions name third-party leaks
+  # only. Switch it off to look at other faults of a build whose libraries leak.
   if(VITREL_LEAK_CHECK)
     set(VITREL_TEST_SANITIZER_ENV
         "ASAN_OPTIONS=detect_leaks=1"
