@@ -7,7 +7,7 @@ preset="${1:-release}"
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev qt6-declarative-dev qt6-svg-dev qt6-httpserver-dev qt6-image-formats-plugins
+  qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev qt6-httpserver-dev qt6-image-formats-plugins
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-dialogs
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
