@@ -3,9 +3,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTimer>
 #include <chrono>
@@ -40,7 +40,8 @@ constexpr std::chrono::seconds kQuitLimit{2};
 
 /// The program's own options; Qt's (-platform, ...) come on top.
 struct CommandLine {
-    QCommandLineOption config{QStringLiteral("config"), QStringLiteral("JSON file with the settings."),
+    QCommandLineOption config{QStringLiteral("config"),
+                              QStringLiteral("JSON file with the settings."),
                               QStringLiteral("FILE")};
     QCommandLineOption dataDir{QStringLiteral("data-dir"),
                                QStringLiteral("Folder for preferences, logs and caches."),
@@ -65,7 +66,8 @@ struct CommandLine {
                            "(-platform offscreen)."));
         parser.addHelpOption();
         parser.addVersionOption();
-        parser.addOptions({config, dataDir, assets, screen, listScreens, logStderr, exitAfterFirstFrame});
+        parser.addOptions(
+            {config, dataDir, assets, screen, listScreens, logStderr, exitAfterFirstFrame});
     }
 };
 
@@ -132,7 +134,8 @@ int main(int argc, char* argv[]) {
     auto config = std::make_shared<vitrel::app::config::ConfigProduct>();
     try {
         if (parser.isSet(options.config))
-            config->applyFile(vitrel::support::format::pathFromQString(parser.value(options.config)));
+            config->applyFile(
+                vitrel::support::format::pathFromQString(parser.value(options.config)));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vitrel-display: %s\n", e.what());
         return 2;
@@ -141,12 +144,14 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "vitrel-display: warning: %s\n", warning.c_str());
     // Paths from Qt's text in UTF-8 (a Cyrillic profile folder on Windows included).
     using vitrel::support::format::pathFromQString;
-    config->dataDir = pathFromQString(parser.isSet(options.dataDir)
-                                          ? parser.value(options.dataDir)
-                                          : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    config->assetsDir = pathFromQString(parser.isSet(options.assets)
-                                            ? parser.value(options.assets)
-                                            : QCoreApplication::applicationDirPath() + QStringLiteral("/assets"));
+    config->dataDir =
+        pathFromQString(parser.isSet(options.dataDir)
+                            ? parser.value(options.dataDir)
+                            : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    config->assetsDir =
+        pathFromQString(parser.isSet(options.assets)
+                            ? parser.value(options.assets)
+                            : QCoreApplication::applicationDirPath() + QStringLiteral("/assets"));
     config->logToStderr = parser.isSet(options.logStderr);
     if (parser.isSet(options.screen)) config->screen = parser.value(options.screen).toStdString();
     vitrel::ui::shell::ScreenPlacement::setChoice(QString::fromStdString(config->screen));

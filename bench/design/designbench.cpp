@@ -11,6 +11,7 @@
 #include "app/branding/design/ServiceMirvelDesign.h"
 #include "support/logging/LoggerSetup.h"
 #include "support/registry/ServiceRegistry.h"
+#include "testsupport/SourcePaths.h"
 
 using namespace vitrel::app::branding;
 using vitrel::support::format::Json;
@@ -19,8 +20,7 @@ using vitrel::support::registry::ServiceRegistry;
 namespace {
 
 Json readFixture(const char* name) {
-    std::ifstream in(std::string(VITREL_FIXTURES) + "/design/" + name);
-    return Json::parse(in);
+    return Json::parse(vitrel::testsupport::fixtureText(std::string("design/") + name));
 }
 
 void BM_DesignRebuild(benchmark::State& state) {

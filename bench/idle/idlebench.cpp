@@ -9,6 +9,7 @@
 // Run it offscreen on the software renderer:
 //   QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software build/release/bench/idle/idlebench
 
+#include <sys/resource.h>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -19,13 +20,12 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
 
 #include "GreetingFixtures.h"
-#include "testsupport/LinkTestSupport.h"
 #include "UiTestSupport.h"
 #include "app/services/intake/ServiceAppContext.h"
 #include "support/registry/ServiceRegistry.h"
+#include "testsupport/LinkTestSupport.h"
 #include "ui/idle/WidgetIdleModel.h"
 
 using namespace vitrel;
@@ -60,9 +60,12 @@ int main(int argc, char** argv) {
     int idleSeconds = 60;
     int pictures = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--advances")) advances = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--idle-seconds")) idleSeconds = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--pictures")) pictures = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--advances"))
+            advances = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--idle-seconds"))
+            idleSeconds = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--pictures"))
+            pictures = std::atoi(argv[i + 1]);
     }
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
@@ -70,12 +73,14 @@ int main(int argc, char** argv) {
     uitest::UiEnvironment ui;
     auto contexts = std::make_shared<app::services::ServiceAppContext>();
     support::registry::ServiceRegistry::instance().registerSingleton(contexts);
-    contexts->setContextJson(greetingtest::idleContext(greetingtest::drawSlides(dir.path(), pictures)));
+    contexts->setContextJson(
+        greetingtest::idleContext(greetingtest::drawSlides(dir.path(), pictures)));
 
     auto view = ui.view(QStringLiteral("idle/WidgetIdle.qml"), QSize(1024, 768));
     if (!view) return 1;
     QQuickItem* root = view->rootObject();
-    auto* model = qobject_cast<ui::idle::WidgetIdleModel*>(root->property("model").value<QObject*>());
+    auto* model =
+        qobject_cast<ui::idle::WidgetIdleModel*>(root->property("model").value<QObject*>());
     if (!model) return 1;
     int frames = 0;
     QObject::connect(view.get(), &QQuickWindow::frameSwapped, [&frames] { ++frames; });
@@ -92,8 +97,9 @@ int main(int argc, char** argv) {
     while (steps < advances) QTest::qWait(50);
     const double rssEnd = rssMb();
     const int itemsEnd = countItems(root);
-    std::printf("advances %d: RSS %.1f MB after %d, %.1f MB at the end; scene items %d -> %d; page %.0f\n",
-                advances, rssStart, warmUp, rssEnd, itemsStart, itemsEnd, model->position());
+    std::printf(
+        "advances %d: RSS %.1f MB after %d, %.1f MB at the end; scene items %d -> %d; page %.0f\n",
+        advances, rssStart, warmUp, rssEnd, itemsStart, itemsEnd, model->position());
 
     // Phase 2.
     root->setProperty("transitionDuration", 500);
@@ -107,8 +113,10 @@ int main(int argc, char** argv) {
     QTest::qWait(idleSeconds * 1000);
     const double cpu = cpuSeconds() - cpuBefore;
     const double seconds = double(wall.elapsed()) / 1000.0;
-    std::printf("idle %.0f s: CPU %.2f s = %.2f %% of one core; %d advances, %d frames (%.1f per advance)\n",
-                seconds, cpu, 100.0 * cpu / seconds, steps - stepsBefore, frames,
-                steps > stepsBefore ? double(frames) / (steps - stepsBefore) : 0.0);
+    std::printf(
+        "idle %.0f s: CPU %.2f s = %.2f %% of one core; %d advances, %d frames (%.1f per "
+        "advance)\n",
+        seconds, cpu, 100.0 * cpu / seconds, steps - stepsBefore, frames,
+        steps > stepsBefore ? double(frames) / (steps - stepsBefore) : 0.0);
     return 0;
 }

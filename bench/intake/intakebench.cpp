@@ -28,9 +28,9 @@
 #include <string>
 #include <vector>
 
-#include <benchmark/benchmark.h>
 #include <amqp.h>
 #include <amqp_tcp_socket.h>
+#include <benchmark/benchmark.h>
 
 #include <QCoro/QCoroTask>
 
@@ -110,9 +110,9 @@ std::unique_ptr<intaketest::IntakeEnvironment> intakeEnvironment() {
     auto environment = std::make_unique<intaketest::IntakeEnvironment>(timings, false);
     if (!qEnvironmentVariableIsEmpty("VITREL_BENCH_LOG"))
         ServiceRegistry::instance().registerSingleton<support::logging::Logger>(
-            std::make_shared<support::logging::Logger>(std::make_shared<support::logging::LogFilterAll>(),
-                                                       std::make_shared<StderrPrinter>(),
-                                                       std::make_shared<NullOutput>()));
+            std::make_shared<support::logging::Logger>(
+                std::make_shared<support::logging::LogFilterAll>(),
+                std::make_shared<StderrPrinter>(), std::make_shared<NullOutput>()));
     environment->pair(kPosTerminal);
     return environment;
 }
@@ -132,19 +132,23 @@ Json fiftyLineContext() {
     for (int i = 0; i < kOrderLines; ++i) {
         Json modifiers = Json::array();
         for (int m = 0; m < 1 + i % 3; ++m)
-            modifiers.push_back({{"name", extras[(i + m) % 4]},
-                                 {"quantity", 1 + m % 2},
-                                 {"price", m % 2 ? Json(std::to_string(30 + i) + ".50") : Json(25 + i)}});
-        Json line = {{"itemType", 1},
-                     {"primary",
-                      {{"name", dishes[i % 5]},
-                       {"quantity", i % 7 == 0 ? Json(0.255 + i) : Json(1 + i % 4)},
-                       {"price", i % 5 == 0 ? Json(489.9 + i) : Json(std::to_string(190 + i) + ".00")},
-                       {"modifiers", modifiers}}}};
-        if (i % 10 == 3) line["secondary"] = {{"name", "Морс облепиховый"}, {"quantity", 1}, {"price", 150}};
-        line["modifiers"] = i % 4 == 0
-                                ? Json::array({{{"name", "Упаковка навынос"}, {"quantity", 1}, {"price", 25}}})
-                                : Json::array();
+            modifiers.push_back(
+                {{"name", extras[(i + m) % 4]},
+                 {"quantity", 1 + m % 2},
+                 {"price", m % 2 ? Json(std::to_string(30 + i) + ".50") : Json(25 + i)}});
+        Json line = {
+            {"itemType", 1},
+            {"primary",
+             {{"name", dishes[i % 5]},
+              {"quantity", i % 7 == 0 ? Json(0.255 + i) : Json(1 + i % 4)},
+              {"price", i % 5 == 0 ? Json(489.9 + i) : Json(std::to_string(190 + i) + ".00")},
+              {"modifiers", modifiers}}}};
+        if (i % 10 == 3)
+            line["secondary"] = {{"name", "Морс облепиховый"}, {"quantity", 1}, {"price", 150}};
+        line["modifiers"] =
+            i % 4 == 0
+                ? Json::array({{{"name", "Упаковка навынос"}, {"quantity", 1}, {"price", 25}}})
+                : Json::array();
         items.push_back(std::move(line));
     }
     context["terminalId"] = kPosTerminal;
@@ -189,11 +193,12 @@ private:
 class EventWaiter {
 public:
     explicit EventWaiter(support::events::ToolsEventBus& bus)
-        : m_subscription(bus.subscribe<EventAppContextChanged>([this](const EventAppContextChanged&) {
-              ++count;
-              last = Clock::now();
-              if (count >= m_target) m_loop.quit();
-          })) {}
+        : m_subscription(
+              bus.subscribe<EventAppContextChanged>([this](const EventAppContextChanged&) {
+                  ++count;
+                  last = Clock::now();
+                  if (count >= m_target) m_loop.quit();
+              })) {}
     ~EventWaiter() { m_subscription->unsubscribe(); }
 
     /// Runs the event loop until count reaches target; false on time-out.
@@ -224,12 +229,14 @@ class PosPublisher {
 public:
     explicit PosPublisher(const RabbitMQConfig& account) : m_conn(amqp_new_connection()) {
         amqp_socket_t* socket = amqp_tcp_socket_new(m_conn);
-        if (!socket || amqp_socket_open(socket, account.host().c_str(), std::stoi(account.port())) != AMQP_STATUS_OK)
+        if (!socket || amqp_socket_open(socket, account.host().c_str(),
+                                        std::stoi(account.port())) != AMQP_STATUS_OK)
             throw std::runtime_error("publisher: cannot connect");
-        const amqp_rpc_reply_t login = amqp_login(m_conn, account.vhost().c_str(), 0, 131072, 0,
-                                                  AMQP_SASL_METHOD_PLAIN, account.user().c_str(),
-                                                  account.password().c_str());
-        if (login.reply_type != AMQP_RESPONSE_NORMAL) throw std::runtime_error("publisher: login refused");
+        const amqp_rpc_reply_t login =
+            amqp_login(m_conn, account.vhost().c_str(), 0, 131072, 0, AMQP_SASL_METHOD_PLAIN,
+                       account.user().c_str(), account.password().c_str());
+        if (login.reply_type != AMQP_RESPONSE_NORMAL)
+            throw std::runtime_error("publisher: login refused");
         amqp_channel_open(m_conn, 1);
         if (amqp_get_rpc_reply(m_conn).reply_type != AMQP_RESPONSE_NORMAL)
             throw std::runtime_error("publisher: channel refused");
@@ -248,7 +255,8 @@ public:
         properties.content_type = amqp_cstring_bytes("application/json");
         properties.delivery_mode = 1;
         const amqp_bytes_t name = amqp_cstring_bytes(exchange.c_str());
-        const amqp_bytes_t bytes{static_cast<size_t>(body.size()), const_cast<char*>(body.constData())};
+        const amqp_bytes_t bytes{static_cast<size_t>(body.size()),
+                                 const_cast<char*>(body.constData())};
         if (amqp_basic_publish(m_conn, 1, name, name, 0, 0, &properties, bytes) != AMQP_STATUS_OK)
             throw std::runtime_error("publisher: publish failed");
     }
@@ -257,11 +265,14 @@ private:
     amqp_connection_state_t m_conn;
 };
 
-double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+double micros(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
 
 /// The value below which the given share of the sorted samples lie (nearest rank).
 double percentile(const std::vector<double>& sorted, double share) {
-    const auto rank = static_cast<std::size_t>(std::ceil(share * static_cast<double>(sorted.size())));
+    const auto rank =
+        static_cast<std::size_t>(std::ceil(share * static_cast<double>(sorted.size())));
     return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
 }
 
@@ -299,7 +310,8 @@ int runBench() {
         const long target = events.count + 1;
         const auto start = Clock::now();
         publish(body);
-        if (!events.waitFor(target, 10s)) throw std::runtime_error("message " + std::to_string(i) + " lost");
+        if (!events.waitFor(target, 10s))
+            throw std::runtime_error("message " + std::to_string(i) + " lost");
         samples.push_back(micros(events.last - start));
     }
     std::sort(samples.begin(), samples.end());

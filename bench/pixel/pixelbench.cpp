@@ -67,7 +67,8 @@ RabbitMQConfig brokerAccount() {
 /// modifier and every tenth with a second product; loyalty on.
 Json orderContext(int count) {
     static const char* const dishes[] = {"Борщ украинский с пампушками", "Пельмени домашние",
-                                         "Хачапури по-аджарски", "Сырники со сметаной", "Латте 0,4 л"};
+                                         "Хачапури по-аджарски", "Сырники со сметаной",
+                                         "Латте 0,4 л"};
     static const char* const extras[] = {"Сметана 20%", "Двойная порция", "Без лука",
                                          "Сироп «Солёная карамель»"};
     Json items = Json::array();
@@ -83,10 +84,12 @@ Json orderContext(int count) {
                        {"quantity", 1 + i % 4},
                        {"price", std::to_string(190 + i) + ".00"},
                        {"modifiers", modifiers}}}};
-        if (i % 10 == 3) line["secondary"] = {{"name", "Морс облепиховый"}, {"quantity", 1}, {"price", 150}};
-        line["modifiers"] = i % 4 == 0
-            ? Json::array({{{"name", "Упаковка навынос"}, {"quantity", 1}, {"price", 25}}})
-            : Json::array();
+        if (i % 10 == 3)
+            line["secondary"] = {{"name", "Морс облепиховый"}, {"quantity", 1}, {"price", 150}};
+        line["modifiers"] =
+            i % 4 == 0
+                ? Json::array({{{"name", "Упаковка навынос"}, {"quantity", 1}, {"price", 25}}})
+                : Json::array();
         items.push_back(std::move(line));
     }
     Json order = {{"number", 47},
@@ -110,13 +113,14 @@ class PosPublisher {
 public:
     explicit PosPublisher(const RabbitMQConfig& account) : m_conn(amqp_new_connection()) {
         amqp_socket_t* socket = amqp_tcp_socket_new(m_conn);
-        if (!socket ||
-            amqp_socket_open(socket, account.host().c_str(), std::stoi(account.port())) != AMQP_STATUS_OK)
+        if (!socket || amqp_socket_open(socket, account.host().c_str(),
+                                        std::stoi(account.port())) != AMQP_STATUS_OK)
             throw std::runtime_error("publisher: cannot connect");
-        const amqp_rpc_reply_t login = amqp_login(m_conn, account.vhost().c_str(), 0, 131072, 0,
-                                                  AMQP_SASL_METHOD_PLAIN, account.user().c_str(),
-                                                  account.password().c_str());
-        if (login.reply_type != AMQP_RESPONSE_NORMAL) throw std::runtime_error("publisher: login refused");
+        const amqp_rpc_reply_t login =
+            amqp_login(m_conn, account.vhost().c_str(), 0, 131072, 0, AMQP_SASL_METHOD_PLAIN,
+                       account.user().c_str(), account.password().c_str());
+        if (login.reply_type != AMQP_RESPONSE_NORMAL)
+            throw std::runtime_error("publisher: login refused");
         amqp_channel_open(m_conn, 1);
         if (amqp_get_rpc_reply(m_conn).reply_type != AMQP_RESPONSE_NORMAL)
             throw std::runtime_error("publisher: channel refused");
@@ -135,7 +139,8 @@ public:
         properties.content_type = amqp_cstring_bytes("application/json");
         properties.delivery_mode = 1;
         const amqp_bytes_t name = amqp_cstring_bytes(exchange.c_str());
-        const amqp_bytes_t bytes{static_cast<size_t>(body.size()), const_cast<char*>(body.constData())};
+        const amqp_bytes_t bytes{static_cast<size_t>(body.size()),
+                                 const_cast<char*>(body.constData())};
         if (amqp_basic_publish(m_conn, 1, name, name, 0, 0, &properties, bytes) != AMQP_STATUS_OK)
             throw std::runtime_error("publisher: publish failed");
     }
@@ -155,7 +160,8 @@ bool sceneShows(QQuickItem* item, const QString& text) {
 }
 
 double percentile(const std::vector<double>& sorted, double share) {
-    const auto rank = static_cast<std::size_t>(std::ceil(share * static_cast<double>(sorted.size())));
+    const auto rank =
+        static_cast<std::size_t>(std::ceil(share * static_cast<double>(sorted.size())));
     return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
 }
 
@@ -219,7 +225,8 @@ void runCase(int lines, int messages) {
     std::vector<double> samples;
     for (int i = 0; i < messages; ++i) {
         const double ms = measure();
-        if (ms < 0) throw std::runtime_error("message " + std::to_string(i) + " not shown within 10 s");
+        if (ms < 0)
+            throw std::runtime_error("message " + std::to_string(i) + " not shown within 10 s");
         samples.push_back(ms);
     }
     std::sort(samples.begin(), samples.end());
@@ -240,18 +247,21 @@ int main(int argc, char** argv) {
     int messages = 200;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == "--lines" && i + 1 < args.size()) lines.push_back(args[++i].toInt());
-        else if (args[i] == "--messages" && i + 1 < args.size()) messages = std::max(1, args[++i].toInt());
+        if (args[i] == "--lines" && i + 1 < args.size())
+            lines.push_back(args[++i].toInt());
+        else if (args[i] == "--messages" && i + 1 < args.size())
+            messages = std::max(1, args[++i].toInt());
         else {
             std::fprintf(stderr, "pixelbench: unknown argument %s\n", qPrintable(args[i]));
             return 2;
         }
     }
     if (lines.empty()) lines = {50, 200};
-    std::printf("platform %s, renderer %s, broker port %s\n", qPrintable(QGuiApplication::platformName()),
-                qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") ? "software"
-                                                                : qPrintable(qgetenv("QT_QUICK_BACKEND")),
-                envOr("VITREL_BENCH_AMQP_PORT", "56900").c_str());
+    std::printf(
+        "platform %s, renderer %s, broker port %s\n", qPrintable(QGuiApplication::platformName()),
+        qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") ? "software"
+                                                        : qPrintable(qgetenv("QT_QUICK_BACKEND")),
+        envOr("VITREL_BENCH_AMQP_PORT", "56900").c_str());
     try {
         for (int n : lines) runCase(n, messages);
     } catch (const std::exception& e) {

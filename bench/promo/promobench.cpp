@@ -31,7 +31,8 @@ double rssMiB() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
 }
 
@@ -48,6 +49,7 @@ public:
     explicit Counter(std::function<void()> onChange) : m_onChange(std::move(onChange)) {}
 public Q_SLOTS:
     void changed() { m_onChange(); }
+
 private:
     std::function<void()> m_onChange;
 };
@@ -64,13 +66,19 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     QHttpServer server;
-    server.route("/dish.png", [] { return QHttpServerResponse("image/png", promotest::platePicture(QColor("#7b3f1d"))); });
+    server.route("/dish.png", [] {
+        return QHttpServerResponse("image/png", promotest::platePicture(QColor("#7b3f1d")));
+    });
     server.route("/banner.png", [] {
-        return QHttpServerResponse("image/png", promotest::bannerPicture(QColor("#6c3483"), QColor("#f5cba7")));
+        return QHttpServerResponse("image/png",
+                                   promotest::bannerPicture(QColor("#6c3483"), QColor("#f5cba7")));
     });
     const quint16 port = server.listen(QHostAddress::LocalHost, 0);
     const auto url = [port](const char* path) {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(QLatin1String(path)).toStdString();
+        return QStringLiteral("http://127.0.0.1:%1%2")
+            .arg(port)
+            .arg(QLatin1String(path))
+            .toStdString();
     };
 
     uitest::UiEnvironment env;
@@ -78,12 +86,14 @@ int main(int argc, char** argv) {
     auto& registry = support::registry::ServiceRegistry::instance();
     registry.registerSingleton(contexts);
     registry.registerSingleton(std::make_shared<app::services::ServiceDishImages>(
-        (dir.path() + "/cache").toStdString(), [] { return std::optional<std::string>("color_right"); }));
+        (dir.path() + "/cache").toStdString(),
+        [] { return std::optional<std::string>("color_right"); }));
     promotest::Json dishes = promotest::Json::array();
     for (const char* name : {"Сырники", "Медовик", "Чай с чабрецом", "Квас"})
         dishes.push_back(promotest::dish(name, 290, 180, "г", url("/dish.png")));
     promotest::Json promos = promotest::Json::array();
-    for (const char* name : {"!code!ЩИ20!code! Скидка @GENERAL@20%@GENERAL@", "Десерт в подарок", "Двойные баллы"})
+    for (const char* name :
+         {"!code!ЩИ20!code! Скидка @GENERAL@20%@GENERAL@", "Десерт в подарок", "Двойные баллы"})
         promos.push_back(promotest::promotion(name, url("/banner.png")));
     contexts->setContextJson(promotest::barContext(dishes, promos));
 
@@ -102,21 +112,23 @@ int main(int argc, char** argv) {
         if (changes == 200) {
             startRss = rssMiB();
             startItems = countItems(root);
-            std::printf("after %d advances: RSS %.1f MiB, %d items, page %d\n", changes, startRss, startItems,
-                        root->property("currentPage").toInt());
+            std::printf("after %d advances: RSS %.1f MiB, %d items, page %d\n", changes, startRss,
+                        startItems, root->property("currentPage").toInt());
             std::fflush(stdout);
         }
         if (changes == advances) {
             const double endRss = rssMiB();
             const int endItems = countItems(root);
-            std::printf("after %d advances: RSS %.1f MiB, %d items, page %d\n", changes, endRss, endItems,
-                        root->property("currentPage").toInt());
-            std::printf("RSS growth %.1f MiB, item growth %d\n", endRss - startRss, endItems - startItems);
+            std::printf("after %d advances: RSS %.1f MiB, %d items, page %d\n", changes, endRss,
+                        endItems, root->property("currentPage").toInt());
+            std::printf("RSS growth %.1f MiB, item growth %d\n", endRss - startRss,
+                        endItems - startItems);
             std::fflush(stdout);
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
         }
     });
-    QQmlProperty(root, QStringLiteral("currentIndex")).connectNotifySignal(&counter, SLOT(changed()));
+    QQmlProperty(root, QStringLiteral("currentIndex"))
+        .connectNotifySignal(&counter, SLOT(changed()));
     return app.exec();
 }
 

@@ -63,11 +63,15 @@ int main(int argc, char** argv) {
     }
     view.setContent(QUrl(), &component, root);
     view.resize(1024, 768);
-    QObject::connect(&view, &QQuickWindow::frameSwapped, &app, [&] {
-        std::printf("first frame shown after %lld ms\n", static_cast<long long>(clock.elapsed()));
-        std::fflush(stdout);
-        QCoreApplication::quit();
-    }, Qt::SingleShotConnection);
+    QObject::connect(
+        &view, &QQuickWindow::frameSwapped, &app,
+        [&] {
+            std::printf("first frame shown after %lld ms\n",
+                        static_cast<long long>(clock.elapsed()));
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        },
+        Qt::SingleShotConnection);
     view.show();
     return app.exec();
 }

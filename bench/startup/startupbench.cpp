@@ -49,10 +49,10 @@ struct Options {
 };
 
 struct Sample {
-    double firstFrameMs = 0;    // process start to the line, measured here
-    double inProcessMs = 0;     // the display's own figure, from entering main
+    double firstFrameMs = 0;      // process start to the line, measured here
+    double inProcessMs = 0;       // the display's own figure, from entering main
     std::optional<double> rssMb;  // resident memory when the line arrived
-    double peakRssMb = 0;       // peak resident memory of the run
+    double peakRssMb = 0;         // peak resident memory of the run
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -68,14 +68,22 @@ Options parse(int argc, char** argv) {
             if (i + 1 >= argc) fail("missing value after " + arg);
             return argv[++i];
         };
-        if (arg == "--runs") options.runs = std::max(1, std::atoi(value().c_str()));
-        else if (arg == "--display") options.display = value();
-        else if (arg == "--config") options.config = value();
-        else if (arg == "--no-config") options.config.reset();
-        else if (arg == "--warm") options.warm = true;
-        else if (arg == "--bare") options.bare = value();
-        else if (arg == "--no-bare") options.bare.reset();
-        else fail("unknown argument " + arg);
+        if (arg == "--runs")
+            options.runs = std::max(1, std::atoi(value().c_str()));
+        else if (arg == "--display")
+            options.display = value();
+        else if (arg == "--config")
+            options.config = value();
+        else if (arg == "--no-config")
+            options.config.reset();
+        else if (arg == "--warm")
+            options.warm = true;
+        else if (arg == "--bare")
+            options.bare = value();
+        else if (arg == "--no-bare")
+            options.bare.reset();
+        else
+            fail("unknown argument " + arg);
     }
     return options;
 }
@@ -90,7 +98,8 @@ std::optional<double> residentMb(pid_t pid) {
 }
 
 std::filesystem::path makeDataFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vitrel-startup-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vitrel-startup-XXXXXX").string();
     if (!mkdtemp(pattern.data())) fail("cannot create a temporary folder");
     return pattern;
 }
@@ -131,7 +140,8 @@ Sample runOnce(const Options& options, const std::filesystem::path& dataFolder, 
     bool seen = false;
     const auto deadline = started + std::chrono::seconds(30);
     while (!seen) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) break;
         pollfd fd{out[0], POLLIN, 0};
         if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
@@ -144,7 +154,8 @@ Sample runOnce(const Options& options, const std::filesystem::path& dataFolder, 
             sample.firstFrameMs =
                 std::chrono::duration<double, std::milli>(Clock::now() - started).count();
             sample.rssMb = residentMb(pid);
-            sample.inProcessMs = std::atof(text.c_str() + at + std::strlen("first frame shown after "));
+            sample.inProcessMs =
+                std::atof(text.c_str() + at + std::strlen("first frame shown after "));
             seen = true;
             if (!bare && text.find("shell/AppRoot.qml", at) == std::string::npos)
                 fail("the display showed its start-up failure window; see " + logPath);
@@ -171,7 +182,8 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
-    if (access(options.display.c_str(), X_OK) != 0) fail("no display program at " + options.display);
+    if (access(options.display.c_str(), X_OK) != 0)
+        fail("no display program at " + options.display);
 
     std::printf("display: %s\nconfig:  %s\ndata:    %s\n", options.display.c_str(),
                 options.config ? options.config->c_str() : "(none)",
@@ -179,15 +191,17 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> shared;
     if (options.warm) shared = makeDataFolder();
 
-    if (options.bare && access(options.bare->c_str(), X_OK) != 0) fail("no program at " + *options.bare);
+    if (options.bare && access(options.bare->c_str(), X_OK) != 0)
+        fail("no program at " + *options.bare);
     std::vector<double> firstFrame, inProcess, rss, peak, bareFrame;
     for (int run = 1; run <= options.runs; ++run) {
         const auto folder = shared ? *shared : makeDataFolder();
         const Sample s = runOnce(options, folder);
         if (!shared) std::filesystem::remove_all(folder);
-        std::printf("run %2d: first frame %7.1f ms (in process %5.0f ms), RSS %s MB, peak %.1f MB\n",
-                    run, s.firstFrameMs, s.inProcessMs,
-                    s.rssMb ? std::to_string(*s.rssMb).substr(0, 5).c_str() : "  -  ", s.peakRssMb);
+        std::printf(
+            "run %2d: first frame %7.1f ms (in process %5.0f ms), RSS %s MB, peak %.1f MB\n", run,
+            s.firstFrameMs, s.inProcessMs,
+            s.rssMb ? std::to_string(*s.rssMb).substr(0, 5).c_str() : "  -  ", s.peakRssMb);
         if (options.bare) {
             const auto folder = makeDataFolder();
             const Sample b = runOnce(options, folder, true);
@@ -202,17 +216,20 @@ int main(int argc, char** argv) {
     }
     if (shared) std::filesystem::remove_all(*shared);
 
-    std::printf("\nmedian of %d runs: process start to first frame %.1f ms (target < 400), "
-                "in process %.0f ms\n",
-                options.runs, median(firstFrame), median(inProcess));
+    std::printf(
+        "\nmedian of %d runs: process start to first frame %.1f ms (target < 400), "
+        "in process %.0f ms\n",
+        options.runs, median(firstFrame), median(inProcess));
     if (!bareFrame.empty())
-        std::printf("median of %d runs: bare Qt Quick scene %.1f ms; display / bare = %.2f "
-                    "(target <= 1.5)\n",
-                    options.runs, median(bareFrame), median(firstFrame) / median(bareFrame));
+        std::printf(
+            "median of %d runs: bare Qt Quick scene %.1f ms; display / bare = %.2f "
+            "(target <= 1.5)\n",
+            options.runs, median(bareFrame), median(firstFrame) / median(bareFrame));
     if (!rss.empty())
-        std::printf("median RSS after the first frame %.1f MB over %zu runs (target < 120), "
-                    "median peak %.1f MB\n",
-                    median(rss), rss.size(), median(peak));
+        std::printf(
+            "median RSS after the first frame %.1f MB over %zu runs (target < 120), "
+            "median peak %.1f MB\n",
+            median(rss), rss.size(), median(peak));
     else
         std::printf("median peak RSS %.1f MB (target < 120)\n", median(peak));
     return 0;

@@ -15,6 +15,9 @@
 #include "app/branding/design/ServiceMirvelBuildConfig.h"
 #include "app/branding/design/ServiceMirvelDesign.h"
 #include "app/branding/fonts/FontsLoader.h"
+#include "app/branding/text/Translate.h"
+#include "app/branding/text/TranslatorService.h"
+#include "app/config/Config.h"
 #include "app/services/assets/ServiceAssets.h"
 #include "app/services/assets/ServiceDishImages.h"
 #include "app/services/health/ServiceLinkHealth.h"
@@ -25,12 +28,6 @@
 #include "app/services/link/ServiceDevice.h"
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
-#include "support/reporting/ErrorReporter.h"
-#include "support/rest/FailureReporter.h"
-#include "support/secrets/SecretProtector.h"
-#include "app/branding/text/Translate.h"
-#include "app/branding/text/TranslatorService.h"
-#include "app/config/Config.h"
 #include "app/services/scale/ServiceDisplayScale.h"
 #include "support/app/ToolsDevice.h"
 #include "support/debug/ServiceMirvelDebug.h"
@@ -38,19 +35,22 @@
 #include "support/events/ToolsEventBus.h"
 #include "support/events/UtilsTimer.h"
 #include "support/figma/ToolsFigma.h"
+#include "support/format/PathText.h"
 #include "support/logging/ExceptionText.h"
 #include "support/logging/Log.h"
 #include "support/logging/LoggerSetup.h"
 #include "support/registry/ServiceRegistry.h"
+#include "support/reporting/ErrorReporter.h"
+#include "support/rest/FailureReporter.h"
 #include "support/rest/ProgressHost.h"
 #include "support/rest/Toaster.h"
+#include "support/secrets/SecretProtector.h"
 #include "support/storage/ToolsStorage.h"
 #include "ui/shell/ApplicationRoot.h"
 #include "ui/shell/ToolsFlushbar.h"
 #include "ui/shell/ToolsNavigator.h"
 #include "ui/shell/ToolsProgressIndicator.h"
 #include "ui/shell/UiPaths.h"
-#include "support/format/PathText.h"
 
 namespace vitrel::app {
 
@@ -66,7 +66,9 @@ std::shared_ptr<T> get() {
 
 QtMessageHandler g_previousHandler = nullptr;
 
-QString pathQString(const std::filesystem::path& path) { return support::format::pathToQString(path); }
+QString pathQString(const std::filesystem::path& path) {
+    return support::format::pathToQString(path);
+}
 
 // The mounted UI; released before the application object goes away.
 std::unique_ptr<ui::shell::ApplicationRoot> g_root;
@@ -88,7 +90,8 @@ void reportUnhandled(const std::string& type, const std::string& text, const std
     if (!isOnUiThread()) return;  // the reporter belongs to the UI thread
     try {
         if (auto reporter = support::rest::failureReporter())
-            reporter->reportError({type, text, where.empty() ? std::nullopt : std::optional(where)});
+            reporter->reportError(
+                {type, text, where.empty() ? std::nullopt : std::optional(where)});
     } catch (...) {
     }
 }
@@ -100,8 +103,10 @@ void frameworkErrorHook(QtMsgType type, const QMessageLogContext& context, const
     static thread_local bool inside = false;  // a report that warns must not come back here
     if (inside || !App::isFrameworkError(type, context)) return;
     inside = true;
-    const QString where = context.file ? QStringLiteral("%1:%2").arg(QString::fromUtf8(context.file)).arg(context.line)
-                                       : QString();
+    const QString where =
+        context.file
+            ? QStringLiteral("%1:%2").arg(QString::fromUtf8(context.file)).arg(context.line)
+            : QString();
     logUnhandledError(text.toStdString(), where.toStdString());
     reportUnhandled("FrameworkError", text.toStdString(), where.toStdString());
     inside = false;
@@ -145,8 +150,9 @@ QCoro::Task<> setupSupportDI(std::shared_ptr<const config::Config> config) {
             [] { return AppSupport::color_flushbar_message; },
             [] { return AppSupport::color_flushbar_error; });
     });
-    r.registerLazySingleton<support::rest::Toaster>(
-        [] { return std::static_pointer_cast<support::rest::Toaster>(get<ui::shell::ToolsFlushbar>()); });
+    r.registerLazySingleton<support::rest::Toaster>([] {
+        return std::static_pointer_cast<support::rest::Toaster>(get<ui::shell::ToolsFlushbar>());
+    });
     r.registerLazySingleton<ui::shell::ToolsNavigator>(
         [] { return std::make_shared<ui::shell::ToolsNavigator>(nullptr); });
     r.registerLazySingleton<ToolsDevice>([] { return std::make_shared<ToolsDevice>(); });
@@ -203,8 +209,9 @@ QCoro::Task<> setupDI(std::shared_ptr<const config::Config> config) {
     const auto dataDir = config->dataDir;
     r.registerLazySingleton<services::ServiceAssets>(
         [assets, dataDir] { return std::make_shared<services::ServiceAssets>(assets, dataDir); });
-    r.registerLazySingleton<services::ServiceDishImages>(
-        [dataDir] { return std::make_shared<services::ServiceDishImages>(dataDir / "image_cache"); });
+    r.registerLazySingleton<services::ServiceDishImages>([dataDir] {
+        return std::make_shared<services::ServiceDishImages>(dataDir / "image_cache");
+    });
     r.registerLazySingleton<support::secrets::SecretProtector>(
         [dataDir] { return std::make_shared<support::secrets::SecretProtector>(dataDir); });
     services::registerLinkServices(r);
@@ -225,7 +232,7 @@ QCoro::Task<> App::init(std::shared_ptr<config::Config> config) {
     AppSupport::color_flushbar_message = 0xFF8FC056;  // the toast colour until a design says else
     ServiceRegistry::instance().registerSingleton<config::Config>(config);
     co_await setupDI(config);  // every service, registered lazily
-    installErrorHooks();        // framework warnings and uncaught errors are logged and reported
+    installErrorHooks();       // framework warnings and uncaught errors are logged and reported
     // The guest's display is landscape with dark system bars where the platform has them.
     get<support::app::ToolsDevice>()->lockScreenLandscape();
     get<support::app::ToolsDevice>()->setStatusBarDark();
@@ -337,6 +344,8 @@ bool App::instanceApp() {
     return g_root->mount();
 }
 
-QUrl App::buildProgressDialog() { return ui::shell::uiUrl(QStringLiteral("shell/AppProgressDialog.qml")); }
+QUrl App::buildProgressDialog() {
+    return ui::shell::uiUrl(QStringLiteral("shell/AppProgressDialog.qml"));
+}
 
 }  // namespace vitrel::app

@@ -10,13 +10,14 @@
 #include <map>
 #include <memory>
 
-#include "testsupport/FakeBackend.h"
-#include "testsupport/LinkTestSupport.h"
 #include "UiTestSupport.h"
 #include "app/models/backend/RootPayload.h"
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
 #include "support/format/Json.h"
+#include "testsupport/FakeBackend.h"
+#include "testsupport/LinkTestSupport.h"
+#include "testsupport/SourcePaths.h"
 
 namespace dialogtest {
 
@@ -29,8 +30,7 @@ inline constexpr const char* kTokenPath = "/realms/master/protocol/openid-connec
 inline constexpr const char* kKnownCode = "K7M2Q9";
 
 inline Json fixture(const std::string& name) {
-    std::ifstream in(std::string(VITREL_FIXTURES) + "/link/" + name + ".json");
-    return Json::parse(in);
+    return Json::parse(vitrel::testsupport::fixtureText(std::string("link/") + name + ".json"));
 }
 
 /// Types the text into the window's focused item, one key per character (ASCII).

@@ -51,7 +51,9 @@ inline std::vector<std::string> drawSlides(const QString& folder, int count) {
 
 /// An address that never loads.
 inline std::string brokenSlide(const QString& folder) {
-    return QUrl::fromLocalFile(folder + QStringLiteral("/missing-slide.png")).toString().toStdString();
+    return QUrl::fromLocalFile(folder + QStringLiteral("/missing-slide.png"))
+        .toString()
+        .toStdString();
 }
 
 inline Json idleContext(const std::vector<std::string>& images) {
@@ -60,7 +62,8 @@ inline Json idleContext(const std::vector<std::string>& images) {
     return Json{{"orderOpened", false}, {"greetingPromoImages", list}};
 }
 
-inline Json anonymousContext(const std::string& qr = "https://loyalty.example.org/join?terminal=42&code=7F3K9Q") {
+inline Json anonymousContext(
+    const std::string& qr = "https://loyalty.example.org/join?terminal=42&code=7F3K9Q") {
     return Json{{"orderOpened", true},
                 {"order",
                  {{"number", 12},
@@ -68,7 +71,8 @@ inline Json anonymousContext(const std::string& qr = "https://loyalty.example.or
                   {"orderItems", Json::array()},
                   {"loyalty",
                    {{"anonymousGreetingText", "Добрый день!"},
-                    {"anonymousLoyaltyText", "Вступите в клуб и получите 300 баллов и скидку 10% на 2 заказа"},
+                    {"anonymousLoyaltyText",
+                     "Вступите в клуб и получите 300 баллов и скидку 10% на 2 заказа"},
                     {"anonymousQrData", qr}}}}}};
 }
 

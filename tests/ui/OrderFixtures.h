@@ -11,7 +11,8 @@ namespace ordertest {
 
 using vitrel::support::format::Json;
 
-inline Json product(const std::string& name, Json quantity, Json price, Json modifiers = Json::array()) {
+inline Json product(const std::string& name, Json quantity, Json price,
+                    Json modifiers = Json::array()) {
     return Json{{"name", name}, {"quantity", quantity}, {"price", price}, {"modifiers", modifiers}};
 }
 
@@ -28,8 +29,9 @@ inline Json line(Json primary, Json modifiers = Json::array(), Json secondary = 
 /// Lines of a lunch order; `count` of them (at most 7).
 inline Json lunchLines(int count) {
     Json all = Json::array({
-        line(product("Борщ с говядиной [основное меню]", 1, 420,
-                     Json::array({modifier("Сметана", 1, 40), modifier("Пампушки с чесноком", 2, 35)}))),
+        line(product(
+            "Борщ с говядиной [основное меню]", 1, 420,
+            Json::array({modifier("Сметана", 1, 40), modifier("Пампушки с чесноком", 2, 35)}))),
         line(product("Пельмени сибирские", 2.5, "299.90"), Json::array({modifier("Бульон", 1, 0)})),
         line(product("Чай чёрный", 1, 150, Json::array({modifier("Лимон", 1, 20)})),
              Json::array({modifier("Без сахара", 0, 0)}),
@@ -68,9 +70,12 @@ inline Json orderContext(int lines, bool loyalty = false, bool client = false,
 inline Json stateContext(const QString& state) {
     if (state == "empty") return Json{{"orderOpened", true}};
     if (state == "growing") return orderContext(3);
-    if (state == "loyalty") return orderContext(7, true, true, "OrderEditScreen", "New", 116, 200, 150);
-    if (state == "payment") return orderContext(7, true, true, "OrderPayScreen", "Bill", 102, 200, 150);
-    if (state == "paid") return orderContext(7, true, true, "OrderPayScreen", "Closed", 102, 200, 150);
+    if (state == "loyalty")
+        return orderContext(7, true, true, "OrderEditScreen", "New", 116, 200, 150);
+    if (state == "payment")
+        return orderContext(7, true, true, "OrderPayScreen", "Bill", 102, 200, 150);
+    if (state == "paid")
+        return orderContext(7, true, true, "OrderPayScreen", "Closed", 102, 200, 150);
     return nullptr;
 }
 

@@ -21,8 +21,9 @@ inline Json promotion(const std::string& name, const std::string& imageUrl,
 
 inline Json dish(const std::string& name, Json price, Json weight, const std::string& weightType,
                  const std::string& imageUrl) {
-    return Json{{"name", name}, {"price", price},        {"weight", weight},
-                {"weightType", weightType}, {"imageUrl", imageUrl}, {"tags", Json::array()}};
+    return Json{{"name", name},         {"price", price},
+                {"weight", weight},     {"weightType", weightType},
+                {"imageUrl", imageUrl}, {"tags", Json::array()}};
 }
 
 /// An open order of two lines whose loyalty carries the lists.
@@ -35,7 +36,8 @@ inline Json barContext(Json recommendations, Json promotions) {
 
 /// A dish on a plate in front of a background of that colour (the bottom corners are the
 /// background).
-inline QByteArray platePicture(QColor background, QColor plate = QColor("#fdf6e3"), QSize size = {480, 360}) {
+inline QByteArray platePicture(QColor background, QColor plate = QColor("#fdf6e3"),
+                               QSize size = {480, 360}) {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(background);
     QPainter p(&image);
@@ -62,10 +64,12 @@ inline QByteArray bannerPicture(QColor main, QColor accent, QSize size = {640, 6
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(accent);
-    p.drawPolygon(QPolygon({QPoint(0, size.height() * 2 / 3), QPoint(size.width(), size.height() / 3),
-                            QPoint(size.width(), size.height() / 2), QPoint(0, size.height())}));
+    p.drawPolygon(
+        QPolygon({QPoint(0, size.height() * 2 / 3), QPoint(size.width(), size.height() / 3),
+                  QPoint(size.width(), size.height() / 2), QPoint(0, size.height())}));
     p.setBrush(accent.lighter(120));
-    p.drawEllipse(QPoint(size.width() * 3 / 4, size.height() * 3 / 4), size.width() / 6, size.width() / 6);
+    p.drawEllipse(QPoint(size.width() * 3 / 4, size.height() * 3 / 4), size.width() / 6,
+                  size.width() / 6);
     p.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -22,19 +22,23 @@ UiEnvironment::UiEnvironment() {
     if (!r.isRegistered<app::branding::ServiceMirvelDesign>()) {
         auto design = std::make_shared<app::branding::ServiceMirvelDesign>();
         design->setFontFactor([] {
-            return ServiceRegistry::instance().get<app::services::ServiceDisplayScale>()->fontFactor();
+            return ServiceRegistry::instance()
+                .get<app::services::ServiceDisplayScale>()
+                ->fontFactor();
         });
         r.registerSingleton(design);
     }
     r.registerSingleton(std::make_shared<ui::shell::ToolsNavigator>(nullptr));
     r.registerSingleton(std::make_shared<ui::shell::ToolsProgressIndicator>(nullptr));
-    r.registerSingleton(std::make_shared<ui::shell::ToolsFlushbar>(
-        [] { return 0xFF8FC056u; }, [] { return 0xFFE74C3Cu; }));
+    r.registerSingleton(std::make_shared<ui::shell::ToolsFlushbar>([] { return 0xFF8FC056u; },
+                                                                   [] { return 0xFFE74C3Cu; }));
     ui::shell::ApplicationRoot::install(r);
     ui::shell::ApplicationRoot::registerQmlTypes();
 }
 
-UiEnvironment::~UiEnvironment() { ServiceRegistry::instance().reset(); }
+UiEnvironment::~UiEnvironment() {
+    ServiceRegistry::instance().reset();
+}
 
 std::shared_ptr<ui::shell::ToolsNavigator> UiEnvironment::navigator() const {
     return ServiceRegistry::instance().get<ui::shell::ToolsNavigator>();
@@ -62,7 +66,8 @@ std::unique_ptr<QQuickView> UiEnvironment::view(const QString& file, QSize size)
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(size);
     ServiceRegistry::instance().get<app::services::ServiceDisplayScale>()->init(
-        app::services::ServiceDisplayScale::Window{double(size.width()), double(size.height()), 1.0});
+        app::services::ServiceDisplayScale::Window{double(size.width()), double(size.height()),
+                                                   1.0});
     view->setSource(ui::shell::uiUrl(file));
     if (view->status() != QQuickView::Ready) {
         for (const auto& e : view->errors()) qWarning() << e.toString();

@@ -6,9 +6,9 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include "testsupport/LinkTestSupport.h"
 #include "UiTestSupport.h"
 #include "app/services/link/ServiceTerminals.h"
+#include "testsupport/LinkTestSupport.h"
 #include "ui/shell/ApplicationRoot.h"
 
 using namespace vitrel;

@@ -1,24 +1,25 @@
 // The designed controls: the busy rule of the buttons, the modern disabled veil, the field's
 // line colour, the divider's colour, and the busy indicator's choice of picture.
 
+#include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <QCoro/QCoroSignal>
-#include <stdexcept>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
+#include <stdexcept>
 
 #include "UiTestSupport.h"
-#include "app/config/Config.h"
-#include "support/registry/ServiceRegistry.h"
 #include "app/branding/design/BuildConfig.h"
 #include "app/branding/design/ServiceMirvelBuildConfig.h"
+#include "app/config/Config.h"
+#include "support/registry/ServiceRegistry.h"
+#include "testsupport/SourcePaths.h"
 #include "ui/shell/ButtonTask.h"
 #include "ui/widgets/BundleAssets.h"
 #include "ui/widgets/DishPlaceholderModel.h"
@@ -172,15 +173,18 @@ private Q_SLOTS:
         QTRY_VERIFY(uitest::find(field, "input")->hasActiveFocus());
         QCOMPARE(field->property("lineColor").value<QColor>(), error);
         field->setProperty("error", false);
-        QCOMPARE(field->property("lineColor").value<QColor>(), QColor::fromRgba(0xFF808080));  // dark_1
+        QCOMPARE(field->property("lineColor").value<QColor>(),
+                 QColor::fromRgba(0xFF808080));  // dark_1
     }
 
     void dividerColourWithoutAGivenOne_data() {
         QTest::addColumn<QString>("preset");
         QTest::addColumn<QColor>("strong");
         QTest::addColumn<QColor>("plain");
-        QTest::newRow("basic") << "basic" << QColor::fromRgba(0xFFD8D8D8) << QColor::fromRgba(0xFFD8D8D8);
-        QTest::newRow("modern") << "modern" << QColor::fromRgba(0xFF202020) << QColor::fromRgba(0xFFD0D0D0);
+        QTest::newRow("basic") << "basic" << QColor::fromRgba(0xFFD8D8D8)
+                               << QColor::fromRgba(0xFFD8D8D8);
+        QTest::newRow("modern") << "modern" << QColor::fromRgba(0xFF202020)
+                                << QColor::fromRgba(0xFFD0D0D0);
     }
 
     void dividerColourWithoutAGivenOne() {
@@ -200,11 +204,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("asset");
         using K = PreloaderChoice::Kind;
         QTest::newRow("no file") << "" << true << int(K::Dots) << "";
-        QTest::newRow("PNG in capitals") << "https://cdn/x/LOADER.PNG" << true << int(K::Raster)
-                                         << "assets/images/LOADER.PNG";
-        QTest::newRow("jpg") << "loader.jpg" << true << int(K::Raster) << "assets/images/loader.jpg";
+        QTest::newRow("PNG in capitals")
+            << "https://cdn/x/LOADER.PNG" << true << int(K::Raster) << "assets/images/LOADER.PNG";
+        QTest::newRow("jpg") << "loader.jpg" << true << int(K::Raster)
+                             << "assets/images/loader.jpg";
         QTest::newRow("gif") << "loader.gif" << true << int(K::Dots) << "";
-        QTest::newRow("svg present") << "a/b/spin.svg" << true << int(K::Svg) << "assets/images/spin.svg";
+        QTest::newRow("svg present")
+            << "a/b/spin.svg" << true << int(K::Svg) << "assets/images/spin.svg";
         QTest::newRow("svg missing") << "a/b/spin.svg" << false << int(K::Nothing) << "";
         QTest::newRow("png missing") << "spin.png" << false << int(K::Nothing) << "";
     }
@@ -226,7 +232,7 @@ private Q_SLOTS:
     void dishPlaceholderFollowsTheDesignAndTheDebugSource() {
         using app::branding::ServiceMirvelBuildConfig;
         auto config = std::make_shared<app::config::Config>();
-        config->assetsDir = VITREL_ASSETS;
+        config->assetsDir = vitrel::testsupport::assetsDir().toStdString();
         auto& registry = support::registry::ServiceRegistry::instance();
         registry.registerSingleton<app::config::Config>(config);
         ui::widgets::DishPlaceholderModel model;
@@ -242,10 +248,12 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
         QVERIFY(model.fromDesign());
         QVERIFY(!model.isSvg());
-        QCOMPARE(model.source(), QUrl::fromLocalFile(QStringLiteral(VITREL_ASSETS "/images/dish.png")));
+        QCOMPARE(model.source(),
+                 QUrl::fromLocalFile(vitrel::testsupport::assetPath("images/dish.png")));
 
         ServiceMirvelBuildConfig::setUseDebugUrl(true);
-        ServiceMirvelBuildConfig::setDebugUrl("http://config.example.org:8080/api/v01/config-app/x/");
+        ServiceMirvelBuildConfig::setDebugUrl(
+            "http://config.example.org:8080/api/v01/config-app/x/");
         env->setDesign("classic", "");
         ServiceMirvelBuildConfig::setUseDebugUrl(false);
         ServiceMirvelBuildConfig::setDebugUrl("");
@@ -274,8 +282,10 @@ private Q_SLOTS:
         auto buildConfig = std::make_shared<ServiceMirvelBuildConfig>();
         registry.registerSingleton<ServiceMirvelBuildConfig>(buildConfig);
         const auto withPreloader = [&](const char* file) {
-            buildConfig->setBuildConfig(app::branding::BuildConfig::fromJson(support::format::Json::parse(
-                std::string(R"({"general_config": {"config": {"preloader_file": ")") + file + "\"}}}")));
+            buildConfig->setBuildConfig(
+                app::branding::BuildConfig::fromJson(support::format::Json::parse(
+                    std::string(R"({"general_config": {"config": {"preloader_file": ")") + file +
+                    "\"}}}")));
         };
         withPreloader("bad.png");
         env->setDesign("basic", "");
@@ -283,9 +293,10 @@ private Q_SLOTS:
         view = std::make_unique<QQuickView>();
         view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(view->engine());
-        component.setData("import QtQuick\nimport Vitrel.Ui\nItem { width: 200; height: 200\n"
-                          "WidgetAppProgressIndicator { objectName: \"indicator\" } }\n",
-                          QUrl(QStringLiteral("qrc:/test/Busy.qml")));
+        component.setData(
+            "import QtQuick\nimport Vitrel.Ui\nItem { width: 200; height: 200\n"
+            "WidgetAppProgressIndicator { objectName: \"indicator\" } }\n",
+            QUrl(QStringLiteral("qrc:/test/Busy.qml")));
         auto* scene = qobject_cast<QQuickItem*>(component.create());
         QVERIFY2(scene, qPrintable(component.errorString()));
         view->setContent(QUrl(), nullptr, scene);
@@ -303,11 +314,14 @@ private Q_SLOTS:
 
     void bundleNamesNeverLeaveTheBundle() {
         QTemporaryDir dir;
-        std::filesystem::create_directories(std::filesystem::path(dir.path().toStdString()) / "images");
-        std::ofstream(std::filesystem::path(dir.path().toStdString()) / "images" / "spin.svg") << "<svg/>";
+        std::filesystem::create_directories(std::filesystem::path(dir.path().toStdString()) /
+                                            "images");
+        std::ofstream(std::filesystem::path(dir.path().toStdString()) / "images" / "spin.svg")
+            << "<svg/>";
         auto config = std::make_shared<app::config::Config>();
         config->assetsDir = dir.path().toStdString();
-        support::registry::ServiceRegistry::instance().registerSingleton<app::config::Config>(config);
+        support::registry::ServiceRegistry::instance().registerSingleton<app::config::Config>(
+            config);
         QVERIFY(ui::widgets::BundleAssets::exists("assets/images/spin.svg"));
         QVERIFY(!ui::widgets::BundleAssets::exists("assets/images/../../etc/passwd"));
         QVERIFY(!ui::widgets::BundleAssets::exists("assets/images/none.svg"));

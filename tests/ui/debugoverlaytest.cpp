@@ -5,14 +5,14 @@
 #include <QTest>
 #include <fstream>
 
-#include "testsupport/LinkTestSupport.h"
 #include "UiTestSupport.h"
 #include "app/config/Config.h"
-#include "ui/debug/WidgetDebugDataModel.h"
 #include "support/debug/ServiceMirvelDebug.h"
 #include "support/debug/SlowRequests.h"
 #include "support/storage/ToolsStorage.h"
+#include "testsupport/LinkTestSupport.h"
 #include "ui/debug/DebugOverlaySource.h"
+#include "ui/debug/WidgetDebugDataModel.h"
 
 using namespace vitrel;
 using support::registry::ServiceRegistry;
@@ -43,7 +43,9 @@ class DebugOverlayTest : public QObject {
     std::unique_ptr<QQuickView> view;
 
     QQuickItem* page() const {
-        return uitest::find(view->rootObject(), "route_DebugPage")->property("page").value<QQuickItem*>();
+        return uitest::find(view->rootObject(), "route_DebugPage")
+            ->property("page")
+            .value<QQuickItem*>();
     }
 
     void open(bool debugEnabled) {
@@ -97,11 +99,13 @@ private Q_SLOTS:
         uitest::tap(icon());
         QTRY_COMPARE(env->navigator()->currentRouteName(), QString("ScreenDebugData"));
         QTRY_VERIFY(uitest::findVisible(view->rootObject(), "payloadTitle"));
-        QCOMPARE(uitest::findVisible(view->rootObject(), "payloadTitle")->property("text").toString(),
-                 QString("ScreenHome"));
+        QCOMPARE(
+            uitest::findVisible(view->rootObject(), "payloadTitle")->property("text").toString(),
+            QString("ScreenHome"));
         QTRY_VERIFY(uitest::findVisible(view->rootObject(), "payloadTree"));
         auto* tree = uitest::findVisible(view->rootObject(), "payloadTree")
-                         ->property("tree").value<ui::debug::WidgetDebugDataModel*>();
+                         ->property("tree")
+                         .value<ui::debug::WidgetDebugDataModel*>();
         QVERIFY(tree);
         QCOMPARE(tree->rows().front().plain, QString("terminalId"));
     }
@@ -122,7 +126,8 @@ private Q_SLOTS:
         QTest::qWait(1200);
         QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, at);
         QTRY_COMPARE(env->navigator()->currentRouteName(), QString("ScreenDebug"));
-        QCOMPARE(env->navigator()->data(env->navigator()->index(1), ui::shell::ToolsNavigator::KindRole)
+        QCOMPARE(env->navigator()
+                     ->data(env->navigator()->index(1), ui::shell::ToolsNavigator::KindRole)
                      .toInt(),
                  int(ui::shell::ToolsNavigator::Kind::Platform));
     }

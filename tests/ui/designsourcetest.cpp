@@ -50,10 +50,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("preset");
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QColor>("expected");
-        QTest::newRow("basic light") << "basic" << "" << QColor(0, 0, 0, 102);
-        QTest::newRow("basic dark") << "basic" << "dark" << QColor(255, 255, 255, 102);
-        QTest::newRow("classic") << "classic" << "" << QColor(0x30, 0x30, 0x30, 204);
-        QTest::newRow("modern") << "modern" << "" << QColor(0, 0, 0, 102);
+        QTest::newRow("basic light") << "basic"
+                                     << "" << QColor(0, 0, 0, 102);
+        QTest::newRow("basic dark") << "basic"
+                                    << "dark" << QColor(255, 255, 255, 102);
+        QTest::newRow("classic") << "classic"
+                                 << "" << QColor(0x30, 0x30, 0x30, 204);
+        QTest::newRow("modern") << "modern"
+                                << "" << QColor(0, 0, 0, 102);
     }
 
     void dimColourPerPresetAndTheme() {
@@ -72,18 +76,24 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("text");
         QTest::addColumn<QColor>("background");
         QTest::addColumn<QColor>("expected");
-        QTest::newRow("enough contrast stays") << "basic" << "light" << QColor("#ff1e1e")
-                                               << QColor("#fefefe") << QColor("#ff1e1e");
-        QTest::newRow("same as background, light") << "classic" << "light" << QColor("#f8f8f8")
-                                                   << QColor("#f8f8f8") << QColor("#080808");
-        QTest::newRow("dark on dark red") << "modern" << "dark" << QColor("#202020")
-                                          << QColor("#490606") << QColor("#f0f0f0");
-        QTest::newRow("yellow on white") << "basic" << "light" << QColor("#fec001")
-                                         << QColor("#ffffff") << QColor("#101010");
-        QTest::newRow("grey on gold takes the dark ink") << "classic" << "light" << QColor("#808080")
-                                                         << QColor("#977c2c") << QColor("#080808");
-        QTest::newRow("no background given") << "basic" << "light" << QColor("#fec001") << QColor()
-                                             << QColor("#fec001");
+        QTest::newRow("enough contrast stays")
+            << "basic"
+            << "light" << QColor("#ff1e1e") << QColor("#fefefe") << QColor("#ff1e1e");
+        QTest::newRow("same as background, light")
+            << "classic"
+            << "light" << QColor("#f8f8f8") << QColor("#f8f8f8") << QColor("#080808");
+        QTest::newRow("dark on dark red")
+            << "modern"
+            << "dark" << QColor("#202020") << QColor("#490606") << QColor("#f0f0f0");
+        QTest::newRow("yellow on white")
+            << "basic"
+            << "light" << QColor("#fec001") << QColor("#ffffff") << QColor("#101010");
+        QTest::newRow("grey on gold takes the dark ink")
+            << "classic"
+            << "light" << QColor("#808080") << QColor("#977c2c") << QColor("#080808");
+        QTest::newRow("no background given")
+            << "basic"
+            << "light" << QColor("#fec001") << QColor() << QColor("#fec001");
     }
 
     void readableOnKeepsOrSwapsForTheBetterInk() {

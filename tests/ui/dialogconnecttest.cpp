@@ -30,7 +30,9 @@ class DialogConnectTest : public QObject {
     }
 
     DialogConnectModel* model() const { return f->topModel<DialogConnectModel>(); }
-    bool paired() const { return f->link->get<app::services::ServicePayloads>()->data().has_value(); }
+    bool paired() const {
+        return f->link->get<app::services::ServicePayloads>()->data().has_value();
+    }
 
     // Submits the known code and waits for the confirmation.
     WidgetAlertModel* submitUntilConfirmation() {

@@ -58,10 +58,9 @@ private Q_SLOTS:
         closeAll();
 
         f->pair();
-        ui::shell::startDetached(
-            [](auto pin) -> QCoro::Task<> { co_await std::move(pin); }(
-                ui::service::DialogSettingsPin::show()),
-            "pin");
+        ui::shell::startDetached([](auto pin) -> QCoro::Task<> { co_await std::move(pin); }(
+                                                  ui::service::DialogSettingsPin::show()),
+                                 "pin");
         QTRY_VERIFY(uitest::find(f->root(), "code_input"));
         shoot("pin");
         dialogtest::typeText(f->view.get(), "12");

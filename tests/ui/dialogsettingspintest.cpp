@@ -45,12 +45,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("bars");
-        QTest::newRow("digits between letters") << "1a2b3c4d5" << "1234"
-                                                << QStringList{"filled", "filled", "filled", "filled"};
-        QTest::newRow("letters only") << "abc-+ " << ""
-                                      << QStringList{"current", "empty", "empty", "empty"};
-        QTest::newRow("two digits") << "x7y0" << "70"
-                                    << QStringList{"filled", "filled", "current", "empty"};
+        QTest::newRow("digits between letters")
+            << "1a2b3c4d5"
+            << "1234" << QStringList{"filled", "filled", "filled", "filled"};
+        QTest::newRow("letters only") << "abc-+ "
+                                      << "" << QStringList{"current", "empty", "empty", "empty"};
+        QTest::newRow("two digits") << "x7y0"
+                                    << "70" << QStringList{"filled", "filled", "current", "empty"};
     }
 
     void inputTakesAtMostFourDigits() {
@@ -67,7 +68,8 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i) {
             auto* digit = uitest::find(f->root(), "digit" + QString::number(i));
             QVERIFY(digit);
-            QCOMPARE(digit->property("text").toString(), i < text.size() ? QString(text[i]) : QString());
+            QCOMPARE(digit->property("text").toString(),
+                     i < text.size() ? QString(text[i]) : QString());
         }
         // Each bar takes the colour of its state; the three colours differ.
         auto* card = uitest::find(f->root(), "content")->property("item").value<QQuickItem*>();
@@ -77,7 +79,9 @@ private Q_SLOTS:
             colours.insert(card->property(state).value<QColor>().rgba());
         QCOMPARE(colours.size(), 3);
         for (int i = 0; i < 4; ++i)
-            QCOMPARE(uitest::find(f->root(), "bar" + QString::number(i))->property("color").value<QColor>(),
+            QCOMPARE(uitest::find(f->root(), "bar" + QString::number(i))
+                         ->property("color")
+                         .value<QColor>(),
                      card->property((bars[i] + "Color").toLatin1()).value<QColor>());
     }
 
@@ -106,9 +110,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("built-in default") << "" << linktest::LinkEnvironment::kDefaultPin << true;
-        QTest::newRow("configured") << "4321" << "4321" << true;
-        QTest::newRow("default after configuration") << "4321" << "9731" << false;
-        QTest::newRow("longer than four digits") << "12345" << "12345" << false;
+        QTest::newRow("configured") << "4321"
+                                    << "4321" << true;
+        QTest::newRow("default after configuration") << "4321"
+                                                     << "9731" << false;
+        QTest::newRow("longer than four digits") << "12345"
+                                                 << "12345" << false;
     }
 
     void onlyTheRightPinClosesWithTrue() {
@@ -156,13 +163,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("refocused");
         QTest::addColumn<int>("recorded");  // -1: nothing recorded
         using S = QList<Qt::ApplicationState>;
-        QTest::newRow("resumed") << S{Qt::ApplicationActive} << false << 1 << int(Qt::ApplicationActive);
+        QTest::newRow("resumed") << S{Qt::ApplicationActive} << false << 1
+                                 << int(Qt::ApplicationActive);
         QTest::newRow("inactive then resumed is ignored")
             << S{Qt::ApplicationInactive, Qt::ApplicationActive} << false << 0
             << int(Qt::ApplicationInactive);
-        QTest::newRow("hidden then resumed")
-            << S{Qt::ApplicationHidden, Qt::ApplicationActive} << false << 1
-            << int(Qt::ApplicationActive);
+        QTest::newRow("hidden then resumed") << S{Qt::ApplicationHidden, Qt::ApplicationActive}
+                                             << false << 1 << int(Qt::ApplicationActive);
         QTest::newRow("suspended, inactive, resumed")
             << S{Qt::ApplicationSuspended, Qt::ApplicationInactive, Qt::ApplicationActive} << false
             << 0 << int(Qt::ApplicationInactive);
@@ -180,7 +187,8 @@ private Q_SLOTS:
         QSignalSpy refocus(&pin, &DialogSettingsPinModel::refocusRequested);
         for (auto state : states) pin.onApplicationStateChanged(state);
         QCOMPARE(refocus.count(), refocused);
-        if (refocused) QCOMPARE(refocus.first().first().toInt(), DialogSettingsPinModel::kResumeRefocusMs);
+        if (refocused)
+            QCOMPARE(refocus.first().first().toInt(), DialogSettingsPinModel::kResumeRefocusMs);
         QCOMPARE(pin.recordedState() ? int(*pin.recordedState()) : -1, recorded);
     }
 };

@@ -13,8 +13,8 @@
 #include "ui/service/DialogSettingsPinModel.h"
 #include "ui/service/DialogStatus.h"
 #include "ui/service/DialogTexts.h"
-#include "ui/shell/DetachedTask.h"
 #include "ui/service/ServiceEntry.h"
+#include "ui/shell/DetachedTask.h"
 #include "ui/widgets/WidgetAlertModel.h"
 
 using namespace vitrel;
@@ -78,10 +78,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<QString>("filled");
-        QTest::newRow("two places") << "№%s в %s" << QStringList{"t-1", "Пекарня"} << "№t-1 в Пекарня";
+        QTest::newRow("two places")
+            << "№%s в %s" << QStringList{"t-1", "Пекарня"} << "№t-1 в Пекарня";
         QTest::newRow("value holding a place") << "%s и %s" << QStringList{"a%s", "b"} << "a%s и b";
-        QTest::newRow("empty values trimmed") << " Терминал №%s\u2028в ресторане %s"
-                                              << QStringList{"", ""} << "Терминал №\u2028в ресторане";
+        QTest::newRow("empty values trimmed")
+            << " Терминал №%s\u2028в ресторане %s" << QStringList{"", ""}
+            << "Терминал №\u2028в ресторане";
         QTest::newRow("fewer values") << "%s/%s" << QStringList{"x"} << "x/%s";
     }
 
@@ -113,7 +115,8 @@ private Q_SLOTS:
         linkFully();
         auto* confirm = askForUnlink();
         QVERIFY(confirm);
-        QCOMPARE(confirm->messageText(), QString("Вы хотите отключить терминал в ресторане Пекарня на углу"));
+        QCOMPARE(confirm->messageText(),
+                 QString("Вы хотите отключить терминал в ресторане Пекарня на углу"));
         uitest::tap(uitest::findVisible(f->root(), "secondaryButton"));
         QTRY_COMPARE(f->navigator()->routeNames(), QStringList({"home"}));
         QTest::qWait(100);
@@ -141,7 +144,7 @@ private Q_SLOTS:
     }
 
     void serviceEntryOpensTheRightDialog_data() {
-        QTest::addColumn<QString>("pin");    // configured settings PIN; "-": no configuration
+        QTest::addColumn<QString>("pin");  // configured settings PIN; "-": no configuration
         QTest::addColumn<bool>("paired");
         QTest::addColumn<QString>("answer");  // what the PIN dialog gets: a PIN or "beside"
         QTest::addColumn<bool>("panelGone");
@@ -162,7 +165,8 @@ private Q_SLOTS:
         if (pin != "-") {
             auto reply = dialogtest::fixture("connect_response");
             reply["config"]["data"]["settings_pin"] = pin.toStdString();
-            get<app::services::ServiceTerminals>()->setData(app::models::ConnectResponse::fromJson(reply));
+            get<app::services::ServiceTerminals>()->setData(
+                app::models::ConnectResponse::fromJson(reply));
         }
         if (paired) f->pair();
         auto panel = std::make_unique<QObject>();

@@ -56,7 +56,8 @@ class GreetingCardsTest : public QObject {
     std::unique_ptr<uitest::LogLines> logs;
     std::shared_ptr<app::services::ServiceAppContext> contexts;
 
-    std::unique_ptr<QQuickView> card(const QString& file, const Json& context, QList<QQmlError>* warnings) {
+    std::unique_ptr<QQuickView> card(const QString& file, const Json& context,
+                                     QList<QQmlError>* warnings) {
         contexts->setContextJson(context);
         auto v = ui->view(file, QSize(540, 400));
         if (v && warnings)
@@ -82,13 +83,20 @@ private Q_SLOTS:
     void digitRuns_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("runs");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("no digits") << "Добро пожаловать" << "Добро пожаловать";
-        QTest::newRow("only digits") << "2026" << "#2026";
-        QTest::newRow("starts with a number") << "300 баллов" << "#300| баллов";
-        QTest::newRow("two numbers") << "Скидка 10% на 2 заказа" << "Скидка |#10|% на |#2| заказа";
-        QTest::newRow("adjacent runs") << "a1b22c333" << "a|#1|b|#22|c|#333";
-        QTest::newRow("other scripts' digits are text") << "٣ и 3" << "٣ и |#3";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("no digits") << "Добро пожаловать"
+                                   << "Добро пожаловать";
+        QTest::newRow("only digits") << "2026"
+                                     << "#2026";
+        QTest::newRow("starts with a number") << "300 баллов"
+                                              << "#300| баллов";
+        QTest::newRow("two numbers") << "Скидка 10% на 2 заказа"
+                                     << "Скидка |#10|% на |#2| заказа";
+        QTest::newRow("adjacent runs") << "a1b22c333"
+                                       << "a|#1|b|#22|c|#333";
+        QTest::newRow("other scripts' digits are text") << "٣ и 3"
+                                                        << "٣ и |#3";
     }
     void digitRuns() {
         QFETCH(QString, text);
@@ -97,9 +105,12 @@ private Q_SLOTS:
     }
 
     void styledRunsAreEscaped() {
-        const QString html = ui::greeting::styledRuns(ui::greeting::digitRuns("<b>1</b>&\n2"), "#ff0000", "#000000");
-        QCOMPARE(html, QString("<font color=\"#000000\">&lt;b&gt;</font><font color=\"#ff0000\">1</font>"
-                               "<font color=\"#000000\">&lt;/b&gt;&amp;<br></font><font color=\"#ff0000\">2</font>"));
+        const QString html =
+            ui::greeting::styledRuns(ui::greeting::digitRuns("<b>1</b>&\n2"), "#ff0000", "#000000");
+        QCOMPARE(html,
+                 QString("<font color=\"#000000\">&lt;b&gt;</font><font color=\"#ff0000\">1</font>"
+                         "<font color=\"#000000\">&lt;/b&gt;&amp;<br></font><font "
+                         "color=\"#ff0000\">2</font>"));
     }
 
     // The design's role stays wherever it can be read; a role equal to the card's colour does not.
@@ -107,15 +118,19 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("background");
         QTest::addColumn<QList<QColor>>("candidates");
         QTest::addColumn<QColor>("expected");
-        QTest::newRow("brand red on white kept") << QColor("#ffffff") << QList<QColor>{QColor("#d32f2f")} << QColor("#d32f2f");
-        QTest::newRow("same as the card: next role") << QColor("#ffffff") << QList<QColor>{QColor("#ffffff"), QColor("#333333")}
-                                                    << QColor("#333333");
-        QTest::newRow("transparent role skipped") << QColor("#000000") << QList<QColor>{QColor(Qt::transparent), QColor("#f5f5f5")}
-                                                  << QColor("#f5f5f5");
-        QTest::newRow("none readable on black: white") << QColor("#000000") << QList<QColor>{QColor("#000000"), QColor("#202020")}
-                                                      << QColor("#ffffff");
-        QTest::newRow("none readable on light grey: black") << QColor("#eeeeee") << QList<QColor>{QColor("#ffffff")}
-                                                           << QColor("#000000");
+        QTest::newRow("brand red on white kept")
+            << QColor("#ffffff") << QList<QColor>{QColor("#d32f2f")} << QColor("#d32f2f");
+        QTest::newRow("same as the card: next role")
+            << QColor("#ffffff") << QList<QColor>{QColor("#ffffff"), QColor("#333333")}
+            << QColor("#333333");
+        QTest::newRow("transparent role skipped")
+            << QColor("#000000") << QList<QColor>{QColor(Qt::transparent), QColor("#f5f5f5")}
+            << QColor("#f5f5f5");
+        QTest::newRow("none readable on black: white")
+            << QColor("#000000") << QList<QColor>{QColor("#000000"), QColor("#202020")}
+            << QColor("#ffffff");
+        QTest::newRow("none readable on light grey: black")
+            << QColor("#eeeeee") << QList<QColor>{QColor("#ffffff")} << QColor("#000000");
     }
     void readableColour() {
         QFETCH(QColor, background);
@@ -153,20 +168,44 @@ private Q_SLOTS:
         QTest::addColumn<QString>("symbology");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("errorLines");
-        QTest::newRow("ean13") << "ean13" << "590123412345" << "ean13" << 95 << 0;
-        QTest::newRow("ean13 letters fall back to qr") << "EAN13 " << "ABC" << "qr" << 21 << 1;
-        QTest::newRow("ean8") << "ean8" << "9638507" << "ean8" << 67 << 0;
-        QTest::newRow("upca") << "upca" << "03600029145" << "upca" << 95 << 0;
-        QTest::newRow("upce") << "upce" << "0123456" << "upce" << 51 << 0;
-        QTest::newRow("code128") << "code128" << "VITREL-42" << "code128" << -1 << 0;
-        QTest::newRow("code39 lower case") << "code39" << "ABC-123" << "code39" << -1 << 0;
-        QTest::newRow("ean5") << "ean5" << "52495" << "ean5" << 48 << 0;
-        QTest::newRow("ean2") << "ean2" << "12" << "ean2" << 21 << 0;
-        QTest::newRow("ean2 too long") << "ean2" << "123" << "qr" << 21 << 1;
-        QTest::newRow("qr cyrillic") << "qr" << "Привет, гость" << "qr" << -1 << 0;
+        QTest::newRow("ean13") << "ean13"
+                               << "590123412345"
+                               << "ean13" << 95 << 0;
+        QTest::newRow("ean13 letters fall back to qr") << "EAN13 "
+                                                       << "ABC"
+                                                       << "qr" << 21 << 1;
+        QTest::newRow("ean8") << "ean8"
+                              << "9638507"
+                              << "ean8" << 67 << 0;
+        QTest::newRow("upca") << "upca"
+                              << "03600029145"
+                              << "upca" << 95 << 0;
+        QTest::newRow("upce") << "upce"
+                              << "0123456"
+                              << "upce" << 51 << 0;
+        QTest::newRow("code128") << "code128"
+                                 << "VITREL-42"
+                                 << "code128" << -1 << 0;
+        QTest::newRow("code39 lower case") << "code39"
+                                           << "ABC-123"
+                                           << "code39" << -1 << 0;
+        QTest::newRow("ean5") << "ean5"
+                              << "52495"
+                              << "ean5" << 48 << 0;
+        QTest::newRow("ean2") << "ean2"
+                              << "12"
+                              << "ean2" << 21 << 0;
+        QTest::newRow("ean2 too long") << "ean2"
+                                       << "123"
+                                       << "qr" << 21 << 1;
+        QTest::newRow("qr cyrillic") << "qr"
+                                     << "Привет, гость"
+                                     << "qr" << -1 << 0;
         QTest::newRow("qr beyond capacity") << "qr" << QString(8000, 'x') << "" << 0 << 1;
         QTest::newRow("linear and qr both refuse") << "ean13" << QString(8000, '7') << "" << 0 << 1;
-        QTest::newRow("nothing to encode") << "qr" << "" << "" << 0 << 1;
+        QTest::newRow("nothing to encode") << "qr"
+                                           << ""
+                                           << "" << 0 << 1;
     }
     void encode() {
         QFETCH(QString, type);
@@ -174,7 +213,8 @@ private Q_SLOTS:
         QFETCH(QString, symbology);
         QFETCH(int, width);
         QFETCH(int, errorLines);
-        const auto m = ui::greeting::encodeBarcode(data.toStdString(), ui::greeting::symbologyFor(type.toStdString()));
+        const auto m = ui::greeting::encodeBarcode(data.toStdString(),
+                                                   ui::greeting::symbologyFor(type.toStdString()));
         if (symbology.isEmpty()) {
             QVERIFY(m.isEmpty());
             QVERIFY(!m.error.empty());
@@ -183,16 +223,29 @@ private Q_SLOTS:
             if (width >= 0) QCOMPARE(m.width, width);
             QCOMPARE(int(m.dark.size()), m.width * m.height);
         }
-        QCOMPARE(int(logs->messages("Barcode error", support::logging::Level::Error).size()), errorLines);
+        QCOMPARE(int(logs->messages("Barcode error", support::logging::Level::Error).size()),
+                 errorLines);
     }
 
     // The add-on symbols by their published patterns: "12" has parity LL (12 mod 4 = 0).
     void addOnPatterns() {
         const auto two = ui::greeting::encodeBarcode("12", Symbology::Ean2);
-        QCOMPARE(bars(two), QString("01011" "0011001" "01" "0010011"));
+        QCOMPARE(bars(two), QString("01011"
+                                    "0011001"
+                                    "01"
+                                    "0010011"));
         // 52495: check (3·(5+4+5) + 9·(2+9)) mod 10 = 1 → parity GLGLL.
         const auto five = ui::greeting::encodeBarcode("52495", Symbology::Ean5);
-        QCOMPARE(bars(five), QString("01011" "0111001" "01" "0010011" "01" "0011101" "01" "0001011" "01" "0110001"));
+        QCOMPARE(bars(five), QString("01011"
+                                     "0111001"
+                                     "01"
+                                     "0010011"
+                                     "01"
+                                     "0011101"
+                                     "01"
+                                     "0001011"
+                                     "01"
+                                     "0110001"));
     }
 
     void anonymCard_data() {
@@ -208,13 +261,22 @@ private Q_SLOTS:
         Json noTexts = greetingtest::anonymousContext();
         noTexts["order"]["loyalty"]["anonymousGreetingText"] = "";
         noTexts["order"]["loyalty"]["anonymousLoyaltyText"] = "";
-        QTest::newRow("no context") << Json() << false << "" << "" << "";
-        QTest::newRow("no order") << noOrder << false << "" << "" << "";
-        QTest::newRow("no texts, code only") << noTexts << false << "" << "" << "";
-        QTest::newRow("full") << greetingtest::anonymousContext() << true << "ДОБРЫЙ ДЕНЬ!"
-                              << "ВСТУПИТЕ В КЛУБ И ПОЛУЧИТЕ |#300| БАЛЛОВ И СКИДКУ |#10|% НА |#2| ЗАКАЗА"
-                              << "https://loyalty.example.org/join?terminal=42&code=7F3K9Q";
-        QTest::newRow("only the invitation, no code") << onlyInvitation << true << "" << "#2| КОФЕ ЗА |#150" << "";
+        QTest::newRow("no context") << Json() << false << ""
+                                    << ""
+                                    << "";
+        QTest::newRow("no order") << noOrder << false << ""
+                                  << ""
+                                  << "";
+        QTest::newRow("no texts, code only") << noTexts << false << ""
+                                             << ""
+                                             << "";
+        QTest::newRow("full")
+            << greetingtest::anonymousContext() << true << "ДОБРЫЙ ДЕНЬ!"
+            << "ВСТУПИТЕ В КЛУБ И ПОЛУЧИТЕ |#300| БАЛЛОВ И СКИДКУ |#10|% НА |#2| ЗАКАЗА"
+            << "https://loyalty.example.org/join?terminal=42&code=7F3K9Q";
+        QTest::newRow("only the invitation, no code") << onlyInvitation << true << ""
+                                                      << "#2| КОФЕ ЗА |#150"
+                                                      << "";
     }
     void anonymCard() {
         QFETCH(Json, context);
@@ -246,12 +308,12 @@ private Q_SLOTS:
         both["order"]["loyalty"]["promotions"] = Json::array({promotion});
         Json anonymous = greetingtest::anonymousContext();
         QTest::newRow("no client") << anonymous << false << false << false << "";
-        QTest::newRow("message and points") << greetingtest::clientContext() << true << true << true
-                                            << "РАДЫ ВИДЕТЬ ВАС СНОВА!";
-        QTest::newRow("short: no message, no lists") << greetingtest::clientContext("", true) << true << false
-                                                     << true << "";
-        QTest::newRow("recommendations heading") << heading << true << true << false
-                                                 << "РЕКОМЕНДУЕМ\nПОПРОБОВАТЬ";
+        QTest::newRow("message and points")
+            << greetingtest::clientContext() << true << true << true << "РАДЫ ВИДЕТЬ ВАС СНОВА!";
+        QTest::newRow("short: no message, no lists")
+            << greetingtest::clientContext("", true) << true << false << true << "";
+        QTest::newRow("recommendations heading")
+            << heading << true << true << false << "РЕКОМЕНДУЕМ\nПОПРОБОВАТЬ";
         QTest::newRow("promotions keep the message") << both << true << true << true << "РАДЫ ВАМ";
     }
     void clientCard() {
@@ -268,7 +330,9 @@ private Q_SLOTS:
         QCOMPARE(card.showPoints, points);
         QCOMPARE(card.message, message);
         QCOMPARE(card.name, QString("АННА"));
-        QCOMPARE(card.pointsText, QString::fromStdString(support::format::ToolsMapper::roundPrice_optionalDot(1250.0)));
+        QCOMPARE(
+            card.pointsText,
+            QString::fromStdString(support::format::ToolsMapper::roundPrice_optionalDot(1250.0)));
         QCOMPARE(card.pointsLabel, QString("Баллов"));
     }
 
@@ -282,19 +346,41 @@ private Q_SLOTS:
         QTest::addColumn<bool>("network");
         QTest::addColumn<bool>("svg");
         // An empty cell is an absent value.
-        QTest::newRow("none configured") << "" << "" << "" << "" << true << "" << false << true;
-        QTest::newRow("web address outside debug") << "" << "" << "https://cdn.example.org/brand/avatar.PNG" << ""
-                                                   << false << "assets/images/avatar.PNG" << false << false;
-        QTest::newRow("svg name") << "" << "" << "avatars/guest.SVG" << "" << false << "assets/images/guest.SVG"
-                                  << false << true;
-        QTest::newRow("only female: default asset") << "f.png" << "" << "" << "" << false
-                                                    << "assets/images/profile_male.svg" << false << true;
-        QTest::newRow("debug source, relative") << "" << "" << "/media/guest.png" << "https://config.example.org/api/v1"
-                                                << false << "https://config.example.org/media/guest.png" << true << false;
-        QTest::newRow("debug source without host") << "" << "m.png" << "/media/guest.svg" << "not an address"
-                                                   << false << "assets/images/guest.svg" << false << true;
-        QTest::newRow("debug source, neutral absent") << "" << "m.png" << "" << "https://config.example.org"
-                                                      << false << "assets/images/profile_male.svg" << false << true;
+        QTest::newRow("none configured") << ""
+                                         << ""
+                                         << ""
+                                         << "" << true << "" << false << true;
+        QTest::newRow("web address outside debug")
+            << ""
+            << ""
+            << "https://cdn.example.org/brand/avatar.PNG"
+            << "" << false << "assets/images/avatar.PNG" << false << false;
+        QTest::newRow("svg name") << ""
+                                  << ""
+                                  << "avatars/guest.SVG"
+                                  << "" << false << "assets/images/guest.SVG" << false << true;
+        QTest::newRow("only female: default asset")
+            << "f.png"
+            << ""
+            << ""
+            << "" << false << "assets/images/profile_male.svg" << false << true;
+        QTest::newRow("debug source, relative")
+            << ""
+            << ""
+            << "/media/guest.png"
+            << "https://config.example.org/api/v1" << false
+            << "https://config.example.org/media/guest.png" << true << false;
+        QTest::newRow("debug source without host")
+            << ""
+            << "m.png"
+            << "/media/guest.svg"
+            << "not an address" << false << "assets/images/guest.svg" << false << true;
+        QTest::newRow("debug source, neutral absent")
+            << ""
+            << "m.png"
+            << ""
+            << "https://config.example.org" << false << "assets/images/profile_male.svg" << false
+            << true;
     }
     void placeholder() {
         QFETCH(QString, female);
@@ -305,8 +391,11 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(bool, network);
         QFETCH(bool, svg);
-        auto opt = [](const QString& s) { return s.isEmpty() ? std::nullopt : std::optional(s.toStdString()); };
-        const auto p = ui::greeting::ProfilePlaceholder::choose(opt(female), opt(male), opt(neutral), opt(debugUrl));
+        auto opt = [](const QString& s) {
+            return s.isEmpty() ? std::nullopt : std::optional(s.toStdString());
+        };
+        const auto p = ui::greeting::ProfilePlaceholder::choose(opt(female), opt(male),
+                                                                opt(neutral), opt(debugUrl));
         QCOMPARE(p.builtIn, builtIn);
         QCOMPARE(p.path, path);
         QCOMPARE(p.network, network);
@@ -322,7 +411,8 @@ private Q_SLOTS:
         const std::string data = context["order"]["loyalty"]["anonymousQrData"];
         auto v = card(QStringLiteral("greeting/WidgetAnonym.qml"), context, &warnings);
         QVERIFY(v);
-        auto* barcode = qobject_cast<ui::greeting::WidgetBarcode*>(uitest::findVisible(v->rootObject(), "anonymBarcode"));
+        auto* barcode = qobject_cast<ui::greeting::WidgetBarcode*>(
+            uitest::findVisible(v->rootObject(), "anonymBarcode"));
         QVERIFY(barcode);
         QVERIFY(barcode->isGenerated());
         QCOMPARE(barcode->symbology(), QString("qr"));
@@ -335,16 +425,18 @@ private Q_SLOTS:
 
         auto read = [&] {
             QImage shot = v->grabWindow().convertToFormat(QImage::Format_Grayscale8);
-            const QRectF r = barcode->mapRectToScene(QRectF(0, 0, barcode->width(), barcode->height()));
+            const QRectF r =
+                barcode->mapRectToScene(QRectF(0, 0, barcode->width(), barcode->height()));
             // A white quiet zone around the code, as a printed code has.
             QImage framed(shot.width() + 80, shot.height() + 80, QImage::Format_Grayscale8);
             framed.fill(255);
             QPainter p(&framed);
             p.drawImage(QPointF(40, 40), shot.copy(r.toAlignedRect()));
             p.end();
-            return ZXing::ReadBarcode(ZXing::ImageView(framed.constBits(), framed.width(), framed.height(),
-                                                       ZXing::ImageFormat::Lum, int(framed.bytesPerLine())),
-                                      ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
+            return ZXing::ReadBarcode(
+                ZXing::ImageView(framed.constBits(), framed.width(), framed.height(),
+                                 ZXing::ImageFormat::Lum, int(framed.bytesPerLine())),
+                ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
         };
         auto result = read();
         QVERIFY(result.isValid());
@@ -352,7 +444,8 @@ private Q_SLOTS:
         // The symbol spans module count × module pixels.
         const auto& pos = result.position();
         const int span = std::abs(pos.topRight().x - pos.topLeft().x) + 1;
-        QVERIFY2(std::abs(span - barcode->moduleCount() * barcode->modulePixels()) <= barcode->modulePixels(),
+        QVERIFY2(std::abs(span - barcode->moduleCount() * barcode->modulePixels()) <=
+                     barcode->modulePixels(),
                  qPrintable(QString::number(span)));
 
         auto next = greetingtest::anonymousContext("https://loyalty.example.org/join?code=OTHER");
@@ -383,16 +476,19 @@ private Q_SLOTS:
         const QString textColor = root->property("textColor").value<QColor>().name(QColor::HexArgb);
         QCOMPARE(html.count(QStringLiteral("<font")), 7);
         QCOMPARE(html.count(QStringLiteral("<font color=\"") + textColor + "\""), 4);
-        const auto scale = support::registry::ServiceRegistry::instance().get<app::services::ServiceDisplayScale>();
+        const auto scale = support::registry::ServiceRegistry::instance()
+                               .get<app::services::ServiceDisplayScale>();
         QCOMPARE(root->implicitHeight(), scale->scaleH(208));
     }
 
     // Heights and parts of the client card; a picture that does not load gives the placeholder.
     void clientCardItems() {
         QTemporaryDir dir;
-        const std::string broken = QUrl::fromLocalFile(dir.path() + "/nobody.png").toString().toStdString();
+        const std::string broken =
+            QUrl::fromLocalFile(dir.path() + "/nobody.png").toString().toStdString();
         QList<QQmlError> warnings;
-        auto v = card(QStringLiteral("greeting/WidgetClient.qml"), greetingtest::clientContext("", false, broken), &warnings);
+        auto v = card(QStringLiteral("greeting/WidgetClient.qml"),
+                      greetingtest::clientContext("", false, broken), &warnings);
         QVERIFY(v);
         auto* root = v->rootObject();
         QVERIFY(!uitest::findVisible(root, "clientPoints"));
@@ -400,7 +496,8 @@ private Q_SLOTS:
         QVERIFY(!uitest::findVisible(root, "clientMessagePart"));
         QTRY_VERIFY(uitest::findVisible(root, "profilePlaceholder"));
         QVERIFY(!uitest::findVisible(root, "profilePhoto"));
-        const auto scale = support::registry::ServiceRegistry::instance().get<app::services::ServiceDisplayScale>();
+        const auto scale = support::registry::ServiceRegistry::instance()
+                               .get<app::services::ServiceDisplayScale>();
         QCOMPARE(root->implicitHeight(), scale->scaleH(100));
 
         contexts->setContextJson(greetingtest::clientContext());
@@ -408,12 +505,14 @@ private Q_SLOTS:
         QVERIFY(uitest::findVisible(root, "clientPoints"));
         QVERIFY(uitest::findVisible(root, "clientPointsDivider"));
         QCOMPARE(root->implicitHeight(), scale->scaleH(208));
-        QCOMPARE(uitest::findVisible(root, "clientPointsValue")->property("text").toString(),
-                 QString::fromStdString(support::format::ToolsMapper::roundPrice_optionalDot(1250.0)));
+        QCOMPARE(
+            uitest::findVisible(root, "clientPointsValue")->property("text").toString(),
+            QString::fromStdString(support::format::ToolsMapper::roundPrice_optionalDot(1250.0)));
         // The name column ends before the divider.
         auto* name = uitest::findVisible(root, "clientName");
         auto* divider = uitest::findVisible(root, "clientPointsDivider");
-        QVERIFY(name->mapToScene(QPointF(name->width(), 0)).x() <= divider->mapToScene(QPointF(0, 0)).x());
+        QVERIFY(name->mapToScene(QPointF(name->width(), 0)).x() <=
+                divider->mapToScene(QPointF(0, 0)).x());
         for (const auto& w : warnings)
             if (!w.toString().contains("nobody.png")) QFAIL(qPrintable(w.toString()));
     }

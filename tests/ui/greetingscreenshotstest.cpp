@@ -9,10 +9,10 @@
 #include <QTest>
 
 #include "GreetingFixtures.h"
-#include "testsupport/LinkTestSupport.h"
 #include "UiTestSupport.h"
 #include "app/services/intake/ServiceAppContext.h"
 #include "support/registry/ServiceRegistry.h"
+#include "testsupport/LinkTestSupport.h"
 
 using namespace vitrel;
 
@@ -30,7 +30,8 @@ class GreetingScreenshotsTest : public QObject {
             images.insert(images.begin() + 1, greetingtest::brokenSlide(dir.path()));
             return greetingtest::idleContext(images);
         }
-        if (state == "idle-many") return greetingtest::idleContext(greetingtest::drawSlides(dir.path(), 7));
+        if (state == "idle-many")
+            return greetingtest::idleContext(greetingtest::drawSlides(dir.path(), 7));
         if (state == "anonymous") return greetingtest::anonymousContext();
         if (state == "anonymous-no-code") return greetingtest::anonymousContext("");
         if (state == "client") return greetingtest::clientContext();
@@ -56,11 +57,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("preset");
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QSize>("size");
-        for (const char* state : {"idle", "idle-many", "anonymous", "anonymous-no-code", "client", "client-short"})
+        for (const char* state :
+             {"idle", "idle-many", "anonymous", "anonymous-no-code", "client", "client-short"})
             for (const char* preset : {"basic", "classic", "modern"})
                 for (const char* theme : {"light", "dark"})
                     for (const QSize size : {QSize(1024, 768), QSize(768, 768)})
-                        QTest::addRow("%s-%s-%s-%dx%d", state, preset, theme, size.width(), size.height())
+                        QTest::addRow("%s-%s-%s-%dx%d", state, preset, theme, size.width(),
+                                      size.height())
                             << state << preset << theme << size;
     }
     void states() {
@@ -84,7 +87,8 @@ private Q_SLOTS:
                 // The broken picture is left out: four dots.
                 QTRY_COMPARE(indicator->property("count").toInt(), 4);
             } else {
-                QCOMPARE(uitest::findVisible(root, "indicatorLabel")->property("text").toString(), QString("1 / 7"));
+                QCOMPARE(uitest::findVisible(root, "indicatorLabel")->property("text").toString(),
+                         QString("1 / 7"));
             }
             // Let the pictures arrive.
             QTRY_VERIFY(uitest::findVisible(root, "idleImage") &&

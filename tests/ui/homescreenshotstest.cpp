@@ -7,16 +7,16 @@
 #include <QQuickView>
 #include <QTest>
 
-#include "testsupport/LinkTestSupport.h"
 #include "OrderFixtures.h"
 #include "UiTestSupport.h"
 #include "app/services/intake/ServiceAppContext.h"
 #include "app/services/link/ServiceTerminals.h"
 #include "app/services/scale/ServiceDisplayScale.h"
+#include "testsupport/LinkTestSupport.h"
 #include "ui/home/ScreenHomeModel.h"
+#include "ui/shell/ToolsNavigator.h"
 #include "ui/shell/UiPaths.h"
 #include "ui/theme/DesignTokens.h"
-#include "ui/shell/ToolsNavigator.h"
 
 using namespace vitrel;
 
@@ -41,7 +41,8 @@ class HomeScreenshotsTest : public QObject {
             const QColor c = item->property("color").value<QColor>();
             if (c.alpha() == 255) background = c;
         }
-        if (item->inherits("QQuickText") && !item->property("text").toString().trimmed().isEmpty()) {
+        if (item->inherits("QQuickText") &&
+            !item->property("text").toString().trimmed().isEmpty()) {
             const QColor c = item->property("color").value<QColor>();
             const qreal ratio = ui::theme::ColorRoles::contrastRatio(c, background);
             if (ratio < ui::theme::ColorRoles::kMinContrast)

@@ -9,10 +9,10 @@
 #include <QTest>
 
 #include "GreetingFixtures.h"
-#include "testsupport/LinkTestSupport.h"
 #include "UiTestSupport.h"
 #include "app/services/intake/ServiceAppContext.h"
 #include "support/registry/ServiceRegistry.h"
+#include "testsupport/LinkTestSupport.h"
 #include "ui/idle/WidgetIdleModel.h"
 
 using namespace vitrel;
@@ -39,12 +39,15 @@ class IdleScreenTest : public QObject {
     static ui::idle::WidgetIdleModel* idleModel(QQuickView* v) {
         auto* slot = uitest::find(v->rootObject(), "idleSlot");
         auto* item = slot ? slot->property("item").value<QQuickItem*>() : nullptr;
-        return item ? qobject_cast<ui::idle::WidgetIdleModel*>(item->property("model").value<QObject*>()) : nullptr;
+        return item ? qobject_cast<ui::idle::WidgetIdleModel*>(
+                          item->property("model").value<QObject*>())
+                    : nullptr;
     }
     // Warnings other than the loader's complaint about the address that is meant to fail.
     void verifyNoWarnings(const QString& allowed = QString()) {
         for (const auto& w : warnings)
-            if (allowed.isEmpty() || !w.toString().contains(allowed)) QFAIL(qPrintable(w.toString()));
+            if (allowed.isEmpty() || !w.toString().contains(allowed))
+                QFAIL(qPrintable(w.toString()));
         warnings.clear();
     }
 
@@ -192,14 +195,16 @@ private Q_SLOTS:
         QVERIFY(contexts->isImageFailed(broken));
         QCOMPARE(int(contexts->failedImages().size()), 1);
         QTRY_VERIFY(!link->logs->messages("Failed show ", support::logging::Level::Error).empty());
-        QVERIFY(link->logs->messages("Failed show ").front().find("missing-slide.png") != std::string::npos);
+        QVERIFY(link->logs->messages("Failed show ").front().find("missing-slide.png") !=
+                std::string::npos);
         QCOMPARE(int(model->images().size()), 3);
         QCOMPARE(model->images().first().toStdString(), images[1]);
 
         for (std::size_t i = 1; i < images.size(); ++i) contexts->addFailedImage(images[i]);
         model->refresh();
         QCOMPARE(model->count(), 0);
-        QVERIFY(!uitest::findVisible(uitest::find(v->rootObject(), "idleSlot"), "HomeScreen_ScaffoldKey"));
+        QVERIFY(!uitest::findVisible(uitest::find(v->rootObject(), "idleSlot"),
+                                     "HomeScreen_ScaffoldKey"));
         contexts->setContextJson(greetingtest::idleContext(images));
         QTRY_VERIFY(uitest::findVisible(v->rootObject(), "greetingPanel"));
         QVERIFY(!uitest::find(v->rootObject(), "idleSlot")->property("item").value<QObject*>());

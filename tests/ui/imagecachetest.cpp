@@ -81,10 +81,12 @@ class ImageCacheTest : public QObject {
         }
         auto* image = window->property("image").value<QQuickItem*>();
         image->setProperty("source", QUrl(source));
-        if (!QTest::qWaitFor([&] {
-                const int status = image->property("status").toInt();
-                return status == Ready || status == Error;
-            }, 5000))
+        if (!QTest::qWaitFor(
+                [&] {
+                    const int status = image->property("status").toInt();
+                    return status == Ready || status == Error;
+                },
+                5000))
             return Loading;
         return image->property("status").toInt();
     }
@@ -185,8 +187,8 @@ private Q_SLOTS:
         ServiceRegistry::instance().registerSingleton(dishes);
         ui::shell::ApplicationRoot root;
         QVERIFY(root.mountFailure(QStringLiteral("test")));
-        auto* factory = dynamic_cast<ImageCacheNetworkFactory*>(
-            root.engine()->networkAccessManagerFactory());
+        auto* factory =
+            dynamic_cast<ImageCacheNetworkFactory*>(root.engine()->networkAccessManagerFactory());
         QVERIFY(factory);
         QCOMPARE(factory->cacheFolder(), folder());
     }

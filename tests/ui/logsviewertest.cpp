@@ -42,40 +42,96 @@ private Q_SLOTS:
         QTest::addColumn<bool>("error");
 
         QTest::newRow("tagged info") << kTs + " [I] ToolsStorage get[key]" << 0 << "10:11:12"
-                                     << "ToolsStorage get[key]" << "I" << "" << "" << "" << "" << false;
+                                     << "ToolsStorage get[key]"
+                                     << "I"
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << "" << false;
         QTest::newRow("warning, three fraction digits")
-            << "2026-12-15 10:11:12.123 [W] Link down" << 0 << "10:11:12" << "Link down" << "W"
-            << "" << "" << "" << "" << false;
+            << "2026-12-15 10:11:12.123 [W] Link down" << 0 << "10:11:12"
+            << "Link down"
+            << "W"
+            << ""
+            << ""
+            << ""
+            << "" << false;
         // The printed label wins over the column where six fraction digits would put it.
         QTest::newRow("info starting with W, three digits")
             << "2026-12-15 10:11:12.123 [I] Waiting for broker" << 0 << "10:11:12"
-            << "Waiting for broker" << "I" << "" << "" << "" << "" << false;
+            << "Waiting for broker"
+            << "I"
+            << ""
+            << ""
+            << ""
+            << "" << false;
         QTest::newRow("short line without timestamp") << "twenty characters !!" << 0 << ""
-                                                      << "twenty characters !!" << "E" << "" << ""
-                                                      << "" << "" << false;
-        QTest::newRow("line with a break") << kTs + " [I] first\nsecond" << 0 << ""
-                                           << kTs + " [I] first\nsecond" << "I" << "" << "" << ""
-                                           << "" << false;
+                                                      << "twenty characters !!"
+                                                      << "E"
+                                                      << ""
+                                                      << ""
+                                                      << ""
+                                                      << "" << false;
+        QTest::newRow("line with a break")
+            << kTs + " [I] first\nsecond" << 0 << "" << kTs + " [I] first\nsecond"
+            << "I"
+            << ""
+            << ""
+            << ""
+            << "" << false;
         QTest::newRow("outgoing request")
-            << kTs + " [I] Request => [POST https://h.test/api/v1/connect] headers[{\"content-type\":\"application/json\",\"authorization\":\"***\"}] data[{\"terminal_id\":\"t-1\"}]"
-            << 1 << "10:11:12" << "" << "I" << "=> POST https://h.test/api/v1/connect" << ""
+            << kTs +
+                   " [I] Request => [POST https://h.test/api/v1/connect] "
+                   "headers[{\"content-type\":\"application/json\",\"authorization\":\"***\"}] "
+                   "data[{\"terminal_id\":\"t-1\"}]"
+            << 1 << "10:11:12"
+            << ""
+            << "I"
+            << "=> POST https://h.test/api/v1/connect"
+            << ""
             << "{\"content-type\":\"application/json\",\"authorization\":\"***\"}"
             << "{\"terminal_id\":\"t-1\"}" << false;
         QTest::newRow("response with text headers")
-            << kTs + " [I] Request <= [GET https://h.test/a?x=1] code[200] headers[content-type: application/json; x-id: 7] data[[1,[2]]]"
-            << 1 << "10:11:12" << "" << "I" << "<= GET https://h.test/a?x=1" << "200"
-            << "content-type: application/json; x-id: 7" << "[1,[2]]" << false;
+            << kTs +
+                   " [I] Request <= [GET https://h.test/a?x=1] code[200] headers[content-type: "
+                   "application/json; x-id: 7] data[[1,[2]]]"
+            << 1 << "10:11:12"
+            << ""
+            << "I"
+            << "<= GET https://h.test/a?x=1"
+            << "200"
+            << "content-type: application/json; x-id: 7"
+            << "[1,[2]]" << false;
         QTest::newRow("error response")
-            << kTs + " [E] Request <= [GET https://h.test/b] ERROR 404 headers[{\"accept\":\"*/*\"}] [GET https://h.test/b] code[404] data[{\"message\":\"not found\"}]"
-            << 1 << "10:11:12" << "" << "E" << "<= GET https://h.test/b" << "404"
-            << "{\"accept\":\"*/*\"}" << "{\"message\":\"not found\"}" << true;
+            << kTs +
+                   " [E] Request <= [GET https://h.test/b] ERROR 404 headers[{\"accept\":\"*/*\"}] "
+                   "[GET https://h.test/b] code[404] data[{\"message\":\"not found\"}]"
+            << 1 << "10:11:12"
+            << ""
+            << "E"
+            << "<= GET https://h.test/b"
+            << "404"
+            << "{\"accept\":\"*/*\"}"
+            << "{\"message\":\"not found\"}" << true;
         QTest::newRow("map text form as headers")
-            << kTs + " [I] Request <= [GET https://h.test/c] code[503] headers[{server: x, via: y}] data[busy]"
-            << 1 << "10:11:12" << "" << "I" << "<= GET https://h.test/c" << "503"
-            << "{\"server\":\"x\",\"via\":\"y\"}" << "busy" << true;
-        QTest::newRow("request word without brackets") << kTs + " [I] Request <= data lost" << 1
-                                                       << "10:11:12" << "" << "I" << "" << "" << ""
-                                                       << "" << false;
+            << kTs +
+                   " [I] Request <= [GET https://h.test/c] code[503] headers[{server: x, via: y}] "
+                   "data[busy]"
+            << 1 << "10:11:12"
+            << ""
+            << "I"
+            << "<= GET https://h.test/c"
+            << "503"
+            << "{\"server\":\"x\",\"via\":\"y\"}"
+            << "busy" << true;
+        QTest::newRow("request word without brackets")
+            << kTs + " [I] Request <= data lost" << 1 << "10:11:12"
+            << ""
+            << "I"
+            << ""
+            << ""
+            << ""
+            << "" << false;
     }
 
     void readsLines() {
@@ -99,7 +155,9 @@ private Q_SLOTS:
         QCOMPARE(entry.code.value_or(QString()), code);
         if (kind == 1) {
             // Parsed as JSON where it reads as such, else kept as text.
-            QCOMPARE(entry.headersJson ? jsonText(entry.headersJson) : entry.headers.value_or(QString()), headers);
+            QCOMPARE(
+                entry.headersJson ? jsonText(entry.headersJson) : entry.headers.value_or(QString()),
+                headers);
             QCOMPARE(entry.bodyJson ? jsonText(entry.bodyJson) : entry.body, body);
         }
         QCOMPARE(entry.error, error);
@@ -110,7 +168,9 @@ private Q_SLOTS:
 
     void requestTreeHoldsCodeHeadersAndBody() {
         const LogEntry entry = LogEntry::fromLine(
-            kTs + " [E] Request <= [GET https://h.test/b] ERROR 500 headers[{\"accept\":\"*/*\"}] [GET https://h.test/b] code[500] data[oops]",
+            kTs +
+                " [E] Request <= [GET https://h.test/b] ERROR 500 headers[{\"accept\":\"*/*\"}] "
+                "[GET https://h.test/b] code[500] data[oops]",
             false);
         const auto payload = entry.requestPayload();
         QStringList names;
@@ -122,14 +182,18 @@ private Q_SLOTS:
 
     void filtersFollowTheChipsAndTheSearch() {
         ui::debug::ScreenLogsModel model;
-        QAbstractItemModelTester tester(model.entries(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(model.entries(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setChips({"Request", "ToolsStorage", ""});
         const QStringList buffer{
             kTs + " [I] ToolsStorage put[ServiceAuth.keyStorageAuthData]",
             kTs + " [I] Request => [GET https://h.test/x] headers[{}] data[]",
-            kTs + " [E] Request <= [GET https://h.test/x] ERROR 404 headers[{}] [GET https://h.test/x] code[404] data[{\"m\":\"request failed\"}]",
+            kTs +
+                " [E] Request <= [GET https://h.test/x] ERROR 404 headers[{}] [GET "
+                "https://h.test/x] code[404] data[{\"m\":\"request failed\"}]",
         };
-        model.openLines(buffer, {"2026-12-14 09:00:00.000001 [I] ToolsStorage old session line"}, 500);
+        model.openLines(buffer, {"2026-12-14 09:00:00.000001 [I] ToolsStorage old session line"},
+                        500);
 
         // Newest first, then the file's heading and lines, then the closing heading.
         const auto& all = model.allEntries();
@@ -160,11 +224,17 @@ private Q_SLOTS:
 
         model.setSearch("404");
         QCOMPARE(model.entries()->rowCount(), 1);
-        QCOMPARE(model.entries()->data(model.entries()->index(0), ui::debug::LogEntriesModel::ErrorRole).toBool(), true);
+        QCOMPARE(model.entries()
+                     ->data(model.entries()->index(0), ui::debug::LogEntriesModel::ErrorRole)
+                     .toBool(),
+                 true);
         model.setSearch("PUT[");  // stored lower-case, marked whatever the case
         QCOMPARE(model.search(), QString("put["));
         QCOMPARE(model.entries()->rowCount(), 1);
-        const QString shown = model.entries()->data(model.entries()->index(0), ui::debug::LogEntriesModel::TextRole).toString();
+        const QString shown =
+            model.entries()
+                ->data(model.entries()->index(0), ui::debug::LogEntriesModel::TextRole)
+                .toString();
         QVERIFY(shown.contains("<b><span style=\"background-color:#ff0000\">put[</span></b>"));
         model.setSearch("");
 
@@ -192,7 +262,8 @@ private Q_SLOTS:
         QFETCH(bool, expanded);
         QFETCH(QString, search);
         QFETCH(QString, shown);
-        QCOMPARE(ui::debug::LogEntriesModel::bodyText(LogEntry::title(text), expanded, search), shown);
+        QCOMPARE(ui::debug::LogEntriesModel::bodyText(LogEntry::title(text), expanded, search),
+                 shown);
     }
 
     // A full buffer and a full log file, filtered again at every key of a search: run by hand
@@ -201,14 +272,21 @@ private Q_SLOTS:
         QStringList buffer;
         QStringList file;
         for (int i = 0; i < 1000; ++i)
-            buffer << kTs + (i % 3 ? QString(" [I] ToolsStorage get[key%1]").arg(i)
-                                   : QString(" [I] Request <= [GET https://h.test/api/v1/tasks/%1] code[200] headers[content-type: application/json] data[{\"id\":%1}]").arg(i));
+            buffer
+                << kTs +
+                       (i % 3
+                            ? QString(" [I] ToolsStorage get[key%1]").arg(i)
+                            : QString(
+                                  " [I] Request <= [GET https://h.test/api/v1/tasks/%1] code[200] "
+                                  "headers[content-type: application/json] data[{\"id\":%1}]")
+                                  .arg(i));
         for (int i = 0; i < 500; ++i) file << kTs + QString(" [W] old line %1").arg(i);
         ui::debug::ScreenLogsModel model;
         model.setChips({"Request", "ToolsStorage", ""});
         QBENCHMARK {
             model.openLines(buffer, file, 500);
-            for (const char* typed : {"t", "ta", "tas", "task", "tasks/9", ""}) model.setSearch(typed);
+            for (const char* typed : {"t", "ta", "tas", "task", "tasks/9", ""})
+                model.setSearch(typed);
         }
         QCOMPARE(model.totalCount(), 1502);
     }

@@ -3,9 +3,9 @@
 // price-column pass, and the order panel loaded offscreen with fixture contexts.
 
 #include <QAbstractItemModelTester>
-#include <QSignalSpy>
 #include <QQmlEngine>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "OrderFixtures.h"
@@ -46,14 +46,18 @@ QStringList describe(const std::vector<OrderRow>& rows) {
     QStringList out;
     for (const auto& r : rows) {
         switch (r.kind) {
-        case OrderRow::Kind::Product:
-            out << QString("P%1 %2|%3|%4").arg(r.indent).arg(r.name, r.quantity, r.amount);
-            break;
-        case OrderRow::Kind::ModifiersTitle: out << QString("T%1").arg(r.indent); break;
-        case OrderRow::Kind::Modifier:
-            out << QString("M%1 %2|%3|%4").arg(r.indent).arg(r.name, r.quantity, r.amount);
-            break;
-        case OrderRow::Kind::Divider: out << (r.lineDivider ? "--" : "-"); break;
+            case OrderRow::Kind::Product:
+                out << QString("P%1 %2|%3|%4").arg(r.indent).arg(r.name, r.quantity, r.amount);
+                break;
+            case OrderRow::Kind::ModifiersTitle:
+                out << QString("T%1").arg(r.indent);
+                break;
+            case OrderRow::Kind::Modifier:
+                out << QString("M%1 %2|%3|%4").arg(r.indent).arg(r.name, r.quantity, r.amount);
+                break;
+            case OrderRow::Kind::Divider:
+                out << (r.lineDivider ? "--" : "-");
+                break;
         }
     }
     return out;
@@ -100,8 +104,8 @@ private Q_SLOTS:
         QTest::newRow("no context yet") << Json(nullptr) << 0 << 0 << "panels";
         QTest::newRow("closed order, pictures") << Json{{"orderOpened", false}} << 2 << 0 << "idle";
         QTest::newRow("orderOpened absent, pictures") << Json::object() << 1 << 0 << "idle";
-        QTest::newRow("closed order, no picture left") << Json{{"orderOpened", false}} << 0 << 0
-                                                        << "panels";
+        QTest::newRow("closed order, no picture left")
+            << Json{{"orderOpened", false}} << 0 << 0 << "panels";
         QTest::newRow("open order, pictures") << Json{{"orderOpened", true}} << 2 << 0 << "panels";
         QTest::newRow("payment screen without order")
             << Json{{"orderOpened", true}, {"currentIikoScreen", "OrderPayScreen"}} << 0 << 0
@@ -128,7 +132,8 @@ private Q_SLOTS:
         std::optional<AppContext> c;
         if (!context.is_null()) c = AppContext::fromJson(context);
         std::vector<std::string> pictures(std::size_t(images), "https://img.example/p.png");
-        const auto d = ui::home::HomeDecision::of(c ? &*c : nullptr, pictures, std::size_t(promotions));
+        const auto d =
+            ui::home::HomeDecision::of(c ? &*c : nullptr, pictures, std::size_t(promotions));
         QString got = d.showIdle ? "idle" : "panels";
         if (d.showClient) got += "+client";
         if (d.showPromoBar) got += "+promo";
@@ -152,9 +157,9 @@ private Q_SLOTS:
         QTest::newRow("name of a bracket group only is empty")
             << Json::array({line(product(" [служебное] ", 3, 10))}) << QStringList{"P0 |3|30"} << 1;
         QTest::newRow("modifiers: 0 name only, price 0 without plus, price 50 with plus")
-            << Json::array({line(product("Чай", 1, 100), Json::array({modifier("Без сахара", 0, 0),
-                                                                       modifier("Лёд", 1, 0),
-                                                                       modifier("Мёд", 1, 50)}))})
+            << Json::array({line(product("Чай", 1, 100),
+                                 Json::array({modifier("Без сахара", 0, 0), modifier("Лёд", 1, 0),
+                                              modifier("Мёд", 1, 50)}))})
             << QStringList{"P0 ЧАЙ||100", "T20", "M20 БЕЗ САХАРА||", "M20 ЛЁД|1|0",
                            "M20 МЁД|1|+ 50"}
             << 3;
@@ -164,11 +169,9 @@ private Q_SLOTS:
             << QStringList{"P0 ЧАЙ||100", "T20", "M20 КРУЖКА|1|0", "M20 ЛИМОН|1|+ 20"} << 3;
         QTest::newRow("two products: name row, then both in full")
             << Json::array({line(product("Ланч", 1, 450, Json::array({modifier("Соус", 1, 30)})),
-                                 Json::array({modifier("Хлеб", 2, 15)}),
-                                 product("Компот", 1, 0))})
-            << QStringList{"P0 ЛАНЧ||",        "T20",           "M20 ХЛЕБ|2|+ 30", "-",
-                           "P20 ЛАНЧ||450",   "T40",           "M40 СОУС|1|+ 30", "-",
-                           "P20 КОМПОТ||0"}
+                                 Json::array({modifier("Хлеб", 2, 15)}), product("Компот", 1, 0))})
+            << QStringList{"P0 ЛАНЧ||",       "T20", "M20 ХЛЕБ|2|+ 30", "-", "P20 ЛАНЧ||450", "T40",
+                           "M40 СОУС|1|+ 30", "-",   "P20 КОМПОТ||0"}
             << 4;
     }
     void orderRows() {
@@ -184,10 +187,10 @@ private Q_SLOTS:
         const auto rows = ui::order::orderRows(orderOf(Json::array(
             {line(product("А", 1, 1)), line(product("Б", 1, 1), Json::array({modifier("В", 1, 1)})),
              line(product("Г", 1, 1))})));
-        QCOMPARE(rows[0].topGap, 0.0);   // the first line starts at the top
-        QCOMPARE(rows[1].topGap, 12.0);  // a line without modifiers: 12 below it
-        QCOMPARE(rows[2].topGap, 12.0);  // later lines: 12 above the product
-        QCOMPARE(rows[5].topGap, 17.0);  // a line with modifiers: 17 below it
+        QCOMPARE(rows[0].topGap, 0.0);         // the first line starts at the top
+        QCOMPARE(rows[1].topGap, 12.0);        // a line without modifiers: 12 below it
+        QCOMPARE(rows[2].topGap, 12.0);        // later lines: 12 above the product
+        QCOMPARE(rows[5].topGap, 17.0);        // a line with modifiers: 17 below it
         QCOMPARE(rows.back().bottomGap, 0.0);  // nothing below the last line
     }
 
@@ -209,10 +212,9 @@ private Q_SLOTS:
             << "1 000" << 800.0 << "50";
         QTest::newRow("999.99 without discount")
             << Json{{"orderItems", {line(product("А", 1, "999.99"))}}} << "999.99" << 999.99 << "0";
-        QTest::newRow("points 12.5")
-            << Json{{"orderItems", {line(product("А", 1, 100))}},
-                    {"loyalty", {{"orderPointsSpent", 12.5}}}}
-            << "100" << 87.5 << "12.50";
+        QTest::newRow("points 12.5") << Json{{"orderItems", {line(product("А", 1, 100))}},
+                                             {"loyalty", {{"orderPointsSpent", 12.5}}}}
+                                     << "100" << 87.5 << "12.50";
         QTest::newRow("discount and points above the cost")
             << Json{{"orderItems", {line(product("А", 1, 100))}},
                     {"discountAmount", 70},
@@ -258,18 +260,25 @@ private Q_SLOTS:
         };
         QTest::newRow("payment screen without order")
             << Json{{"currentIikoScreen", "OrderPayScreen"}} << false
-            << "Пожалуйста, оплатите заказ" << "";
-        QTest::newRow("closed, anonymous") << closed(Json::object()) << true << "anonym" << "";
+            << "Пожалуйста, оплатите заказ"
+            << "";
+        QTest::newRow("closed, anonymous") << closed(Json::object()) << true << "anonym"
+                                           << "";
         QTest::newRow("client without name, 120 points: points need a client, not a name")
             << closed(Json{{"client", {{"name", ""}}}, {"loyalty", {{"orderPointsEarned", 120}}}})
-            << true << "anonym" << "+120 баллов";
+            << true << "anonym"
+            << "+120 баллов";
         QTest::newRow("client with 0 points: no points line")
-            << closed(Json{{"client", {{"name", "Анна"}}}}) << true << "client:Анна" << "";
+            << closed(Json{{"client", {{"name", "Анна"}}}}) << true << "client:Анна"
+            << "";
         QTest::newRow("name with %s is put in once")
-            << closed(Json{{"client", {{"name", "%s и %s"}}}, {"loyalty", {{"orderPointsEarned", 1}}}})
-            << true << "client:%s и %s" << "+1 балл";
+            << closed(
+                   Json{{"client", {{"name", "%s и %s"}}}, {"loyalty", {{"orderPointsEarned", 1}}}})
+            << true << "client:%s и %s"
+            << "+1 балл";
         QTest::newRow("anonymous earns nothing shown")
-            << closed(Json{{"loyalty", {{"orderPointsEarned", 50}}}}) << true << "anonym" << "";
+            << closed(Json{{"loyalty", {{"orderPointsEarned", 50}}}}) << true << "anonym"
+            << "";
     }
     void paymentTexts() {
         QFETCH(Json, context);
@@ -294,7 +303,8 @@ private Q_SLOTS:
 
     void listModelMovesOnlyWhatChanged() {
         OrderLinesModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
@@ -316,8 +326,10 @@ private Q_SLOTS:
         lines[1]["primary"]["quantity"] = 4;
         model.setOrder(orderOf(lines));
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), changed.at(0).at(1).toModelIndex().row());
-        QCOMPARE(model.data(changed.at(0).at(0).toModelIndex(), OrderLinesModel::QuantityRole).toString(),
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(),
+                 changed.at(0).at(1).toModelIndex().row());
+        QCOMPARE(model.data(changed.at(0).at(0).toModelIndex(), OrderLinesModel::QuantityRole)
+                     .toString(),
                  QString("4"));
 
         // Back to fewer lines, then none.
@@ -360,7 +372,8 @@ private Q_SLOTS:
     // The panel offscreen: equal price cells after the pass, the last line in view after an
     // update, counters at their end values.
     void orderPanelOnScreen() {
-        contexts->setContextJson(ordertest::orderContext(2, true, true, "OrderEditScreen", "New", 10));
+        contexts->setContextJson(
+            ordertest::orderContext(2, true, true, "OrderEditScreen", "New", 10));
         auto v = view(QStringLiteral("order/WidgetOrder.qml"), QSize(484, 768));
         QVERIFY(v);
         auto* root = v->rootObject();
@@ -403,7 +416,8 @@ private Q_SLOTS:
         auto* total = uitest::find(root, "totalCounter");
         QTRY_COMPARE_WITH_TIMEOUT(total->property("text").toString(),
                                   ui::widgets::CounterText::format(model->total()) + " ₽", 4000);
-        QCOMPARE(uitest::find(root, "orderTitle")->property("text").toString(), QString("ЗАКАЗ 47"));
+        QCOMPARE(uitest::find(root, "orderTitle")->property("text").toString(),
+                 QString("ЗАКАЗ 47"));
     }
 
     void loyaltyCards_data() {
@@ -427,14 +441,15 @@ private Q_SLOTS:
         auto* promo = uitest::findVisible(v->rootObject(), "promotionsCard");
         auto* pointsCard = uitest::findVisible(v->rootObject(), "pointsCard");
         QCOMPARE(int(promo != nullptr) + int(pointsCard != nullptr), cards);
-        const qreal inset = 5 * support::registry::locate<app::services::ServiceDisplayScale>()
-                                    ->horizontalFactor();
+        const qreal inset =
+            5 * support::registry::locate<app::services::ServiceDisplayScale>()->horizontalFactor();
         if (cards == 1) QCOMPARE(promo->width(), block->width() - inset);
         if (cards == 2) QCOMPARE(promo->width(), pointsCard->width());
         if (cards == 0) QCOMPARE(block->height(), 0.0);
         if (pointsCard) {
             // Nothing earned: "0" without the plus.
-            QCOMPARE(uitest::find(pointsCard, "pointsCounter")->property("text").toString(), QString("0"));
+            QCOMPARE(uitest::find(pointsCard, "pointsCounter")->property("text").toString(),
+                     QString("0"));
         }
     }
 

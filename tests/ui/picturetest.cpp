@@ -73,7 +73,9 @@ class PictureTest : public QObject {
     std::unique_ptr<uitest::UiEnvironment> m_ui;
     std::shared_ptr<app::services::ServiceDishImages> m_dishes;
 
-    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path); }
+    QString url(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+    }
 
     // Items showing `sources` in a window of a fresh engine (with the provider); their statuses
     // once none is loading.
@@ -108,12 +110,14 @@ class PictureTest : public QObject {
             QList<int> out;
             for (int i = 0; i < sources.size(); ++i) {
                 QQuickItem* image = nullptr;
-                QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem*, image), Q_ARG(int, i));
+                QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem*, image),
+                                          Q_ARG(int, i));
                 out << (image ? image->property("status").toInt() : -1);
             }
             return out;
         };
-        (void)QTest::qWaitFor([&] { return !statuses().contains(Loading) && !statuses().contains(-1); }, 5000);
+        (void)QTest::qWaitFor(
+            [&] { return !statuses().contains(Loading) && !statuses().contains(-1); }, 5000);
         return statuses();
     }
 
@@ -121,8 +125,8 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
         m_server = std::make_unique<QHttpServer>();
-        for (const auto& [path, colour] : std::map<QString, QColor>{{"/red.png", QColor("#c0392b")},
-                                                                     {"/green.png", QColor("#1e8449")}}) {
+        for (const auto& [path, colour] : std::map<QString, QColor>{
+                 {"/red.png", QColor("#c0392b")}, {"/green.png", QColor("#1e8449")}}) {
             const QByteArray png = dishPicture(colour);
             m_server->route(path, [this, path = path, png] {
                 ++m_requests[path];
@@ -157,7 +161,8 @@ private Q_SLOTS:
     void onePictureOneDownloadOneColour() {
         int announced = 0;
         std::string announcedUrl;
-        auto subscription = ServiceRegistry::instance().get<support::events::ToolsEventBus>()
+        auto subscription = ServiceRegistry::instance()
+                                .get<support::events::ToolsEventBus>()
                                 ->listen<app::services::EventDishImageLoaded>(
                                     [&](const app::services::EventDishImageLoaded& e) {
                                         ++announced;
@@ -169,8 +174,10 @@ private Q_SLOTS:
         QCOMPARE(m_requests["/red.png"], 1);
         QCOMPARE(m_requests["/green.png"], 1);
         QCOMPARE(announced, 2);
-        QCOMPARE(m_dishes->getColor(red.toStdString()), std::optional<std::uint32_t>(QColor("#c0392b").rgba()));
-        QCOMPARE(m_dishes->getColor(green.toStdString()), std::optional<std::uint32_t>(QColor("#1e8449").rgba()));
+        QCOMPARE(m_dishes->getColor(red.toStdString()),
+                 std::optional<std::uint32_t>(QColor("#c0392b").rgba()));
+        QCOMPARE(m_dishes->getColor(green.toStdString()),
+                 std::optional<std::uint32_t>(QColor("#1e8449").rgba()));
 
         QCOMPARE(show({red}), (QList<int>{Ready}));
         QCOMPARE(m_requests["/red.png"], 1);
@@ -184,7 +191,8 @@ private Q_SLOTS:
         QTest::newRow("not a picture") << url("/garbage.png") << "/garbage.png";
         QTest::newRow("a local file") << QStringLiteral("file:///etc/hostname") << "";
         QTest::newRow("no scheme") << QStringLiteral("red.png") << "";
-        QTest::newRow("another scheme") << QStringLiteral("ftp://127.0.0.1:%1/red.png").arg(m_port) << "";
+        QTest::newRow("another scheme")
+            << QStringLiteral("ftp://127.0.0.1:%1/red.png").arg(m_port) << "";
         QTest::newRow("no host") << QStringLiteral("http:///red.png") << "";
     }
     void failuresEndInError() {
@@ -219,7 +227,8 @@ private Q_SLOTS:
             import QtQuick
             Image { property string address; source: "image://echo/" + encodeURIComponent(address) })",
                           QUrl(QStringLiteral("qrc:/test/Echo.qml")));
-        std::unique_ptr<QObject> image(component.createWithInitialProperties({{"address", address}}));
+        std::unique_ptr<QObject> image(
+            component.createWithInitialProperties({{"address", address}}));
         QVERIFY(image);
         QTRY_VERIFY(!echo->last.isEmpty());
         QCOMPARE(PictureImageProvider::urlOfId(echo->last), address);

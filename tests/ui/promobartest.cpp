@@ -47,13 +47,15 @@ namespace {
 std::vector<Recommendation> dishes(int count) {
     std::vector<Recommendation> out;
     for (int i = 1; i <= count; ++i)
-        out.push_back(Recommendation::fromJson(Json{{"name", "Блюдо " + std::to_string(i)}, {"price", 100 * i}}));
+        out.push_back(Recommendation::fromJson(
+            Json{{"name", "Блюдо " + std::to_string(i)}, {"price", 100 * i}}));
     return out;
 }
 
 std::vector<Promotion> promotions(int count) {
     std::vector<Promotion> out;
-    for (int i = 1; i <= count; ++i) out.push_back(Promotion::fromJson(Json{{"name", "Акция " + std::to_string(i)}}));
+    for (int i = 1; i <= count; ++i)
+        out.push_back(Promotion::fromJson(Json{{"name", "Акция " + std::to_string(i)}}));
     return out;
 }
 
@@ -64,7 +66,8 @@ QString describe(const std::vector<promo::PromoBarItem>& items) {
             out << QString::fromStdString(item.promotion->name());
         } else {
             QStringList names;
-            for (const auto& d : item.group) names << QString::fromStdString(d.name()).remove("Блюдо ");
+            for (const auto& d : item.group)
+                names << QString::fromStdString(d.name()).remove("Блюдо ");
             out << "[" + names.join(",") + "]";
         }
     }
@@ -79,9 +82,11 @@ promo::PromoNameStyle plainStyle(qreal size, std::optional<qreal> lineHeight = 1
     return style;
 }
 
-std::vector<promo::PromoNameSpan> spans(std::initializer_list<std::pair<const char*, TextItemType>> parts) {
+std::vector<promo::PromoNameSpan> spans(
+    std::initializer_list<std::pair<const char*, TextItemType>> parts) {
     std::vector<promo::PromoNameSpan> out;
-    for (const auto& [text, kind] : parts) out.push_back({QString::fromUtf8(text), kind, Qt::white});
+    for (const auto& [text, kind] : parts)
+        out.push_back({QString::fromUtf8(text), kind, Qt::white});
     return out;
 }
 
@@ -99,7 +104,10 @@ class PromoBarTest : public QObject {
     QList<QQmlError> qmlWarnings;
 
     std::string url(const char* path) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(QLatin1String(path)).toStdString();
+        return QStringLiteral("http://127.0.0.1:%1%2")
+            .arg(m_port)
+            .arg(QLatin1String(path))
+            .toStdString();
     }
 
     std::unique_ptr<QQuickView> bar(Json context, QSize size = {540, 600}) {
@@ -120,7 +128,8 @@ private Q_SLOTS:
         const QByteArray banner = promotest::bannerPicture(QColor("#6c3483"), QColor("#f5cba7"));
         m_server->route("/red.png", [red] { return QHttpServerResponse("image/png", red); });
         m_server->route("/blue.png", [blue] { return QHttpServerResponse("image/png", blue); });
-        m_server->route("/banner.png", [banner] { return QHttpServerResponse("image/png", banner); });
+        m_server->route("/banner.png",
+                        [banner] { return QHttpServerResponse("image/png", banner); });
         m_port = m_server->listen(QHostAddress::LocalHost, 0);
         QVERIFY(m_port != 0);
     }
@@ -130,7 +139,8 @@ private Q_SLOTS:
         contexts = std::make_shared<app::services::ServiceAppContext>();
         ServiceRegistry::instance().registerSingleton(contexts);
         pictures = std::make_shared<app::services::ServiceDishImages>(
-            (m_dir.path() + "/cache").toStdString(), [] { return std::optional<std::string>("color_right"); });
+            (m_dir.path() + "/cache").toStdString(),
+            [] { return std::optional<std::string>("color_right"); });
         ServiceRegistry::instance().registerSingleton(pictures);
         qmlWarnings.clear();
     }
@@ -160,16 +170,17 @@ private Q_SLOTS:
         QFETCH(int, recommendations);
         QFETCH(int, promotions);
         QFETCH(QString, pages);
-        QCOMPARE(describe(promo::initAllItems(dishes(recommendations), ::promotions(promotions))), pages);
+        QCOMPARE(describe(promo::initAllItems(dishes(recommendations), ::promotions(promotions))),
+                 pages);
     }
 
     void endlessPager_data() {
         QTest::addColumn<int>("n");
         QTest::addColumn<double>("position");
-        QTest::addColumn<int>("item");      // itemAt(trunc(position))
-        QTest::addColumn<int>("index");     // indexForPosition
-        QTest::addColumn<int>("jump");      // advance: −1 none
-        QTest::addColumn<int>("to");        // advance: −1 no advance
+        QTest::addColumn<int>("item");   // itemAt(trunc(position))
+        QTest::addColumn<int>("index");  // indexForPosition
+        QTest::addColumn<int>("jump");   // advance: −1 none
+        QTest::addColumn<int>("to");     // advance: −1 no advance
         QTest::newRow("start of four") << 4 << 40.0 << 0 << 0 << -1 << 41;
         QTest::newRow("half way rounds down") << 4 << 40.5 << 0 << 0 << -1 << 41;
         QTest::newRow("past half way") << 4 << 40.51 << 0 << 1 << -1 << 41;
@@ -195,7 +206,9 @@ private Q_SLOTS:
         const auto step = PromoPager::advance(position, n);
         QCOMPARE(step ? step->animateTo : -1, to);
         QCOMPARE(step && step->jumpTo ? *step->jumpTo : -1, jump);
-        if (step && step->jumpTo) QCOMPARE(PromoPager::itemAt(*step->jumpTo, n), PromoPager::itemAt((long long)position, n));
+        if (step && step->jumpTo)
+            QCOMPARE(PromoPager::itemAt(*step->jumpTo, n),
+                     PromoPager::itemAt((long long)position, n));
         QCOMPARE(PromoPager::startPage(n), n > 1 ? 10 * n : 0);
     }
 
@@ -209,13 +222,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expect");  // "base", "between", "half"
         QTest::newRow("short name fits") << "СКИДКА" << 30.0 << 3 << QSizeF(400, 200) << "base";
         QTest::newRow("long name shrinks")
-            << "ДВОЙНЫЕ БАЛЛЫ ЗА КАЖДЫЙ ЗАКАЗ С ПЯТНАДЦАТИ ДО СЕМНАДЦАТИ ЧАСОВ ПО БУДНЯМ" << 40.0 << 3
-            << QSizeF(420, 200) << "between";
-        QTest::newRow("two-line limit") << "ДЕСЕРТ В ПОДАРОК ПРИ ЗАКАЗЕ ОТ 2 000 ₽" << 36.0 << 2 << QSizeF(260, 400)
-                                        << "between";
-        QTest::newRow("fractional base") << "СУП ДНЯ И ХЛЕБ СВОЕЙ ВЫПЕЧКИ" << 27.5 << 3 << QSizeF(150, 90) << "between";
-        QTest::newRow("nothing fits: half, cut") << "ОЧЕНЬ ДЛИННОЕ НАЗВАНИЕ АКЦИИ ДЛЯ КРОШЕЧНОЙ КАРТОЧКИ"
-                                                 << 40.0 << 2 << QSizeF(60, 20) << "half";
+            << "ДВОЙНЫЕ БАЛЛЫ ЗА КАЖДЫЙ ЗАКАЗ С ПЯТНАДЦАТИ ДО СЕМНАДЦАТИ ЧАСОВ ПО БУДНЯМ" << 40.0
+            << 3 << QSizeF(420, 200) << "between";
+        QTest::newRow("two-line limit")
+            << "ДЕСЕРТ В ПОДАРОК ПРИ ЗАКАЗЕ ОТ 2 000 ₽" << 36.0 << 2
+            << QSizeF(260, 400) << "between";
+        QTest::newRow("fractional base")
+            << "СУП ДНЯ И ХЛЕБ СВОЕЙ ВЫПЕЧКИ" << 27.5 << 3 << QSizeF(150, 90) << "between";
+        QTest::newRow("nothing fits: half, cut")
+            << "ОЧЕНЬ ДЛИННОЕ НАЗВАНИЕ АКЦИИ ДЛЯ КРОШЕЧНОЙ КАРТОЧКИ" << 40.0 << 2 << QSizeF(60, 20)
+            << "half";
     }
     void promotionNameIsFitted() {
         QFETCH(QString, name);
@@ -259,7 +275,11 @@ private Q_SLOTS:
         QCOMPARE(boxes.size(), std::size_t(1));
         QVERIFY(boxes[0].kind == TextItemType::general);
         QCOMPARE(boxes[0].rect.left(), -6.0);  // the earlier, plain "СКИДКА"
-        QFontMetricsF metrics([&] { QFont f = style.font; f.setPixelSize(20); return f; }());
+        QFontMetricsF metrics([&] {
+            QFont f = style.font;
+            f.setPixelSize(20);
+            return f;
+        }());
         QVERIFY(qAbs(boxes[0].rect.width() - (metrics.horizontalAdvance("СКИДКА") + 12)) < 2);
         QCOMPARE(boxes[0].rect.top(), 0.0);
         QCOMPARE(boxes[0].rect.height(), 30.0);
@@ -327,19 +347,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("size");
         QTest::addColumn<QString>("price");
         QTest::newRow("weight with unit")
-            << Json{{"name", "Сырники"}, {"price", 290}, {"weight", 350}, {"weightType", "г"}} << false
-            << "Сырники" << "350 г" << "290";
-        QTest::newRow("fraction without unit") << Json{{"name", "Квас"}, {"price", "99.9"}, {"weight", 0.5}}
-                                               << false << "Квас" << "0.50" << "99.90";
-        QTest::newRow("nothing: the price takes the row") << Json{{"name", "Чай"}, {"price", 0}} << false << "Чай"
-                                                          << "" << "0";
-        QTest::newRow("unit without weight") << Json{{"name", "Морс"}, {"price", 1290}, {"weightType", "мл"}}
-                                             << false << "Морс" << " мл" << "1 290";
-        QTest::newRow("exact decimal price") << Json{{"name", "Торт"}, {"price", "299.90"}} << false << "Торт"
-                                             << "" << "299.90";
+            << Json{{"name", "Сырники"}, {"price", 290}, {"weight", 350}, {"weightType", "г"}}
+            << false << "Сырники"
+            << "350 г"
+            << "290";
+        QTest::newRow("fraction without unit")
+            << Json{{"name", "Квас"}, {"price", "99.9"}, {"weight", 0.5}} << false << "Квас"
+            << "0.50"
+            << "99.90";
+        QTest::newRow("nothing: the price takes the row")
+            << Json{{"name", "Чай"}, {"price", 0}} << false << "Чай"
+            << ""
+            << "0";
+        QTest::newRow("unit without weight")
+            << Json{{"name", "Морс"}, {"price", 1290}, {"weightType", "мл"}} << false << "Морс"
+            << " мл"
+            << "1 290";
+        QTest::newRow("exact decimal price")
+            << Json{{"name", "Торт"}, {"price", "299.90"}} << false << "Торт"
+            << ""
+            << "299.90";
         QTest::newRow("upper-cased, price in the name kept together")
             << Json{{"name", "Сет за 1 200 ₽"}, {"price", 1200}} << true
-            << QString::fromUtf8("СЕТ ЗА 1\u00A0200\u00A0₽") << "" << "1 200";
+            << QString::fromUtf8("СЕТ ЗА 1\u00A0200\u00A0₽") << ""
+            << "1 200";
     }
     void cardTexts() {
         QFETCH(Json, dish);
@@ -371,33 +402,56 @@ private Q_SLOTS:
 
         const QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
         const auto m = promo::RecommendationMetrics::of(200, false, 1.0);
-        const std::vector<QString> names{"ЧАЙ", "СЫРНИКИ СО СМЕТАНОЙ", "КВАС", "МЕДОВИК ДОМАШНИЙ С ГРЕЦКИМИ ОРЕХАМИ И ВАРЁНОЙ СГУЩЁНКОЙ ПО РЕЦЕПТУ БАБУШКИ"};
+        const std::vector<QString> names{
+            "ЧАЙ", "СЫРНИКИ СО СМЕТАНОЙ", "КВАС",
+            "МЕДОВИК ДОМАШНИЙ С ГРЕЦКИМИ ОРЕХАМИ И ВАРЁНОЙ СГУЩЁНКОЙ ПО РЕЦЕПТУ БАБУШКИ"};
         std::vector<qreal> own;
-        for (const auto& n : names) own.push_back(promo::fitDishNameSize(n, font, 7.0 / 6, m.nameBox, 12 * m.unit));
+        for (const auto& n : names)
+            own.push_back(promo::fitDishNameSize(n, font, 7.0 / 6, m.nameBox, 12 * m.unit));
         QCOMPARE(own[0], std::floor(12 * m.unit));
         QVERIFY(own[3] < own[0]);
-        QCOMPARE(promo::groupDishNameSize(names, font, 7.0 / 6, m.nameBox, 12 * m.unit), *std::min_element(own.begin(), own.end()));
+        QCOMPARE(promo::groupDishNameSize(names, font, 7.0 / 6, m.nameBox, 12 * m.unit),
+                 *std::min_element(own.begin(), own.end()));
         // Never below 10, never above 40.
-        QCOMPARE(promo::fitDishNameSize(QString(200, 'W'), font, 7.0 / 6, QSizeF(20, 10), 30), 10.0);
+        QCOMPARE(promo::fitDishNameSize(QString(200, 'W'), font, 7.0 / 6, QSizeF(20, 10), 30),
+                 10.0);
         QCOMPARE(promo::fitDishNameSize("A", font, 7.0 / 6, QSizeF(2000, 2000), 90), 40.0);
     }
 
     void cardColours_data() {
         QTest::addColumn<QString>("preset");
         QTest::addColumn<QString>("theme");
-        QTest::addColumn<QString>("extra");  // general_config.config keys
+        QTest::addColumn<QString>("extra");      // general_config.config keys
         QTest::addColumn<QStringList>("roles");  // name, size, price, currency
-        QTest::newRow("basic") << "basic" << "light" << "" << QStringList{"basic_3", "dark_1", "general", "dark_1"};
-        QTest::newRow("classic") << "classic" << "dark" << "" << QStringList{"basic_2", "dark_1", "general", "dark_1"};
-        QTest::newRow("modern light") << "modern" << "light" << "" << QStringList{"basic_1", "basic_2", "secondary", "basic_2"};
-        QTest::newRow("modern dark") << "modern" << "dark" << "" << QStringList{"basic_3", "basic_2", "basic_3", "basic_2"};
-        QTest::newRow("price colour set") << "basic" << "light" << R"("product_list_price_text_color": "#ff123456")"
-                                          << QStringList{"basic_3", "dark_1", "#ff123456", "dark_1"};
+        QTest::newRow("basic") << "basic"
+                               << "light"
+                               << "" << QStringList{"basic_3", "dark_1", "general", "dark_1"};
+        QTest::newRow("classic") << "classic"
+                                 << "dark"
+                                 << "" << QStringList{"basic_2", "dark_1", "general", "dark_1"};
+        QTest::newRow("modern light")
+            << "modern"
+            << "light"
+            << "" << QStringList{"basic_1", "basic_2", "secondary", "basic_2"};
+        QTest::newRow("modern dark")
+            << "modern"
+            << "dark"
+            << "" << QStringList{"basic_3", "basic_2", "basic_3", "basic_2"};
+        QTest::newRow("price colour set")
+            << "basic"
+            << "light"
+            << R"("product_list_price_text_color": "#ff123456")"
+            << QStringList{"basic_3", "dark_1", "#ff123456", "dark_1"};
         QTest::newRow("dish background, basic")
-            << "basic" << "light" << R"("background_dish": "color_right", "product_list_price_text_color": "#ff123456")"
+            << "basic"
+            << "light"
+            << R"("background_dish": "color_right", "product_list_price_text_color": "#ff123456")"
             << QStringList{"basic_3", "dark_1", "basic_3", "basic_3"};
-        QTest::newRow("dish background, classic") << "classic" << "light" << R"("background_dish": "#ff00ff00")"
-                                                  << QStringList{"basic_2", "dark_1", "general", "dark_1"};
+        QTest::newRow("dish background, classic")
+            << "classic"
+            << "light"
+            << R"("background_dish": "#ff00ff00")"
+            << QStringList{"basic_2", "dark_1", "general", "dark_1"};
     }
     void cardColours() {
         QFETCH(QString, preset);
@@ -413,7 +467,8 @@ private Q_SLOTS:
         const auto design = ui->design();
         const auto colour = [&](const QString& role) {
             if (role.startsWith('#')) return QColor::fromString(role);
-            const auto argb = design->colorSwitch(role.toStdString(), role.toStdString(), role.toStdString());
+            const auto argb =
+                design->colorSwitch(role.toStdString(), role.toStdString(), role.toStdString());
             return QColor::fromRgba(argb.value_or(0));
         };
         const auto c = promo::RecommendationColors::of(*design);
@@ -425,7 +480,8 @@ private Q_SLOTS:
 
     void itemsModelChangesOnlyWhatDiffers() {
         promo::PromoItemsModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
@@ -449,7 +505,8 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 3);
         QCOMPARE(removed.count(), 2);
         QCOMPARE(reset.count(), 0);
-        QCOMPARE(model.data(model.index(2), promo::PromoItemsModel::NameRole).toString(), QString("Акция 3"));
+        QCOMPARE(model.data(model.index(2), promo::PromoItemsModel::NameRole).toString(),
+                 QString("Акция 3"));
     }
 
     // --- the bar on screen -------------------------------------------------------------
@@ -472,10 +529,12 @@ private Q_SLOTS:
         QFETCH(bool, swipeable);
         Json recs = Json::array();
         for (int i = 0; i < recommendations; ++i)
-            recs.push_back(promotest::dish("Блюдо " + std::to_string(i), 100, 200, "г", url("/red.png")));
+            recs.push_back(
+                promotest::dish("Блюдо " + std::to_string(i), 100, 200, "г", url("/red.png")));
         Json promos = Json::array();
         for (int i = 0; i < promotions; ++i)
-            promos.push_back(promotest::promotion("Акция @GENERAL@" + std::to_string(i) + "@GENERAL@", url("/banner.png")));
+            promos.push_back(promotest::promotion(
+                "Акция @GENERAL@" + std::to_string(i) + "@GENERAL@", url("/banner.png")));
         auto v = bar(promotest::barContext(recs, promos));
         QVERIFY(v);
         auto* root = v->rootObject();
@@ -500,7 +559,8 @@ private Q_SLOTS:
             QVERIFY(cards[0]->width() > 0);
             QCOMPARE(cards[0]->width(), model->quadCardWidth());
             auto* group = cards[0]->parentItem();
-            QVERIFY(qAbs(cards[0]->y() - (group->height() - 2 * cards[0]->height() - 10 * v->height() / 768.0)) < 1);
+            QVERIFY(qAbs(cards[0]->y() - (group->height() - 2 * cards[0]->height() -
+                                          10 * v->height() / 768.0)) < 1);
         }
         if (promotions == 1 && recommendations == 0) {
             auto* name = uitest::findVisible(root, "promoName");
@@ -539,9 +599,11 @@ private Q_SLOTS:
     void failedPromotionPictureLeavesTheBar() {
         uitest::LogLines lines;
         int announced = 0;
-        auto subscription = ServiceRegistry::instance().get<support::events::ToolsEventBus>()
-                                ->listen<app::models::EventAppContextChanged>(
-                                    [&](const app::models::EventAppContextChanged&) { ++announced; });
+        auto subscription =
+            ServiceRegistry::instance()
+                .get<support::events::ToolsEventBus>()
+                ->listen<app::models::EventAppContextChanged>(
+                    [&](const app::models::EventAppContextChanged&) { ++announced; });
         const std::string broken = url("/gone.png");
         Json promos = Json::array({promotest::promotion("Сломанная", broken),
                                    promotest::promotion("Целая", url("/banner.png"))});
@@ -563,10 +625,11 @@ private Q_SLOTS:
     // Cards take their dish's colour once its picture is in, one recolour per card; every name
     // of the bar is drawn in the bar's one size.
     void cardsTakeTheirDishColour() {
-        Json recs = Json::array({promotest::dish("Сырники со сметаной", 290, 180, "г", url("/red.png")),
-                                 promotest::dish("Чай", 190, 400, "мл", url("/blue.png")),
-                                 promotest::dish("Медовик домашний с грецкими орехами", 320, 150, "г", url("/red.png")),
-                                 promotest::dish("Квас", 150, 500, "мл", "")});
+        Json recs = Json::array(
+            {promotest::dish("Сырники со сметаной", 290, 180, "г", url("/red.png")),
+             promotest::dish("Чай", 190, 400, "мл", url("/blue.png")),
+             promotest::dish("Медовик домашний с грецкими орехами", 320, 150, "г", url("/red.png")),
+             promotest::dish("Квас", 150, 500, "мл", "")});
         auto v = bar(promotest::barContext(recs, Json::array()));
         QVERIFY(v);
         auto* root = v->rootObject();
@@ -578,7 +641,8 @@ private Q_SLOTS:
         };
         collect(root);
         QCOMPARE(cards.size(), 4);
-        const QColor plain = QColor::fromRgba(ui->design()->colorSwitch("plain_1", "plain_1", "plain_1").value_or(0));
+        const QColor plain = QColor::fromRgba(
+            ui->design()->colorSwitch("plain_1", "plain_1", "plain_1").value_or(0));
         QTRY_COMPARE(cards[0]->property("color").value<QColor>(), QColor("#b03a2e"));
         QTRY_COMPARE(cards[1]->property("color").value<QColor>(), QColor("#2e86c1"));
         QTRY_COMPARE(cards[2]->property("color").value<QColor>(), QColor("#b03a2e"));
@@ -591,7 +655,8 @@ private Q_SLOTS:
         QVERIFY(model->nameFontSize() >= 10);
         for (auto* card : cards) {
             auto* name = uitest::find(card, "dishName");
-            QCOMPARE(name->property("font").value<QFont>().pixelSize(), qRound(model->nameFontSize()));
+            QCOMPARE(name->property("font").value<QFont>().pixelSize(),
+                     qRound(model->nameFontSize()));
         }
     }
 };

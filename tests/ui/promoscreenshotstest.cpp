@@ -10,12 +10,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "testsupport/LinkTestSupport.h"
 #include "PromoFixtures.h"
 #include "UiTestSupport.h"
 #include "app/config/Config.h"
 #include "app/services/assets/ServiceDishImages.h"
 #include "app/services/intake/ServiceAppContext.h"
+#include "testsupport/LinkTestSupport.h"
+#include "testsupport/SourcePaths.h"
 #include "ui/shell/PictureImageProvider.h"
 
 using namespace vitrel;
@@ -32,7 +33,10 @@ class PromoScreenshotsTest : public QObject {
     std::shared_ptr<app::services::ServiceAppContext> contexts;
 
     std::string url(const char* file) const {
-        return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(QLatin1String(file)).toStdString();
+        return QStringLiteral("http://127.0.0.1:%1/%2")
+            .arg(m_port)
+            .arg(QLatin1String(file))
+            .toStdString();
     }
 
     Json context(const QString& state) const {
@@ -44,20 +48,26 @@ class PromoScreenshotsTest : public QObject {
             promotest::dish("Пирожок с капустой", 90, 0, "", url("pirozhok.png")),
         });
         const Json rich = promotest::promotion(
-            "!code!ЩИ20!code! Скидка 20% на все супы @GENERAL@по будням@GENERAL@ и @SECONDARY@выходным@SECONDARY@",
+            "!code!ЩИ20!code! Скидка 20% на все супы @GENERAL@по будням@GENERAL@ и "
+            "@SECONDARY@выходным@SECONDARY@",
             url("banner-soup.png"), Json::array({"скидка", "до 31 мая"}));
-        if (state == "dishes") return promotest::barContext(Json::array({dishes[0], dishes[1], dishes[2], dishes[3]}), Json::array());
-        if (state == "two-dishes") return promotest::barContext(Json::array({dishes[2], dishes[4]}), Json::array());
+        if (state == "dishes")
+            return promotest::barContext(Json::array({dishes[0], dishes[1], dishes[2], dishes[3]}),
+                                         Json::array());
+        if (state == "two-dishes")
+            return promotest::barContext(Json::array({dishes[2], dishes[4]}), Json::array());
         if (state == "dish") return promotest::barContext(Json::array({dishes[1]}), Json::array());
         if (state == "promotion") return promotest::barContext(Json::array(), Json::array({rich}));
         if (state == "stub")
-            return promotest::barContext(Json::array(), Json::array({promotest::promotion(
-                                                            "Десерт в подарок\\nпри заказе от @SECONDARY@2 000 ₽@SECONDARY@", "",
-                                                            Json::array({"подарок"}))}));
+            return promotest::barContext(
+                Json::array(), Json::array({promotest::promotion("Десерт в подарок\\nпри заказе от "
+                                                                 "@SECONDARY@2 000 ₽@SECONDARY@",
+                                                                 "", Json::array({"подарок"}))}));
         if (state == "pages") {
             Json promos = Json::array({rich});
             for (int i = 1; i <= 5; ++i)
-                promos.push_back(promotest::promotion("Акция " + std::to_string(i), url("banner-dessert.png")));
+                promos.push_back(
+                    promotest::promotion("Акция " + std::to_string(i), url("banner-dessert.png")));
             return promotest::barContext(dishes, promos);
         }
         return nullptr;
@@ -77,7 +87,8 @@ private Q_SLOTS:
             {"banner-dessert.png", promotest::bannerPicture(QColor("#6c3483"), QColor("#f5cba7"))},
         };
         for (const auto& [file, bytes] : files)
-            m_server->route("/" + file, [bytes = bytes] { return QHttpServerResponse("image/png", bytes); });
+            m_server->route("/" + file,
+                            [bytes = bytes] { return QHttpServerResponse("image/png", bytes); });
         m_port = m_server->listen(QHostAddress::LocalHost, 0);
         QVERIFY(m_port != 0);
     }
@@ -85,13 +96,15 @@ private Q_SLOTS:
     void init() {
         link = std::make_unique<linktest::LinkEnvironment>("http://127.0.0.1:9");
         ui = std::make_unique<uitest::UiEnvironment>();
-        support::registry::ServiceRegistry::instance().get<app::config::Config>()->assetsDir = VITREL_ASSETS;
+        support::registry::ServiceRegistry::instance().get<app::config::Config>()->assetsDir =
+            vitrel::testsupport::assetsDir().toStdString();
         contexts = std::make_shared<app::services::ServiceAppContext>();
         support::registry::ServiceRegistry::instance().registerSingleton(contexts);
         // The dish colour is taken from the bottom-right corner of each picture.
         support::registry::ServiceRegistry::instance().registerSingleton(
-            std::make_shared<app::services::ServiceDishImages>((m_dir.path() + "/cache").toStdString(),
-                                                               [] { return std::optional<std::string>("color_right"); }));
+            std::make_shared<app::services::ServiceDishImages>(
+                (m_dir.path() + "/cache").toStdString(),
+                [] { return std::optional<std::string>("color_right"); }));
     }
     void cleanup() {
         QTRY_COMPARE(ui::shell::PictureFetches::instance().running(), std::size_t(0));
@@ -109,7 +122,8 @@ private Q_SLOTS:
             for (const char* preset : {"basic", "classic", "modern"})
                 for (const char* theme : {"light", "dark"})
                     for (const QSize size : {QSize(1024, 768), QSize(768, 768)})
-                        QTest::addRow("%s-%s-%s-%dx%d", state, preset, theme, size.width(), size.height())
+                        QTest::addRow("%s-%s-%s-%dx%d", state, preset, theme, size.width(),
+                                      size.height())
                             << state << preset << theme << size;
     }
     void states() {
@@ -131,7 +145,8 @@ private Q_SLOTS:
         // Stop the automatic advance so that the first page is what is seen.
         bar->property("model").value<QObject*>()->setProperty("advanceInterval", 3600000);
         auto* panel = uitest::find(root, "greetingPanel");
-        const QRectF panelRect = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+        const QRectF panelRect =
+            panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
         const QRectF barRect = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
         QVERIFY(panelRect.contains(barRect));
 
@@ -144,10 +159,17 @@ private Q_SLOTS:
                 const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
                 // Cards of the page on screen (neighbours lie beside it, clipped away) stay inside.
                 if (r.intersects(barRect))
-                    QVERIFY2(barRect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(r),
-                             qPrintable(QStringLiteral("card %1,%2 %3x%4 outside the bar %5,%6 %7x%8")
-                                            .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
-                                            .arg(barRect.x()).arg(barRect.y()).arg(barRect.width()).arg(barRect.height())));
+                    QVERIFY2(
+                        barRect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(r),
+                        qPrintable(QStringLiteral("card %1,%2 %3x%4 outside the bar %5,%6 %7x%8")
+                                       .arg(r.x())
+                                       .arg(r.y())
+                                       .arg(r.width())
+                                       .arg(r.height())
+                                       .arg(barRect.x())
+                                       .arg(barRect.y())
+                                       .arg(barRect.width())
+                                       .arg(barRect.height())));
             }
             for (auto* child : item->childItems()) check(child);
         };

@@ -17,14 +17,15 @@
 #include "support/logging/Log.h"
 #include "support/logging/LoggerSetup.h"
 #include "support/secrets/SecretProtector.h"
+#include "testsupport/SourcePaths.h"
 #include "ui/debug/DebugOverlaySource.h"
 #include "ui/debug/DebugPayloadHandle.h"
 #include "ui/debug/LogEntriesModel.h"
 #include "ui/debug/ScreenDebugModel.h"
-#include "ui/debug/WidgetDebugDataModel.h"
-#include "ui/shell/UiPaths.h"
 #include "ui/debug/ScreenLogsModel.h"
+#include "ui/debug/WidgetDebugDataModel.h"
 #include "ui/debug/WidgetToolsFigmaModel.h"
+#include "ui/shell/UiPaths.h"
 
 using namespace vitrel;
 using app::branding::ServiceMirvelBuildConfig;
@@ -57,8 +58,10 @@ class ScreenDebugTest : public QObject {
         auto storage = f->link->storage;
         r.registerSingleton(std::make_shared<support::debug::ServiceMirvelDebug>(
             storage, std::make_shared<support::debug::SlowRequests>()));
-        r.registerSingleton(std::make_shared<ServiceMirvelBuildConfig>(VITREL_ASSETS));
-        auto figma = std::make_shared<support::figma::ToolsFigma>(storage, f->backend.server.baseUrl());
+        r.registerSingleton(std::make_shared<ServiceMirvelBuildConfig>(
+            vitrel::testsupport::assetsDir().toStdString()));
+        auto figma =
+            std::make_shared<support::figma::ToolsFigma>(storage, f->backend.server.baseUrl());
         figma->init("figd_test_token_0000000000000000000000000000");
         r.registerSingleton(figma);
         support::logging::setDataFolder(f->link->folder());
@@ -130,14 +133,16 @@ private Q_SLOTS:
         QTRY_VERIFY(item("preset_classic"));
         QTest::qWait(400);  // the page's entry transition
         uitest::tap(item("preset_classic"));
-        QTRY_COMPARE(item("currentPreset")->property("text").toString(), QString("Current preset: classic"));
+        QTRY_COMPARE(item("currentPreset")->property("text").toString(),
+                     QString("Current preset: classic"));
         QCOMPARE(item("preset_classic")->property("fill").value<QColor>(), QColor("#2e7d32"));
         QCOMPARE(item("preset_Default")->property("fill").value<QColor>(), QColor(Qt::transparent));
         uitest::tap(item("preset_Default"));
         QTRY_VERIFY(!f->ui->design()->designConfigType());
 
         uitest::tap(item("theme_dark"));
-        QTRY_COMPARE(item("currentTheme")->property("text").toString(), QString("Current theme: dark"));
+        QTRY_COMPARE(item("currentTheme")->property("text").toString(),
+                     QString("Current theme: dark"));
         uitest::screenshot(f->view.get(), "debug_screen");
         uitest::tap(item("theme_Default"));
 
@@ -146,7 +151,9 @@ private Q_SLOTS:
         uitest::tap(item("useDefaultConfig_switch"));
         QTRY_VERIFY(!item("loadConfig"));
         QVERIFY(!item("debugUrl"));
-        QVERIFY(ServiceRegistry::instance().get<support::debug::ServiceMirvelDebug>()->isUseDefaultConfig());
+        QVERIFY(ServiceRegistry::instance()
+                    .get<support::debug::ServiceMirvelDebug>()
+                    ->isUseDefaultConfig());
         uitest::tap(item("useDefaultConfig_switch"));
         QTRY_VERIFY(item("loadConfig"));
         QVERIFY(!item("builtInConfig"));
@@ -157,27 +164,34 @@ private Q_SLOTS:
         QVERIFY(savedLogs);
         // Tapped only once the scroll has brought the whole switch into view.
         QTRY_VERIFY(savedLogs->mapToItem(flick, QPointF(0, 0)).y() >= 0 &&
-                    savedLogs->mapToItem(flick, QPointF(0, savedLogs->height())).y() <= flick->height());
+                    savedLogs->mapToItem(flick, QPointF(0, savedLogs->height())).y() <=
+                        flick->height());
         uitest::tap(savedLogs);
-        QTRY_VERIFY(ServiceRegistry::instance().get<support::debug::ServiceMirvelDebug>()->isSavedLogsInFile());
+        QTRY_VERIFY(ServiceRegistry::instance()
+                        .get<support::debug::ServiceMirvelDebug>()
+                        ->isSavedLogsInFile());
     }
 
     void loadingAConfigKeepsTheSecretProtected() {
         setUpDebug("");
         const QByteArray config = R"({"general_config":{"config":{"preset":"modern"}}})";
         f->backend.server.handler = [&](const linktest::SeenRequest& r) {
-            if (r.header("Authorization") != "Api-Key right") return linktest::Answer::json("{}", 401);
+            if (r.header("Authorization") != "Api-Key right")
+                return linktest::Answer::json("{}", 401);
             return linktest::Answer::json(config.toStdString());
         };
         ui::debug::ScreenDebugModel model;
         // https is forced on the configuration source; the fake speaks plain http, so the first
         // try fails and changes nothing.
-        auto failed = uitest::start(model.load(QString::fromStdString(f->backend.server.baseUrl()) + "/cfg", "Api-Key wrong"));
+        auto failed = uitest::start(model.load(
+            QString::fromStdString(f->backend.server.baseUrl()) + "/cfg", "Api-Key wrong"));
         QTRY_VERIFY(failed->done);
         QVERIFY(!ServiceMirvelBuildConfig::useDebugUrl());
         QVERIFY(!model.builtInConfigVisible());
         QVERIFY(!f->link->storage->getStringNullable(ServiceMirvelBuildConfig::keyDebugSecret));
-        QVERIFY(!f->link->logs->matching("Failed update build config", support::logging::Level::Error).empty());
+        QVERIFY(
+            !f->link->logs->matching("Failed update build config", support::logging::Level::Error)
+                 .empty());
         QCOMPARE(f->link->toaster->errors,
                  std::vector<std::string>{"Не удалось обновить build config. Ошибка в логах"});
         QVERIFY(f->link->logs->all().find("Api-Key wrong") == std::string::npos);
@@ -188,7 +202,8 @@ private Q_SLOTS:
         ServiceMirvelBuildConfig::setUseDebugUrl(true);
         auto protector = ServiceRegistry::instance().get<support::secrets::SecretProtector>();
         f->link->storage->putString(ServiceMirvelBuildConfig::keyDebugUrl, "https://cfg.test/x");
-        f->link->storage->putString(ServiceMirvelBuildConfig::keyDebugSecret, protector->protect("Api-Key s3"));
+        f->link->storage->putString(ServiceMirvelBuildConfig::keyDebugSecret,
+                                    protector->protect("Api-Key s3"));
         openDebugScreen();
         QTRY_COMPARE(top(), QString("ScreenDebug"));
         QTRY_VERIFY(item("builtInConfig"));
@@ -207,11 +222,14 @@ private Q_SLOTS:
         setUpDebug("");
         support::logging::registerLogger(false);
         for (int i = 0; i < 40; ++i)
-            support::logging::log(support::logging::Level::Info, "ToolsStorage get[key" + std::to_string(i) + "]");
-        support::logging::log(support::logging::Level::Info,
-                              R"(Request => [GET https://h.test/api/v1/tasks] headers[{"authorization":"***"}] data[])");
-        support::logging::log(support::logging::Level::Error,
-                              R"(Request <= [GET https://h.test/api/v1/tasks] ERROR 500 headers[{}] [GET https://h.test/api/v1/tasks] code[500] data[{"message":"backend failure"}])");
+            support::logging::log(support::logging::Level::Info,
+                                  "ToolsStorage get[key" + std::to_string(i) + "]");
+        support::logging::log(
+            support::logging::Level::Info,
+            R"(Request => [GET https://h.test/api/v1/tasks] headers[{"authorization":"***"}] data[])");
+        support::logging::log(
+            support::logging::Level::Error,
+            R"(Request <= [GET https://h.test/api/v1/tasks] ERROR 500 headers[{}] [GET https://h.test/api/v1/tasks] code[500] data[{"message":"backend failure"}])");
         support::logging::log(support::logging::Level::Warning, "Link down: broker since 10:15:03");
         openDebugScreen();
         QTRY_COMPARE(top(), QString("ScreenDebug"));
@@ -226,7 +244,8 @@ private Q_SLOTS:
         const auto shownRows = model->entries()->rows();
         QVERIFY(shownRows.size() >= 2 && int(shownRows.size()) < model->totalCount());
         for (const auto& row : shownRows)
-            QVERIFY(model->allEntries()[std::size_t(row.entry)].display.toLower().contains("request"));
+            QVERIFY(
+                model->allEntries()[std::size_t(row.entry)].display.toLower().contains("request"));
         const int requestRows = int(shownRows.size());
         QTRY_VERIFY(item("chip_0"));
         QCOMPARE(item("chip_0")->property("fill").value<QColor>(), QColor("#2e7d32"));
@@ -239,7 +258,9 @@ private Q_SLOTS:
         QTRY_COMPARE(model->entries()->rowCount(), requestRows);
         int failed = -1;
         for (int i = 0; i < model->entries()->rowCount() && failed < 0; ++i)
-            if (model->entries()->data(model->entries()->index(i), ui::debug::LogEntriesModel::ErrorRole).toBool())
+            if (model->entries()
+                    ->data(model->entries()->index(i), ui::debug::LogEntriesModel::ErrorRole)
+                    .toBool())
                 failed = i;
         QVERIFY(failed >= 0);
         model->toggle(failed);  // the failed request, opened with its tree
@@ -248,7 +269,8 @@ private Q_SLOTS:
         uitest::screenshot(f->view.get(), "logs_viewer_request");
 
         uitest::tap(item("logsExport"));
-        const QStringList files = QDir(QString::fromStdString(f->link->folder())).entryList({"logs-*.txt"});
+        const QStringList files =
+            QDir(QString::fromStdString(f->link->folder())).entryList({"logs-*.txt"});
         QCOMPARE(files.size(), 1);
         QFile file(QDir(QString::fromStdString(f->link->folder())).filePath(files[0]));
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -263,15 +285,22 @@ private Q_SLOTS:
         setUpDebug("");
         support::debug::DebugPayload payload("ScreenHome");
         payload.put("terminalId", std::string("t-42"));
-        payload.put("config", support::format::Json{{"data", {{"settings_pin", "***"}, {"session_timeout_minutes", 30}}}});
-        payload.put("context", support::format::Json{{"order", {{"items", {{{"name", "Latte"}, {"price", "3.50"}}, {{"name", "Bagel"}, {"price", "2.10"}}}}}}});
+        payload.put("config",
+                    support::format::Json{
+                        {"data", {{"settings_pin", "***"}, {"session_timeout_minutes", 30}}}});
+        payload.put("context",
+                    support::format::Json{{"order",
+                                           {{"items",
+                                             {{{"name", "Latte"}, {"price", "3.50"}},
+                                              {{"name", "Bagel"}, {"price", "2.10"}}}}}}});
         auto* handle = new ui::debug::DebugPayloadHandle(payload);
         f->navigator()->pushPage(ui::shell::uiUrl("debug/ScreenDebugData.qml"),
                                  {{"payload", QVariant::fromValue<QObject*>(handle)}});
         QTRY_COMPARE(top(), QString("ScreenDebugData"));
         QTRY_VERIFY(item("payloadTree"));
         QTest::qWait(400);
-        auto* tree = item("payloadTree")->property("tree").value<ui::debug::WidgetDebugDataModel*>();
+        auto* tree =
+            item("payloadTree")->property("tree").value<ui::debug::WidgetDebugDataModel*>();
         QVERIFY(tree);
         // Closed nodes: item titles, plain values and list titles only.
         QCOMPARE(tree->rowCount(), 6);
@@ -297,7 +326,8 @@ private Q_SLOTS:
         const QByteArray png = pngOf({430, 900}, QColor(0, 120, 255));
         f->backend.server.handler = [&](const linktest::SeenRequest& r) {
             if (r.path.startsWith("/v1/images/"))
-                return linktest::Answer::json(R"({"images":{"1:2":")" + f->backend.server.baseUrl() + R"(/img.png"}})");
+                return linktest::Answer::json(R"({"images":{"1:2":")" +
+                                              f->backend.server.baseUrl() + R"(/img.png"}})");
             return linktest::Answer{200, png};
         };
         auto figma = ServiceRegistry::instance().get<support::figma::ToolsFigma>();
@@ -306,7 +336,10 @@ private Q_SLOTS:
         const QString file = dir.filePath("Overlay.qml");
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write("import QtQuick\nimport Vitrel.Ui\nWidgetToolsFigma { Rectangle { anchors.fill: parent; color: \"#f0e0c0\"; Text { anchors.centerIn: parent; text: \"content\"; font.pixelSize: 32 } } }\n");
+        out.write(
+            "import QtQuick\nimport Vitrel.Ui\nWidgetToolsFigma { Rectangle { anchors.fill: "
+            "parent; color: \"#f0e0c0\"; Text { anchors.centerIn: parent; text: \"content\"; "
+            "font.pixelSize: 32 } } }\n");
         out.close();
         f->navigator()->pushPage(QUrl::fromLocalFile(file));
         QTRY_COMPARE(top(), QString("Overlay"));
@@ -317,10 +350,12 @@ private Q_SLOTS:
         figma->setFigmaEnabled(true);
         auto bad = uitest::start(figma->setFigmaUrl("https://www.figma.com/file/KEY/x"));
         QTRY_VERIFY(bad->done);
-        QTRY_COMPARE(item("figmaError")->property("text").toString(), QString("Error: not extracted"));
+        QTRY_COMPARE(item("figmaError")->property("text").toString(),
+                     QString("Error: not extracted"));
         QVERIFY(content->width() < fullWidth);
 
-        auto good = uitest::start(figma->setFigmaUrl("https://www.figma.com/file/KEY/x?node-id=1-2"));
+        auto good =
+            uitest::start(figma->setFigmaUrl("https://www.figma.com/file/KEY/x?node-id=1-2"));
         QTRY_VERIFY(good->done);
         QTRY_VERIFY(item("figmaImage"));
         auto* overlay = uitest::find(f->root(), "figmaContent")->parentItem();
@@ -337,7 +372,8 @@ private Q_SLOTS:
         model->stepPressed(1);
         QTest::qWait(1000);
         model->stepReleased();
-        QVERIFY2(model->offset() > 2.0 && model->offset() < 7.5, qPrintable(QString::number(model->offset())));
+        QVERIFY2(model->offset() > 2.0 && model->offset() < 7.5,
+                 qPrintable(QString::number(model->offset())));
         model->setOffset(99999);
         QCOMPARE(model->offset(), 4000.0);
 

@@ -4,8 +4,6 @@
 #include <QTest>
 #include <fstream>
 
-#include "testsupport/FakeBackend.h"
-#include "testsupport/LinkTestSupport.h"
 #include "UiTestSupport.h"
 #include "app/models/backend/AuthData.h"
 #include "app/models/backend/ConnectResponse.h"
@@ -15,6 +13,9 @@
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
 #include "app/services/scale/ServiceDisplayScale.h"
+#include "testsupport/FakeBackend.h"
+#include "testsupport/LinkTestSupport.h"
+#include "testsupport/SourcePaths.h"
 #include "ui/debug/DebugPayloadHandle.h"
 #include "ui/home/ScreenHomeModel.h"
 #include "ui/widgets/WidgetAlertModel.h"
@@ -28,8 +29,7 @@ using ui::shell::ToolsNavigator;
 namespace {
 
 Json fixture(const std::string& name) {
-    std::ifstream in(std::string(VITREL_FIXTURES) + "/link/" + name + ".json");
-    return Json::parse(in);
+    return Json::parse(vitrel::testsupport::fixtureText(std::string("link/") + name + ".json"));
 }
 
 }  // namespace
@@ -49,7 +49,8 @@ class ScreenHomeTest : public QObject {
                                  .toMap()
                                  .value("contentProperties")
                                  .toMap();
-        return qobject_cast<ui::widgets::WidgetAlertModel*>(content.value("model").value<QObject*>());
+        return qobject_cast<ui::widgets::WidgetAlertModel*>(
+            content.value("model").value<QObject*>());
     }
 
 private Q_SLOTS:

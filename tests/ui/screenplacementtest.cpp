@@ -9,10 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "testsupport/LinkTestSupport.h"
 #include "UiTestSupport.h"
 #include "app/services/link/ServiceTerminals.h"
 #include "app/services/scale/ServiceDisplayScale.h"
+#include "testsupport/LinkTestSupport.h"
 #include "ui/shell/ApplicationRoot.h"
 #include "ui/shell/ScreenPlacement.h"
 
@@ -92,10 +92,12 @@ private Q_SLOTS:
         QTest::newRow("one monitor") << QList{till} << "" << 0 << false;
         QTest::newRow("two: the one that is not primary") << QList{till, guest} << "" << 1 << false;
         QTest::newRow("two, primary listed second") << QList{guest, till} << "" << 0 << false;
-        QTest::newRow("three: the first that is not primary") << QList{till, side, guest} << "" << 1 << false;
+        QTest::newRow("three: the first that is not primary")
+            << QList{till, side, guest} << "" << 1 << false;
         QTest::newRow("by name") << QList{till, guest} << "Till" << 0 << false;
         QTest::newRow("by index") << QList{till, side, guest} << "2" << 2 << false;
-        QTest::newRow("name before index") << QList{till, MonitorInfo{"0", {800, 600}, false}} << "0" << 1 << false;
+        QTest::newRow("name before index")
+            << QList{till, MonitorInfo{"0", {800, 600}, false}} << "0" << 1 << false;
         QTest::newRow("absent name: the rule") << QList{till, guest} << "HDMI-3" << 1 << true;
         QTest::newRow("index out of range: the rule") << QList{till, guest} << "2" << 1 << true;
         QTest::newRow("negative index: the rule") << QList{till} << "-1" << 0 << true;
@@ -118,10 +120,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("choice");
         QTest::addColumn<QString>("monitor");
         QTest::addColumn<bool>("square");
-        QTest::newRow("no choice: the guest's") << "" << "HDMI-1" << true;
-        QTest::newRow("by name") << "DP-1" << "DP-1" << false;
-        QTest::newRow("by index") << "0" << "DP-1" << false;
-        QTest::newRow("absent: the rule") << "HDMI-3" << "HDMI-1" << true;
+        QTest::newRow("no choice: the guest's") << ""
+                                                << "HDMI-1" << true;
+        QTest::newRow("by name") << "DP-1"
+                                 << "DP-1" << false;
+        QTest::newRow("by index") << "0"
+                                  << "DP-1" << false;
+        QTest::newRow("absent: the rule") << "HDMI-3"
+                                          << "HDMI-1" << true;
     }
     void opensOnTheMonitorTheRuleOrTheChoiceGives() {
         QFETCH(QString, choice);
@@ -141,8 +147,9 @@ private Q_SLOTS:
         const std::string logs = link->logs->all();
         QVERIFY2(logs.find(" on monitor ") != std::string::npos, logs.c_str());
         if (choice == "HDMI-3")
-            QVERIFY2(logs.find("\"HDMI-3\" chosen for the window is not connected") != std::string::npos,
-                     logs.c_str());
+            QVERIFY2(
+                logs.find("\"HDMI-3\" chosen for the window is not connected") != std::string::npos,
+                logs.c_str());
     }
 
     void followsTheGuestsMonitorWhenItIsUnpluggedAndBack() {

@@ -16,13 +16,13 @@ using Kind = ToolsNavigator::Kind;
 namespace {
 
 ToolsNavigator::Route page(const QString& name) {
-    return ToolsNavigator::Route{QUrl(QStringLiteral("qrc:/pages/") + name + ".qml"), {}, {},
-                                 Kind::Fade, true};
+    return ToolsNavigator::Route{
+        QUrl(QStringLiteral("qrc:/pages/") + name + ".qml"), {}, {}, Kind::Fade, true};
 }
 
 ToolsNavigator::Route dialog(const QString& name, bool cancelable) {
-    return ToolsNavigator::Route{QUrl(QStringLiteral("qrc:/frame.qml")), {}, name, Kind::Dialog,
-                                 cancelable};
+    return ToolsNavigator::Route{
+        QUrl(QStringLiteral("qrc:/frame.qml")), {}, name, Kind::Dialog, cancelable};
 }
 
 }  // namespace
@@ -35,7 +35,8 @@ private Q_SLOTS:
         ToolsNavigator nav(nullptr);
         QAbstractItemModelTester tester(&nav);
         QStringList seen;
-        nav.addRouteObserver([&](const QString& action, const QString& name) { seen << action + " " + name; });
+        nav.addRouteObserver(
+            [&](const QString& action, const QString& name) { seen << action + " " + name; });
         nav.open(page("ScreenHome"));
         auto result = uitest::start(nav.push(page("ScreenDebug")));
         QCOMPARE(nav.routeNames(), QStringList({"ScreenHome", "ScreenDebug"}));

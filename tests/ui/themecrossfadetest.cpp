@@ -2,17 +2,17 @@
 // out over the redrawn window; afterwards the new colours are on screen and nothing is left
 // over the content.
 
+#include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QQmlApplicationEngine>
 #include <QTest>
 #include <memory>
 
-#include "testsupport/LinkTestSupport.h"
 #include "UiTestSupport.h"
 #include "app/services/link/ServiceTerminals.h"
+#include "testsupport/LinkTestSupport.h"
 #include "ui/shell/ApplicationRoot.h"
 
 using namespace vitrel;

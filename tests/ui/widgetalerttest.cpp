@@ -63,10 +63,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("withMessage");
         QTest::addColumn<QString>("line");
         QTest::newRow("empty title, no message")
-            << "" << false << "WidgetAlert: Создано окно ошибки. title[null] message[null] debugMessage[boom]";
-        QTest::newRow("title and message")
-            << "Заголовок" << true
-            << "WidgetAlert: Создано окно ошибки. title[Заголовок] message[Текст] debugMessage[boom]";
+            << "" << false
+            << "WidgetAlert: Создано окно ошибки. title[null] message[null] debugMessage[boom]";
+        QTest::newRow("title and message") << "Заголовок" << true
+                                           << "WidgetAlert: Создано окно ошибки. title[Заголовок] "
+                                              "message[Текст] debugMessage[boom]";
     }
 
     void creationIsLoggedEvenForConfirmations() {

@@ -53,14 +53,13 @@ BackendServices::BackendServices(SimSettings settings, QObject* parent)
 }
 
 Json BackendServices::defaultTerminalInfo(const SimSettings& settings) {
-    return Json{
-        {"terminal", {{"id", settings.posTerminalId.toStdString()}, {"name", "Касса 1"}}},
-        {"terminal_group",
-         {{"id", "0d9c3b7a-5e21-4f60-8a4b-7c2d1e0f9a83"}, {"name", "Основной зал"}}},
-        {"restaurant",
-         {{"name", "Щи да каша"},
-          {"company_name", "ООО «Щи да каша»"},
-          {"address", "Новосибирск, Красный проспект, 25"}}}};
+    return Json{{"terminal", {{"id", settings.posTerminalId.toStdString()}, {"name", "Касса 1"}}},
+                {"terminal_group",
+                 {{"id", "0d9c3b7a-5e21-4f60-8a4b-7c2d1e0f9a83"}, {"name", "Основной зал"}}},
+                {"restaurant",
+                 {{"name", "Щи да каша"},
+                  {"company_name", "ООО «Щи да каша»"},
+                  {"address", "Новосибирск, Красный проспект, 25"}}}};
 }
 
 void BackendServices::setCurrentContext(std::optional<Json> context) {
@@ -77,7 +76,9 @@ void BackendServices::setTerminalInfo(Json terminalInfo) {
     }
 }
 
-void BackendServices::setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
+void BackendServices::setClock(std::function<QDateTime()> now) {
+    m_now = std::move(now);
+}
 
 const ConnectedDisplay& BackendServices::registerDisplay(const QString& terminalId) {
     auto it = m_displays.find(terminalId);
@@ -171,13 +172,13 @@ SimResponse BackendServices::payload(const SimRequest& request, const QString& c
         return SimResponse::error(404, "Код подключения не найден", "payload_not_found");
     }
     qCInfo(lcBackend) << "payload: code accepted";
-    return SimResponse::json(
-        200, Json{{"seconds_left", kSecondsLeft},
-                  {"payload",
-                   {{"connection",
-                     {{"terminal_id", m_settings.posTerminalId.toStdString()},
-                      {"component_name", m_settings.componentName.toStdString()}}},
-                    {"terminal_info", m_terminalInfo}}}});
+    return SimResponse::json(200,
+                             Json{{"seconds_left", kSecondsLeft},
+                                  {"payload",
+                                   {{"connection",
+                                     {{"terminal_id", m_settings.posTerminalId.toStdString()},
+                                      {"component_name", m_settings.componentName.toStdString()}}},
+                                    {"terminal_info", m_terminalInfo}}}});
 }
 
 SimResponse BackendServices::connect(const SimRequest& request, const QString& terminalId,
@@ -187,7 +188,8 @@ SimResponse BackendServices::connect(const SimRequest& request, const QString& t
         return SimResponse::error(404, "Компонент не найден", "component_not_found");
     }
     if (!isSafeId(terminalId)) {
-        return SimResponse::error(400, "Некорректный идентификатор терминала", "invalid_terminal_id");
+        return SimResponse::error(400, "Некорректный идентификатор терминала",
+                                  "invalid_terminal_id");
     }
     const auto body = parseObject(request.body);
     Json attributes = Json::array();
@@ -235,10 +237,10 @@ SimResponse BackendServices::task(const SimRequest& request, const QString& term
         return SimResponse::error(404, "Терминал или компонент не найден", "terminal_not_found");
     }
     const auto body = parseObject(request.body);
-    const bool valid = body && body->contains("method") && body->at("method").is_string() &&
-                       (!body->contains("relative_expiration") ||
-                        body->at("relative_expiration").is_number()) &&
-                       (!body->contains("payload") || body->at("payload").is_object());
+    const bool valid =
+        body && body->contains("method") && body->at("method").is_string() &&
+        (!body->contains("relative_expiration") || body->at("relative_expiration").is_number()) &&
+        (!body->contains("payload") || body->at("payload").is_object());
     if (!valid) return SimResponse::error(400, "Некорректная задача", "invalid_task");
 
     const std::string method = body->at("method").get<std::string>();
@@ -266,7 +268,8 @@ SimResponse BackendServices::task(const SimRequest& request, const QString& term
     } else {
         reply["status"] = kStatusDone;
         if (m_currentContext) reply["result"] = *m_currentContext;
-        const QString display = QString::fromStdString(payload.at("terminal_id").get<std::string>());
+        const QString display =
+            QString::fromStdString(payload.at("terminal_id").get<std::string>());
         if (auto it = m_displays.find(display); it != m_displays.end()) {
             it->second.subscribedAt = m_now();
         }

@@ -111,8 +111,7 @@ SimResponse EnvelopeSink::receive(const SimRequest& request, const QString& proj
     }
     m_envelopes.push_back(std::move(entry));
     while (m_envelopes.size() > kCapacity) m_envelopes.pop_front();
-    qCInfo(lcSink) << "envelope received for project" << project
-                   << (parsed ? "" : "(malformed)");
+    qCInfo(lcSink) << "envelope received for project" << project << (parsed ? "" : "(malformed)");
     if (!parsed) return SimResponse::error(400, "Malformed envelope", "invalid_envelope");
     Json reply = Json::object();
     if (const auto id = parsed->at("header").find("event_id");

@@ -46,11 +46,16 @@ Picture readPicture(const Json& entry) {
     pic.title = textField(entry, "title");
     pic.subtitle = textField(entry, "subtitle");
     QSize size;
-    if (pic.kind == u"banner") size = {1024, 768};
-    else if (pic.kind == u"dish") size = {480, 360};
-    else if (pic.kind == u"promo") size = {640, 400};
-    else if (pic.kind == u"logo" || pic.kind == u"avatar") size = {256, 256};
-    else throw std::invalid_argument("unknown kind \"" + pic.kind.toStdString() + "\"");
+    if (pic.kind == u"banner")
+        size = {1024, 768};
+    else if (pic.kind == u"dish")
+        size = {480, 360};
+    else if (pic.kind == u"promo")
+        size = {640, 400};
+    else if (pic.kind == u"logo" || pic.kind == u"avatar")
+        size = {256, 256};
+    else
+        throw std::invalid_argument("unknown kind \"" + pic.kind.toStdString() + "\"");
     for (const char* key : {"width", "height"}) {
         if (!entry.contains(key)) continue;
         const Json& value = entry.at(key);
@@ -78,7 +83,9 @@ Picture readPicture(const Json& entry) {
     return pic;
 }
 
-bool canDrawText() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()); }
+bool canDrawText() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+}
 
 QFont font(qreal pixelSize, QFont::Weight weight) {
     QFont f(QStringLiteral("Roboto"));
@@ -140,7 +147,8 @@ void drawBanner(QPainter& p, const Picture& pic) {
     p.setBrush(QColor(255, 255, 255, 18));
     for (int row = 0; row < 12; ++row) {
         for (int col = 0; col < 16; ++col) {
-            if ((row + col) % 2) p.drawEllipse(QPointF(col * w / 15, row * h / 11), h * 0.008, h * 0.008);
+            if ((row + col) % 2)
+                p.drawEllipse(QPointF(col * w / 15, row * h / 11), h * 0.008, h * 0.008);
         }
     }
     drawPlate(p, QPointF(w * 0.7, h * 0.48), std::min(w * 0.28, h * 0.36), pic);
@@ -233,11 +241,16 @@ QImage ImageGenerator::draw(const Json& entry) {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    if (pic.kind == u"banner") drawBanner(painter, pic);
-    else if (pic.kind == u"dish") drawDish(painter, pic);
-    else if (pic.kind == u"promo") drawPromo(painter, pic);
-    else if (pic.kind == u"logo") drawLogo(painter, pic);
-    else drawAvatar(painter, pic);
+    if (pic.kind == u"banner")
+        drawBanner(painter, pic);
+    else if (pic.kind == u"dish")
+        drawDish(painter, pic);
+    else if (pic.kind == u"promo")
+        drawPromo(painter, pic);
+    else if (pic.kind == u"logo")
+        drawLogo(painter, pic);
+    else
+        drawAvatar(painter, pic);
     painter.end();
     return image;
 }
@@ -274,7 +287,8 @@ QStringList ImageGenerator::generate(const Json& entries, const QString& folder)
             }
             const std::string key = file.toStdString();
             const std::string recipe = support::format::dumpJson(entry);
-            if (drawn.contains(key) && drawn.at(key) == recipe && QFile::exists(dir.filePath(file))) {
+            if (drawn.contains(key) && drawn.at(key) == recipe &&
+                QFile::exists(dir.filePath(file))) {
                 kept[key] = recipe;
                 continue;
             }

@@ -15,7 +15,8 @@ QString displayExchange(const QString& displayTerminalId) {
     return displayTerminalId + QLatin1Char('-') + QLatin1String(kComponent);
 }
 
-Json contextTask(const QString& displayTerminalId, const Json& context, const QDateTime& createdAt) {
+Json contextTask(const QString& displayTerminalId, const Json& context,
+                 const QDateTime& createdAt) {
     return Json{{"method", "create_task"},
                 {"data",
                  {{"id", newUuid().toStdString()},

@@ -17,8 +17,7 @@ QString displayExchange(const QString& displayTerminalId);
 /// {"method": "create_task", "data": {"id", "terminal_id", "component_key",
 /// "relative_expiration", "method": "gs_update_context", "payload": context, "created_at"}}.
 support::format::Json contextTask(const QString& displayTerminalId,
-                                  const support::format::Json& context,
-                                  const QDateTime& createdAt);
+                                  const support::format::Json& context, const QDateTime& createdAt);
 /// {"method": "update_config", "data": {"terminal_id", "key", "data": configData}}.
 support::format::Json configUpdate(const QString& displayTerminalId,
                                    const support::format::Json& configData);

@@ -68,7 +68,8 @@ std::optional<QString> PosSim::start() {
     }
     if (auto error = m_config.load(m_settings.buildConfigFile)) return error;
     if (scenario->terminalInfo().is_object()) m_backend->setTerminalInfo(scenario->terminalInfo());
-    for (const QString& problem : ImageGenerator::generate(scenario->images(), m_settings.imagesDir)) {
+    for (const QString& problem :
+         ImageGenerator::generate(scenario->images(), m_settings.imagesDir)) {
         qCWarning(lcSim).noquote() << "images:" << problem;
     }
 
@@ -89,7 +90,8 @@ std::optional<QString> PosSim::start() {
         });
     }
 
-    m_server = new SimHttpServer([this](const SimRequest& request) { return handle(request); }, this);
+    m_server =
+        new SimHttpServer([this](const SimRequest& request) { return handle(request); }, this);
     m_port = m_server->listen(QHostAddress::LocalHost, m_settings.port);
     if (m_port == 0) {
         return QStringLiteral("cannot listen on 127.0.0.1:%1").arg(m_settings.port);
@@ -186,16 +188,18 @@ SimResponse PosSim::state() const {
     if (step >= 0) {
         scenario["title"] = m_player->scenario().steps().at(std::size_t(step)).title.toStdString();
     }
-    return SimResponse::json(200, Json{{"displays", displays},
-                                       {"scenario", scenario},
-                                       {"amqp", m_publisher != nullptr},
-                                       {"published", m_publisher ? m_publisher->publishedCount() : 0},
-                                       {"envelopes", m_sink.envelopes().size()}});
+    return SimResponse::json(200,
+                             Json{{"displays", displays},
+                                  {"scenario", scenario},
+                                  {"amqp", m_publisher != nullptr},
+                                  {"published", m_publisher ? m_publisher->publishedCount() : 0},
+                                  {"envelopes", m_sink.envelopes().size()}});
 }
 
 SimResponse PosSim::publishRaw(const SimRequest& request) {
     if (!m_publisher) return SimResponse::error(503, "Publishing is switched off", "no_amqp");
-    const QString id = request.query.queryItemValue(QStringLiteral("terminal_id"), QUrl::FullyDecoded);
+    const QString id =
+        request.query.queryItemValue(QStringLiteral("terminal_id"), QUrl::FullyDecoded);
     if (m_backend->displays().count(id) == 0) {
         return SimResponse::error(404, "Unknown display", "unknown_display");
     }

@@ -1,7 +1,7 @@
 #pragma once
-// A scripted stretch of a POS terminal's day: a sequence of steps, each either a context that the POS sends (built
-// from the previous one with a few edit operations) or a terminal configuration update, with the
-// time to wait before the next step.
+// A scripted stretch of a POS terminal's day: a sequence of steps, each either a context that the
+// POS sends (built from the previous one with a few edit operations) or a terminal configuration
+// update, with the time to wait before the next step.
 //
 // File format (JSON object):
 //   "name"          text

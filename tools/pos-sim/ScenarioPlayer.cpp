@@ -28,8 +28,8 @@ void ScenarioPlayer::enter(int index) {
     m_index = index;
     const ScenarioStep& step = m_scenario.steps().at(std::size_t(index));
     if (step.kind == ScenarioStep::Kind::Context) m_context = step.data;
-    qCInfo(lcPlayer).noquote() << QStringLiteral("step %1/%2").arg(index + 1).arg(m_scenario.steps().size())
-                               << step.title;
+    qCInfo(lcPlayer).noquote()
+        << QStringLiteral("step %1/%2").arg(index + 1).arg(m_scenario.steps().size()) << step.title;
     m_timer.start(step.delayMs);
     Q_EMIT stepStarted(index);
 }

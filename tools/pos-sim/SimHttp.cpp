@@ -32,11 +32,14 @@ SimResponse SimResponse::json(int status, const Json& body) {
     return response;
 }
 
-SimResponse SimResponse::error(int status, const std::string& detail, const std::string& errorCode) {
+SimResponse SimResponse::error(int status, const std::string& detail,
+                               const std::string& errorCode) {
     return json(status, Json{{"detail", detail}, {"error_code", errorCode}});
 }
 
-SimResponse SimResponse::notFound() { return error(404, "Not found", "not_found"); }
+SimResponse SimResponse::notFound() {
+    return error(404, "Not found", "not_found");
+}
 
 SimResponse SimResponse::methodNotAllowed() {
     return error(405, "Method not allowed", "method_not_allowed");

@@ -40,8 +40,8 @@ std::optional<QString> validate(const SimSettings& s) {
 }  // namespace
 
 QString SimSettings::imagesBaseUrl(quint16 actualPort) const {
-    QString base = publicUrl.isEmpty() ? QStringLiteral("http://127.0.0.1:%1").arg(actualPort)
-                                       : publicUrl;
+    QString base =
+        publicUrl.isEmpty() ? QStringLiteral("http://127.0.0.1:%1").arg(actualPort) : publicUrl;
     while (base.endsWith(u'/')) base.chop(1);
     return base + QStringLiteral("/images");
 }
@@ -59,7 +59,8 @@ std::optional<QString> SimSettings::readFile(const QString& path) {
         const Json json = Json::parse(file.readAll().toStdString());
         if (!json.is_object()) return QStringLiteral("the settings file must hold a JSON object");
         const auto text = [&json](const char* key, QString& target) {
-            if (json.contains(key)) target = QString::fromStdString(json.at(key).get<std::string>());
+            if (json.contains(key))
+                target = QString::fromStdString(json.at(key).get<std::string>());
         };
         const auto number = [&json](const char* key, auto& target) {
             if (!json.contains(key)) return;
@@ -93,8 +94,10 @@ std::optional<QString> SimSettings::readFile(const QString& path) {
         text("settingsPin", settingsPin);
         text("configId", configId);
         text("apiKey", apiKey);
-        if (json.contains("buildConfig")) buildConfigFile = resolve(json.at("buildConfig").get<std::string>());
-        if (json.contains("scenario")) scenarioFile = resolve(json.at("scenario").get<std::string>());
+        if (json.contains("buildConfig"))
+            buildConfigFile = resolve(json.at("buildConfig").get<std::string>());
+        if (json.contains("scenario"))
+            scenarioFile = resolve(json.at("scenario").get<std::string>());
         if (json.contains("images")) imagesDir = resolve(json.at("images").get<std::string>());
         flag("once", once);
     } catch (const std::exception& e) {
@@ -109,34 +112,75 @@ std::optional<QString> SimSettings::parse(const QStringList& arguments) {
         "The outside world of the customer display: token, payloads and terminals services, "
         "configuration backend, error-report sink, image server and a scripted POS."));
     parser.addHelpOption();
-    const QCommandLineOption settingsFile(QStringLiteral("settings"), QStringLiteral("JSON settings file."), QStringLiteral("FILE"));
-    const QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("HTTP port on 127.0.0.1 (0: a free one)."), QStringLiteral("PORT"));
-    const QCommandLineOption publicUrlOpt(QStringLiteral("public-url"), QStringLiteral("Base URL of the images in contexts."), QStringLiteral("URL"));
-    const QCommandLineOption amqpHostOpt(QStringLiteral("amqp-host"), QStringLiteral("Broker host handed to the display."), QStringLiteral("HOST"));
-    const QCommandLineOption amqpPortOpt(QStringLiteral("amqp-port"), QStringLiteral("Broker port."), QStringLiteral("PORT"));
-    const QCommandLineOption amqpUserOpt(QStringLiteral("amqp-user"), QStringLiteral("Broker user."), QStringLiteral("USER"));
-    const QCommandLineOption amqpPasswordOpt(QStringLiteral("amqp-password"), QStringLiteral("Broker password."), QStringLiteral("PASSWORD"));
-    const QCommandLineOption amqpVhostOpt(QStringLiteral("amqp-vhost"), QStringLiteral("Broker virtual host."), QStringLiteral("VHOST"));
-    const QCommandLineOption noAmqpOpt(QStringLiteral("no-amqp"), QStringLiteral("Serve HTTP only; publish nothing."));
-    const QCommandLineOption userOpt(QStringLiteral("user"), QStringLiteral("Service account user name."), QStringLiteral("NAME"));
-    const QCommandLineOption passwordOpt(QStringLiteral("password"), QStringLiteral("Service account password."), QStringLiteral("PASSWORD"));
-    const QCommandLineOption tokenLifetimeOpt(QStringLiteral("token-lifetime"), QStringLiteral("Access token lifetime in seconds."), QStringLiteral("SECONDS"));
-    const QCommandLineOption codeOpt(QStringLiteral("code"), QStringLiteral("The known pairing code."), QStringLiteral("CODE"));
-    const QCommandLineOption posTerminalOpt(QStringLiteral("pos-terminal"), QStringLiteral("POS terminal id of the pairing."), QStringLiteral("ID"));
-    const QCommandLineOption componentOpt(QStringLiteral("component"), QStringLiteral("POS plug-in component name."), QStringLiteral("NAME"));
-    const QCommandLineOption sessionTimeoutOpt(QStringLiteral("session-timeout"), QStringLiteral("session_timeout_minutes of the connect reply."), QStringLiteral("MINUTES"));
-    const QCommandLineOption settingsPinOpt(QStringLiteral("settings-pin"), QStringLiteral("settings_pin of the connect reply."), QStringLiteral("PIN"));
-    const QCommandLineOption configIdOpt(QStringLiteral("config-id"), QStringLiteral("Id of the served build configuration."), QStringLiteral("ID"));
-    const QCommandLineOption apiKeyOpt(QStringLiteral("api-key"), QStringLiteral("API key of the configuration backend."), QStringLiteral("KEY"));
-    const QCommandLineOption buildConfigOpt(QStringLiteral("build-config"), QStringLiteral("Build configuration JSON to serve."), QStringLiteral("FILE"));
-    const QCommandLineOption scenarioOpt(QStringLiteral("scenario"), QStringLiteral("Scenario JSON to play."), QStringLiteral("FILE"));
-    const QCommandLineOption imagesOpt(QStringLiteral("images"), QStringLiteral("Folder of the image server."), QStringLiteral("DIR"));
-    const QCommandLineOption onceOpt(QStringLiteral("once"), QStringLiteral("Play the scenario once."));
-    parser.addOptions({settingsFile, portOpt, publicUrlOpt, amqpHostOpt, amqpPortOpt, amqpUserOpt,
-                       amqpPasswordOpt, amqpVhostOpt, noAmqpOpt, userOpt, passwordOpt,
-                       tokenLifetimeOpt, codeOpt, posTerminalOpt, componentOpt, sessionTimeoutOpt,
-                       settingsPinOpt, configIdOpt, apiKeyOpt, buildConfigOpt, scenarioOpt,
-                       imagesOpt, onceOpt});
+    const QCommandLineOption settingsFile(
+        QStringLiteral("settings"), QStringLiteral("JSON settings file."), QStringLiteral("FILE"));
+    const QCommandLineOption portOpt(QStringLiteral("port"),
+                                     QStringLiteral("HTTP port on 127.0.0.1 (0: a free one)."),
+                                     QStringLiteral("PORT"));
+    const QCommandLineOption publicUrlOpt(QStringLiteral("public-url"),
+                                          QStringLiteral("Base URL of the images in contexts."),
+                                          QStringLiteral("URL"));
+    const QCommandLineOption amqpHostOpt(QStringLiteral("amqp-host"),
+                                         QStringLiteral("Broker host handed to the display."),
+                                         QStringLiteral("HOST"));
+    const QCommandLineOption amqpPortOpt(QStringLiteral("amqp-port"),
+                                         QStringLiteral("Broker port."), QStringLiteral("PORT"));
+    const QCommandLineOption amqpUserOpt(QStringLiteral("amqp-user"),
+                                         QStringLiteral("Broker user."), QStringLiteral("USER"));
+    const QCommandLineOption amqpPasswordOpt(QStringLiteral("amqp-password"),
+                                             QStringLiteral("Broker password."),
+                                             QStringLiteral("PASSWORD"));
+    const QCommandLineOption amqpVhostOpt(QStringLiteral("amqp-vhost"),
+                                          QStringLiteral("Broker virtual host."),
+                                          QStringLiteral("VHOST"));
+    const QCommandLineOption noAmqpOpt(QStringLiteral("no-amqp"),
+                                       QStringLiteral("Serve HTTP only; publish nothing."));
+    const QCommandLineOption userOpt(QStringLiteral("user"),
+                                     QStringLiteral("Service account user name."),
+                                     QStringLiteral("NAME"));
+    const QCommandLineOption passwordOpt(QStringLiteral("password"),
+                                         QStringLiteral("Service account password."),
+                                         QStringLiteral("PASSWORD"));
+    const QCommandLineOption tokenLifetimeOpt(QStringLiteral("token-lifetime"),
+                                              QStringLiteral("Access token lifetime in seconds."),
+                                              QStringLiteral("SECONDS"));
+    const QCommandLineOption codeOpt(
+        QStringLiteral("code"), QStringLiteral("The known pairing code."), QStringLiteral("CODE"));
+    const QCommandLineOption posTerminalOpt(QStringLiteral("pos-terminal"),
+                                            QStringLiteral("POS terminal id of the pairing."),
+                                            QStringLiteral("ID"));
+    const QCommandLineOption componentOpt(QStringLiteral("component"),
+                                          QStringLiteral("POS plug-in component name."),
+                                          QStringLiteral("NAME"));
+    const QCommandLineOption sessionTimeoutOpt(
+        QStringLiteral("session-timeout"),
+        QStringLiteral("session_timeout_minutes of the connect reply."), QStringLiteral("MINUTES"));
+    const QCommandLineOption settingsPinOpt(QStringLiteral("settings-pin"),
+                                            QStringLiteral("settings_pin of the connect reply."),
+                                            QStringLiteral("PIN"));
+    const QCommandLineOption configIdOpt(QStringLiteral("config-id"),
+                                         QStringLiteral("Id of the served build configuration."),
+                                         QStringLiteral("ID"));
+    const QCommandLineOption apiKeyOpt(QStringLiteral("api-key"),
+                                       QStringLiteral("API key of the configuration backend."),
+                                       QStringLiteral("KEY"));
+    const QCommandLineOption buildConfigOpt(QStringLiteral("build-config"),
+                                            QStringLiteral("Build configuration JSON to serve."),
+                                            QStringLiteral("FILE"));
+    const QCommandLineOption scenarioOpt(QStringLiteral("scenario"),
+                                         QStringLiteral("Scenario JSON to play."),
+                                         QStringLiteral("FILE"));
+    const QCommandLineOption imagesOpt(QStringLiteral("images"),
+                                       QStringLiteral("Folder of the image server."),
+                                       QStringLiteral("DIR"));
+    const QCommandLineOption onceOpt(QStringLiteral("once"),
+                                     QStringLiteral("Play the scenario once."));
+    parser.addOptions({settingsFile,   portOpt,        publicUrlOpt,    amqpHostOpt,
+                       amqpPortOpt,    amqpUserOpt,    amqpPasswordOpt, amqpVhostOpt,
+                       noAmqpOpt,      userOpt,        passwordOpt,     tokenLifetimeOpt,
+                       codeOpt,        posTerminalOpt, componentOpt,    sessionTimeoutOpt,
+                       settingsPinOpt, configIdOpt,    apiKeyOpt,       buildConfigOpt,
+                       scenarioOpt,    imagesOpt,      onceOpt});
     if (!parser.parse(arguments)) return parser.errorText();
     if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
     if (!parser.positionalArguments().isEmpty()) {

@@ -6,7 +6,9 @@
 
 namespace vitrel::tools::possim {
 
-QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString newUuid() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 QString newToken() {
     QByteArray bytes(32, Qt::Uninitialized);

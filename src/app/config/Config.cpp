@@ -18,7 +18,9 @@ using vitrel::support::format::Json;
 
 namespace {
 
-QString pathText(const std::filesystem::path& path) { return support::format::pathToQString(path); }
+QString pathText(const std::filesystem::path& path) {
+    return support::format::pathToQString(path);
+}
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -48,7 +50,7 @@ void Config::applyFile(const std::filesystem::path& file) {
     QFile in(name);
     if (!in.open(QIODevice::ReadOnly)) {
         // The reason in words: no such file, no permission, a folder, ...
-        const QString reason = !in.exists()           ? QStringLiteral("no such file")
+        const QString reason = !in.exists()              ? QStringLiteral("no such file")
                                : QFileInfo(name).isDir() ? QStringLiteral("it is a folder")
                                                          : in.errorString();
         throw std::runtime_error("cannot read the settings file " + name.toStdString() + ": " +
@@ -105,9 +107,11 @@ void Config::applyFile(const std::filesystem::path& file) {
                                        [&key](const auto& field) { return key == field.first; }) ||
                            key == "screen";
         if (known) continue;
-        std::string warning = "unknown setting \"" + key + "\" in " + name.toStdString() + " is ignored";
+        std::string warning =
+            "unknown setting \"" + key + "\" in " + name.toStdString() + " is ignored";
         for (const auto& field : fields) {
-            if (lower(key) == lower(field.first)) warning += std::string(" (did you mean \"") + field.first + "\"?)";
+            if (lower(key) == lower(field.first))
+                warning += std::string(" (did you mean \"") + field.first + "\"?)";
         }
         settingsWarnings.push_back(std::move(warning));
     }
@@ -118,8 +122,9 @@ std::string Config::describe() const {
     return "auth[" + authBaseUrl + "] payloads[" + payloadsBaseUrl + "] terminals[" +
            terminalsBaseUrl + "] serviceAccountPassword" + secret(serviceAccountPassword) +
            " sentryDsn" + secret(sentryDsn) + " figmaToken" + secret(figmaToken) +
-           " debugConfigSecret" + secret(debugConfigSecret) + " data[" + support::format::pathToUtf8(dataDir) +
-           "] assets[" + support::format::pathToUtf8(assetsDir) + "]";
+           " debugConfigSecret" + secret(debugConfigSecret) + " data[" +
+           support::format::pathToUtf8(dataDir) + "] assets[" +
+           support::format::pathToUtf8(assetsDir) + "]";
 }
 
 }  // namespace vitrel::app::config

@@ -21,9 +21,9 @@ public:
     std::string sentryDsn;               ///< secret: never logged; empty disables reporting
     std::string defaultSettingsPin;      ///< secret: never logged
     std::string figmaApiBaseUrl;
-    std::string figmaToken;              ///< secret: never logged
+    std::string figmaToken;  ///< secret: never logged
     std::string debugConfigUrl;
-    std::string debugConfigSecret;       ///< secret: never logged
+    std::string debugConfigSecret;  ///< secret: never logged
     std::string devServerUrl;
     /// Component name of the display in task paths and payloads.
     std::string componentName = "vitrel-app";

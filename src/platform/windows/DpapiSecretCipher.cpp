@@ -5,8 +5,8 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
 #include <dpapi.h>
+#include <windows.h>
 
 #include <limits>
 #include <string>
@@ -23,7 +23,8 @@ using support::secrets::SecretError;
 constexpr char kEntropy[] = "vitrel-display secrets v1";
 
 DATA_BLOB blobOf(std::string_view bytes) {
-    if (bytes.size() > std::numeric_limits<DWORD>::max()) throw SecretError("the value is too large");
+    if (bytes.size() > std::numeric_limits<DWORD>::max())
+        throw SecretError("the value is too large");
     DATA_BLOB blob;
     blob.pbData = reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()));
     blob.cbData = static_cast<DWORD>(bytes.size());

@@ -17,18 +17,18 @@ std::atomic<bool> g_requested{false};
 
 const char* eventName(DWORD type) {
     switch (type) {
-    case CTRL_C_EVENT:
-        return "CTRL_C_EVENT";
-    case CTRL_BREAK_EVENT:
-        return "CTRL_BREAK_EVENT";
-    case CTRL_CLOSE_EVENT:
-        return "CTRL_CLOSE_EVENT";
-    case CTRL_LOGOFF_EVENT:
-        return "CTRL_LOGOFF_EVENT";
-    case CTRL_SHUTDOWN_EVENT:
-        return "CTRL_SHUTDOWN_EVENT";
-    default:
-        return "a console event";
+        case CTRL_C_EVENT:
+            return "CTRL_C_EVENT";
+        case CTRL_BREAK_EVENT:
+            return "CTRL_BREAK_EVENT";
+        case CTRL_CLOSE_EVENT:
+            return "CTRL_CLOSE_EVENT";
+        case CTRL_LOGOFF_EVENT:
+            return "CTRL_LOGOFF_EVENT";
+        case CTRL_SHUTDOWN_EVENT:
+            return "CTRL_SHUTDOWN_EVENT";
+        default:
+            return "a console event";
     }
 }
 

@@ -46,22 +46,27 @@ void throwOnFailure(const AmqpOutcome& outcome) {
 }  // namespace
 
 AmqpClient::AmqpClient(AmqpSettings settings, QObject* parent)
-    : QObject(parent), m_settings(std::move(settings)), m_interrupt(std::make_shared<AmqpInterrupt>()) {
+    : QObject(parent),
+      m_settings(std::move(settings)),
+      m_interrupt(std::make_shared<AmqpInterrupt>()) {
     qRegisterMetaType<AmqpError>();
     qRegisterMetaType<AmqpOutcome>();
     m_thread = new QThread;
     m_worker = new AmqpWorker(m_settings, m_interrupt);
     m_worker->moveToThread(m_thread);
     QObject::connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    QObject::connect(m_worker, &AmqpWorker::finished, this, &AmqpClient::onFinished, Qt::QueuedConnection);
+    QObject::connect(m_worker, &AmqpWorker::finished, this, &AmqpClient::onFinished,
+                     Qt::QueuedConnection);
     QObject::connect(m_worker, &AmqpWorker::connectionAttempt, this, &AmqpClient::connectionAttempt,
                      Qt::QueuedConnection);
     QObject::connect(m_worker, &AmqpWorker::connectionOpened, this, &AmqpClient::onConnectionOpened,
                      Qt::QueuedConnection);
     QObject::connect(m_worker, &AmqpWorker::connectionEnded, this, &AmqpClient::onConnectionEnded,
                      Qt::QueuedConnection);
-    QObject::connect(m_worker, &AmqpWorker::message, this, &AmqpClient::message, Qt::QueuedConnection);
-    QObject::connect(m_worker, &AmqpWorker::asyncError, this, &AmqpClient::error, Qt::QueuedConnection);
+    QObject::connect(m_worker, &AmqpWorker::message, this, &AmqpClient::message,
+                     Qt::QueuedConnection);
+    QObject::connect(m_worker, &AmqpWorker::asyncError, this, &AmqpClient::error,
+                     Qt::QueuedConnection);
     m_thread->setObjectName(QStringLiteral("amqp"));
     m_thread->start();
 }
@@ -99,7 +104,10 @@ QCoro::Task<AmqpOutcome> AmqpClient::submit(AmqpCommand cmd) {
     const quint64 id = ++m_nextId;
     m_pending.emplace(id, pending);
     QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, id, cmd = std::move(cmd)]() mutable { worker->execute(id, std::move(cmd)); },
+        m_worker,
+        [worker = m_worker, id, cmd = std::move(cmd)]() mutable {
+            worker->execute(id, std::move(cmd));
+        },
         Qt::QueuedConnection);
     // `this` may be gone after this point.
     co_return co_await ResultAwaiter(pending);
@@ -158,13 +166,15 @@ QCoro::Task<> AmqpClient::declareExchange(int channel, const ExchangeDeclaration
     return expectDone(submit(std::move(c)));
 }
 
-QCoro::Task<std::string> AmqpClient::declareQueue(int channel, const QueueDeclaration& declaration) {
+QCoro::Task<std::string> AmqpClient::declareQueue(int channel,
+                                                  const QueueDeclaration& declaration) {
     AmqpCommand c = command(AmqpCommand::Type::DeclareQueue, channel);
     c.queue = declaration;
     return expectText(submit(std::move(c)));
 }
 
-QCoro::Task<> AmqpClient::bind(int channel, std::string queue, std::string exchange, std::string routingKey) {
+QCoro::Task<> AmqpClient::bind(int channel, std::string queue, std::string exchange,
+                               std::string routingKey) {
     AmqpCommand c = command(AmqpCommand::Type::Bind, channel);
     c.queueName = std::move(queue);
     c.exchangeName = std::move(exchange);
@@ -172,14 +182,16 @@ QCoro::Task<> AmqpClient::bind(int channel, std::string queue, std::string excha
     return expectDone(submit(std::move(c)));
 }
 
-QCoro::Task<std::string> AmqpClient::consume(int channel, std::string queue, const ConsumeOptions& options) {
+QCoro::Task<std::string> AmqpClient::consume(int channel, std::string queue,
+                                             const ConsumeOptions& options) {
     AmqpCommand c = command(AmqpCommand::Type::Consume, channel);
     c.queueName = std::move(queue);
     c.consume = options;
     return expectText(submit(std::move(c)));
 }
 
-QCoro::Task<> AmqpClient::publish(int channel, std::string exchange, std::string routingKey, QByteArray body) {
+QCoro::Task<> AmqpClient::publish(int channel, std::string exchange, std::string routingKey,
+                                  QByteArray body) {
     AmqpCommand c = command(AmqpCommand::Type::Publish, channel);
     c.exchangeName = std::move(exchange);
     c.routingKey = std::move(routingKey);
@@ -198,13 +210,15 @@ QCoro::Task<> AmqpClient::close() {
         if (*answered) return;
         m_interrupt->cut();
         QTimer::singleShot(kAnswerAfterCut, this, [this, answered] {
-            if (!*answered) abandonPending("The client was closed without an answer from its worker");
+            if (!*answered)
+                abandonPending("The client was closed without an answer from its worker");
         });
     });
     const AmqpOutcome outcome = co_await submit(command(AmqpCommand::Type::Close));
     *answered = true;
     // Closing ends in the closed state whatever happened on the way.
-    if (!outcome.ok && outcome.error.kind != AmqpErrorKind::Closed) throw AmqpException(outcome.error);
+    if (!outcome.ok && outcome.error.kind != AmqpErrorKind::Closed)
+        throw AmqpException(outcome.error);
 }
 
 }  // namespace vitrel::support::amqp

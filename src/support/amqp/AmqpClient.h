@@ -72,7 +72,8 @@ public:
     QCoro::Task<> bind(int channel, std::string queue, std::string exchange,
                        std::string routingKey);
     /// Starts a consumer; every delivery is emitted as `message`. Yields the consumer tag.
-    QCoro::Task<std::string> consume(int channel, std::string queue, const ConsumeOptions& options = {});
+    QCoro::Task<std::string> consume(int channel, std::string queue,
+                                     const ConsumeOptions& options = {});
     /// Publishes one message (content type "application/json"); completes once the broker has
     /// taken it: the channel runs in transaction mode and each message is committed. A refusal
     /// (missing exchange: ExchangeNotFound, and the channel is closed), a channel the broker

@@ -50,7 +50,10 @@ struct ConsumeOptions {
     /// counts a message as acknowledged once delivered.
     ConsumeOptions(std::string consumerTag_ = {}, bool noLocal_ = false, bool noAck_ = true,
                    bool exclusive_ = false)
-        : consumerTag(std::move(consumerTag_)), noLocal(noLocal_), noAck(noAck_), exclusive(exclusive_) {}
+        : consumerTag(std::move(consumerTag_)),
+          noLocal(noLocal_),
+          noAck(noAck_),
+          exclusive(exclusive_) {}
 
     std::string consumerTag;
     bool noLocal;

@@ -32,7 +32,8 @@ timeval toTimeval(std::chrono::milliseconds duration) {
 }
 
 std::string toString(amqp_bytes_t bytes) {
-    return bytes.len == 0 ? std::string() : std::string(static_cast<const char*>(bytes.bytes), bytes.len);
+    return bytes.len == 0 ? std::string()
+                          : std::string(static_cast<const char*>(bytes.bytes), bytes.len);
 }
 
 amqp_bytes_t toBytes(const std::string& text) {
@@ -46,13 +47,13 @@ AmqpError makeError(AmqpErrorKind kind, std::string text, int code = 0) {
 // Library statuses after which the connection can no longer be used.
 bool breaksConnection(int status) {
     switch (status) {
-    case AMQP_STATUS_NO_MEMORY:
-    case AMQP_STATUS_TABLE_TOO_BIG:
-    case AMQP_STATUS_INVALID_PARAMETER:
-    case AMQP_STATUS_UNSUPPORTED:
-        return false;
-    default:
-        return true;
+        case AMQP_STATUS_NO_MEMORY:
+        case AMQP_STATUS_TABLE_TOO_BIG:
+        case AMQP_STATUS_INVALID_PARAMETER:
+        case AMQP_STATUS_UNSUPPORTED:
+            return false;
+        default:
+            return true;
     }
 }
 
@@ -62,7 +63,8 @@ AmqpError libraryError(int status) {
         return makeError(AmqpErrorKind::HeartbeatTimeout, "Missed heartbeats from the server");
     }
     if (!breaksConnection(status)) return makeError(AmqpErrorKind::Other, detail);
-    return makeError(AmqpErrorKind::LostConnection, std::string(kLostConnection) + " (" + detail + ")");
+    return makeError(AmqpErrorKind::LostConnection,
+                     std::string(kLostConnection) + " (" + detail + ")");
 }
 
 AmqpError channelCloseError(int code, const std::string& text) {
@@ -122,12 +124,14 @@ void AmqpWorker::execute(quint64 id, AmqpCommand command) {
         return;
     }
     if (!isOpen()) {
-        Q_EMIT finished(id, AmqpOutcome::failure(makeError(AmqpErrorKind::Closed, "The connection is not open")));
+        Q_EMIT finished(id, AmqpOutcome::failure(
+                                makeError(AmqpErrorKind::Closed, "The connection is not open")));
         return;
     }
     if (!m_channels.contains(command.channel)) {
         Q_EMIT finished(id, AmqpOutcome::failure(makeError(
-                                AmqpErrorKind::Closed, "Channel " + std::to_string(command.channel) + " is not open")));
+                                AmqpErrorKind::Closed,
+                                "Channel " + std::to_string(command.channel) + " is not open")));
         return;
     }
     AmqpOutcome outcome = run(command);
@@ -151,7 +155,9 @@ void AmqpWorker::shutdownAndQuit() {
     QThread::currentThread()->quit();
 }
 
-AmqpError AmqpWorker::closedError() { return makeError(AmqpErrorKind::Closed, "The client was closed"); }
+AmqpError AmqpWorker::closedError() {
+    return makeError(AmqpErrorKind::Closed, "The client was closed");
+}
 
 void AmqpWorker::startAttempt() {
     if (m_waitingConnects.empty()) return;
@@ -172,7 +178,8 @@ void AmqpWorker::startAttempt() {
     timeval timeout = toTimeval(m_settings.socketTimeout);
     // The TCP connect itself (and a name lookup before it) cannot be cut; the owner stops
     // waiting for it instead and leaves the attempt to end by itself.
-    const int status = amqp_socket_open_noblock(socket, m_settings.host.c_str(), m_settings.port, &timeout);
+    const int status =
+        amqp_socket_open_noblock(socket, m_settings.host.c_str(), m_settings.port, &timeout);
     if (status == AMQP_STATUS_OK && !m_interrupt->watch(amqp_get_sockfd(m_conn))) {
         dropConnection();
         failPendingConnects(closedError());
@@ -190,11 +197,10 @@ void AmqpWorker::startAttempt() {
             m_attemptTimer.start(m_settings.attemptInterval);
             return;
         }
-        failPendingConnects(makeError(AmqpErrorKind::ConnectionFailed,
-                                      "Could not connect to " + m_settings.host + ":" +
-                                          std::to_string(m_settings.port) + " after " +
-                                          std::to_string(m_attempt) + " attempts (" +
-                                          m_lastAttemptError + ")"));
+        failPendingConnects(makeError(
+            AmqpErrorKind::ConnectionFailed,
+            "Could not connect to " + m_settings.host + ":" + std::to_string(m_settings.port) +
+                " after " + std::to_string(m_attempt) + " attempts (" + m_lastAttemptError + ")"));
         return;
     }
 
@@ -229,7 +235,8 @@ void AmqpWorker::startAttempt() {
     const std::vector<quint64> waiting = std::exchange(m_waitingConnects, {});
     for (const quint64 id : waiting) {
         if (!isOpen()) {
-            Q_EMIT finished(id, AmqpOutcome::failure(makeError(AmqpErrorKind::LostConnection, kLostConnection)));
+            Q_EMIT finished(id, AmqpOutcome::failure(
+                                    makeError(AmqpErrorKind::LostConnection, kLostConnection)));
             continue;
         }
         Q_EMIT finished(id, openChannel());
@@ -262,107 +269,115 @@ AmqpOutcome AmqpWorker::openChannel() {
 AmqpOutcome AmqpWorker::run(const AmqpCommand& command) {
     const auto channel = static_cast<amqp_channel_t>(command.channel);
     switch (command.type) {
-    case AmqpCommand::Type::CloseChannel: {
-        forgetChannel(command.channel);
-        return checkReply(amqp_channel_close(m_conn, channel, AMQP_REPLY_SUCCESS), command.channel);
-    }
-    case AmqpCommand::Type::DeclareExchange: {
-        const ExchangeDeclaration& d = command.exchange;
-        amqp_exchange_declare(m_conn, channel, toBytes(d.name), toBytes(d.type), d.passive, d.durable,
-                              d.autoDelete, d.internal, amqp_empty_table);
-        return checkReply(amqp_get_rpc_reply(m_conn), command.channel);
-    }
-    case AmqpCommand::Type::DeclareQueue: {
-        const QueueDeclaration& d = command.queue;
-        const amqp_queue_declare_ok_t* ok = amqp_queue_declare(
-            m_conn, channel, toBytes(d.name), d.passive, d.durable, d.exclusive, d.autoDelete, amqp_empty_table);
-        AmqpOutcome outcome = checkReply(amqp_get_rpc_reply(m_conn), command.channel);
-        if (outcome.ok && ok) outcome.text = toString(ok->queue);
-        return outcome;
-    }
-    case AmqpCommand::Type::Bind: {
-        amqp_queue_bind(m_conn, channel, toBytes(command.queueName), toBytes(command.exchangeName),
-                        toBytes(command.routingKey), amqp_empty_table);
-        return checkReply(amqp_get_rpc_reply(m_conn), command.channel);
-    }
-    case AmqpCommand::Type::Consume: {
-        const ConsumeOptions& o = command.consume;
-        const amqp_basic_consume_ok_t* ok =
-            amqp_basic_consume(m_conn, channel, toBytes(command.queueName), toBytes(o.consumerTag), o.noLocal,
-                               o.noAck, o.exclusive, amqp_empty_table);
-        AmqpOutcome outcome = checkReply(amqp_get_rpc_reply(m_conn), command.channel);
-        if (outcome.ok && ok) outcome.text = toString(ok->consumer_tag);
-        return outcome;
-    }
-    case AmqpCommand::Type::Publish: {
-        amqp_basic_properties_t properties{};
-        properties._flags = AMQP_BASIC_CONTENT_TYPE_FLAG | AMQP_BASIC_DELIVERY_MODE_FLAG;
-        properties.content_type = amqp_cstring_bytes("application/json");
-        properties.delivery_mode = 1;  // transient
-        const amqp_bytes_t body{static_cast<size_t>(command.body.size()),
-                                const_cast<char*>(command.body.constData())};
-        // Written frames prove nothing: a channel the broker has closed, or a connection it has
-        // dropped, swallows them. The channel publishes in transaction mode and every message
-        // is committed: only the broker's commit-ok makes the publish a success.
-        if (!m_transactional.contains(command.channel)) {
-            amqp_tx_select(m_conn, channel);
-            const AmqpOutcome selected = checkReply(amqp_get_rpc_reply(m_conn), command.channel);
-            if (!selected.ok) return selected;
-            m_transactional.insert(command.channel);
+        case AmqpCommand::Type::CloseChannel: {
+            forgetChannel(command.channel);
+            return checkReply(amqp_channel_close(m_conn, channel, AMQP_REPLY_SUCCESS),
+                              command.channel);
         }
-        const int status = amqp_basic_publish(m_conn, channel, toBytes(command.exchangeName),
-                                              toBytes(command.routingKey), 0, 0, &properties, body);
-        if (status != AMQP_STATUS_OK) {
-            if (m_interrupt->isCut()) {
-                dropConnection();
-                return AmqpOutcome::failure(closedError());
+        case AmqpCommand::Type::DeclareExchange: {
+            const ExchangeDeclaration& d = command.exchange;
+            amqp_exchange_declare(m_conn, channel, toBytes(d.name), toBytes(d.type), d.passive,
+                                  d.durable, d.autoDelete, d.internal, amqp_empty_table);
+            return checkReply(amqp_get_rpc_reply(m_conn), command.channel);
+        }
+        case AmqpCommand::Type::DeclareQueue: {
+            const QueueDeclaration& d = command.queue;
+            const amqp_queue_declare_ok_t* ok =
+                amqp_queue_declare(m_conn, channel, toBytes(d.name), d.passive, d.durable,
+                                   d.exclusive, d.autoDelete, amqp_empty_table);
+            AmqpOutcome outcome = checkReply(amqp_get_rpc_reply(m_conn), command.channel);
+            if (outcome.ok && ok) outcome.text = toString(ok->queue);
+            return outcome;
+        }
+        case AmqpCommand::Type::Bind: {
+            amqp_queue_bind(m_conn, channel, toBytes(command.queueName),
+                            toBytes(command.exchangeName), toBytes(command.routingKey),
+                            amqp_empty_table);
+            return checkReply(amqp_get_rpc_reply(m_conn), command.channel);
+        }
+        case AmqpCommand::Type::Consume: {
+            const ConsumeOptions& o = command.consume;
+            const amqp_basic_consume_ok_t* ok = amqp_basic_consume(
+                m_conn, channel, toBytes(command.queueName), toBytes(o.consumerTag), o.noLocal,
+                o.noAck, o.exclusive, amqp_empty_table);
+            AmqpOutcome outcome = checkReply(amqp_get_rpc_reply(m_conn), command.channel);
+            if (outcome.ok && ok) outcome.text = toString(ok->consumer_tag);
+            return outcome;
+        }
+        case AmqpCommand::Type::Publish: {
+            amqp_basic_properties_t properties{};
+            properties._flags = AMQP_BASIC_CONTENT_TYPE_FLAG | AMQP_BASIC_DELIVERY_MODE_FLAG;
+            properties.content_type = amqp_cstring_bytes("application/json");
+            properties.delivery_mode = 1;  // transient
+            const amqp_bytes_t body{static_cast<size_t>(command.body.size()),
+                                    const_cast<char*>(command.body.constData())};
+            // Written frames prove nothing: a channel the broker has closed, or a connection it has
+            // dropped, swallows them. The channel publishes in transaction mode and every message
+            // is committed: only the broker's commit-ok makes the publish a success.
+            if (!m_transactional.contains(command.channel)) {
+                amqp_tx_select(m_conn, channel);
+                const AmqpOutcome selected =
+                    checkReply(amqp_get_rpc_reply(m_conn), command.channel);
+                if (!selected.ok) return selected;
+                m_transactional.insert(command.channel);
             }
-            const AmqpError error = libraryError(status);
-            if (breaksConnection(status)) fail(error);
-            return AmqpOutcome::failure(error);
+            const int status =
+                amqp_basic_publish(m_conn, channel, toBytes(command.exchangeName),
+                                   toBytes(command.routingKey), 0, 0, &properties, body);
+            if (status != AMQP_STATUS_OK) {
+                if (m_interrupt->isCut()) {
+                    dropConnection();
+                    return AmqpOutcome::failure(closedError());
+                }
+                const AmqpError error = libraryError(status);
+                if (breaksConnection(status)) fail(error);
+                return AmqpOutcome::failure(error);
+            }
+            amqp_tx_commit(m_conn, channel);
+            return checkReply(amqp_get_rpc_reply(m_conn), command.channel);
         }
-        amqp_tx_commit(m_conn, channel);
-        return checkReply(amqp_get_rpc_reply(m_conn), command.channel);
-    }
-    case AmqpCommand::Type::Connect:
-    case AmqpCommand::Type::Close:
-        break;
+        case AmqpCommand::Type::Connect:
+        case AmqpCommand::Type::Close:
+            break;
     }
     return AmqpOutcome::failure(makeError(AmqpErrorKind::Other, "Unknown operation"));
 }
 
 AmqpOutcome AmqpWorker::checkReply(const amqp_rpc_reply_t& reply, int channel, bool duringLogin) {
     switch (reply.reply_type) {
-    case AMQP_RESPONSE_NORMAL:
-        return AmqpOutcome{};
-    case AMQP_RESPONSE_NONE:
-        return AmqpOutcome::failure(makeError(AmqpErrorKind::Other, "No reply from the library"));
-    case AMQP_RESPONSE_LIBRARY_EXCEPTION: {
-        const int status = reply.library_error;
-        if (m_interrupt->isCut()) {
-            // The owner cut the socket to close the client: not a loss to report.
-            if (!duringLogin) dropConnection();
-            return AmqpOutcome::failure(closedError());
-        }
-        if (duringLogin) {
-            // A broker that refuses the login without the close method just drops the socket.
-            if (status == AMQP_STATUS_CONNECTION_CLOSED || status == AMQP_STATUS_SOCKET_CLOSED ||
-                status == AMQP_STATUS_SOCKET_ERROR) {
-                return AmqpOutcome::failure(makeError(AmqpErrorKind::AuthenticationFailed, kAuthenticationFailed));
+        case AMQP_RESPONSE_NORMAL:
+            return AmqpOutcome{};
+        case AMQP_RESPONSE_NONE:
+            return AmqpOutcome::failure(
+                makeError(AmqpErrorKind::Other, "No reply from the library"));
+        case AMQP_RESPONSE_LIBRARY_EXCEPTION: {
+            const int status = reply.library_error;
+            if (m_interrupt->isCut()) {
+                // The owner cut the socket to close the client: not a loss to report.
+                if (!duringLogin) dropConnection();
+                return AmqpOutcome::failure(closedError());
             }
-            return AmqpOutcome::failure(makeError(AmqpErrorKind::LostConnection,
-                                                  std::string(kLostConnection) + " (handshake: " +
-                                                      amqp_error_string2(status) + ")"));
+            if (duringLogin) {
+                // A broker that refuses the login without the close method just drops the socket.
+                if (status == AMQP_STATUS_CONNECTION_CLOSED ||
+                    status == AMQP_STATUS_SOCKET_CLOSED || status == AMQP_STATUS_SOCKET_ERROR) {
+                    return AmqpOutcome::failure(
+                        makeError(AmqpErrorKind::AuthenticationFailed, kAuthenticationFailed));
+                }
+                return AmqpOutcome::failure(makeError(
+                    AmqpErrorKind::LostConnection, std::string(kLostConnection) + " (handshake: " +
+                                                       amqp_error_string2(status) + ")"));
+            }
+            const AmqpError error =
+                status == AMQP_STATUS_TIMEOUT
+                    ? makeError(AmqpErrorKind::LostConnection,
+                                std::string(kLostConnection) + " (no reply in time)")
+                    : libraryError(status);
+            if (status == AMQP_STATUS_TIMEOUT || breaksConnection(status)) fail(error);
+            return AmqpOutcome::failure(error);
         }
-        const AmqpError error = status == AMQP_STATUS_TIMEOUT
-                                    ? makeError(AmqpErrorKind::LostConnection,
-                                                std::string(kLostConnection) + " (no reply in time)")
-                                    : libraryError(status);
-        if (status == AMQP_STATUS_TIMEOUT || breaksConnection(status)) fail(error);
-        return AmqpOutcome::failure(error);
-    }
-    case AMQP_RESPONSE_SERVER_EXCEPTION:
-        break;
+        case AMQP_RESPONSE_SERVER_EXCEPTION:
+            break;
     }
     if (reply.reply.id == AMQP_CONNECTION_CLOSE_METHOD) {
         const auto* close = static_cast<const amqp_connection_close_t*>(reply.reply.decoded);
@@ -372,10 +387,11 @@ AmqpOutcome AmqpWorker::checkReply(const amqp_rpc_reply_t& reply, int channel, b
             amqp_connection_close_ok_t ok{};
             amqp_send_method(m_conn, 0, AMQP_CONNECTION_CLOSE_OK_METHOD, &ok);
             if (code == AMQP_ACCESS_REFUSED) {
-                return AmqpOutcome::failure(makeError(AmqpErrorKind::AuthenticationFailed, kAuthenticationFailed, code));
+                return AmqpOutcome::failure(
+                    makeError(AmqpErrorKind::AuthenticationFailed, kAuthenticationFailed, code));
             }
-            return AmqpOutcome::failure(makeError(AmqpErrorKind::ConnectionClosed,
-                                                  "Connection closed by the server: " + text, code));
+            return AmqpOutcome::failure(makeError(
+                AmqpErrorKind::ConnectionClosed, "Connection closed by the server: " + text, code));
         }
         handleConnectionClose(code, text);
         return AmqpOutcome::failure(makeError(AmqpErrorKind::ConnectionClosed,
@@ -388,8 +404,9 @@ AmqpOutcome AmqpWorker::checkReply(const amqp_rpc_reply_t& reply, int channel, b
         handleChannelClose(channel, code, text);
         return AmqpOutcome::failure(channelCloseError(code, text));
     }
-    const AmqpError error = makeError(AmqpErrorKind::LostConnection,
-                                      std::string(kLostConnection) + " (unexpected reply from the server)");
+    const AmqpError error =
+        makeError(AmqpErrorKind::LostConnection,
+                  std::string(kLostConnection) + " (unexpected reply from the server)");
     fail(error);
     return AmqpOutcome::failure(error);
 }
@@ -397,12 +414,14 @@ AmqpOutcome AmqpWorker::checkReply(const amqp_rpc_reply_t& reply, int channel, b
 void AmqpWorker::handleConnectionClose(int code, std::string text) {
     amqp_connection_close_ok_t ok{};
     amqp_send_method(m_conn, 0, AMQP_CONNECTION_CLOSE_OK_METHOD, &ok);
-    fail(makeError(AmqpErrorKind::ConnectionClosed, "Connection closed by the server: " + text, code));
+    fail(makeError(AmqpErrorKind::ConnectionClosed, "Connection closed by the server: " + text,
+                   code));
 }
 
 void AmqpWorker::handleChannelClose(int channel, int code, std::string text) {
     amqp_channel_close_ok_t ok{};
-    amqp_send_method(m_conn, static_cast<amqp_channel_t>(channel), AMQP_CHANNEL_CLOSE_OK_METHOD, &ok);
+    amqp_send_method(m_conn, static_cast<amqp_channel_t>(channel), AMQP_CHANNEL_CLOSE_OK_METHOD,
+                     &ok);
     forgetChannel(channel);
     Q_EMIT asyncError(channelCloseError(code, text));
 }
@@ -416,34 +435,38 @@ void AmqpWorker::handleUnexpectedFrame() {
     }
     if (frame.frame_type != AMQP_FRAME_METHOD) return;
     switch (frame.payload.method.id) {
-    case AMQP_CONNECTION_CLOSE_METHOD: {
-        const auto* close = static_cast<const amqp_connection_close_t*>(frame.payload.method.decoded);
-        handleConnectionClose(close->reply_code, toString(close->reply_text));
-        return;
-    }
-    case AMQP_CHANNEL_CLOSE_METHOD: {
-        const auto* close = static_cast<const amqp_channel_close_t*>(frame.payload.method.decoded);
-        handleChannelClose(frame.channel, close->reply_code, toString(close->reply_text));
-        return;
-    }
-    case AMQP_BASIC_RETURN_METHOD: {
-        amqp_message_t returned{};
-        const amqp_rpc_reply_t reply = amqp_read_message(m_conn, frame.channel, &returned, 0);
-        if (reply.reply_type != AMQP_RESPONSE_NORMAL) {
-            checkReply(reply, frame.channel);
+        case AMQP_CONNECTION_CLOSE_METHOD: {
+            const auto* close =
+                static_cast<const amqp_connection_close_t*>(frame.payload.method.decoded);
+            handleConnectionClose(close->reply_code, toString(close->reply_text));
             return;
         }
-        amqp_destroy_message(&returned);
-        return;
-    }
-    case AMQP_BASIC_CANCEL_METHOD: {
-        const auto* cancel = static_cast<const amqp_basic_cancel_t*>(frame.payload.method.decoded);
-        Q_EMIT asyncError(makeError(AmqpErrorKind::ChannelError,
-                                    "Consumer " + toString(cancel->consumer_tag) + " cancelled by the server"));
-        return;
-    }
-    default:
-        return;  // acks, flow control and blocking notices are not used
+        case AMQP_CHANNEL_CLOSE_METHOD: {
+            const auto* close =
+                static_cast<const amqp_channel_close_t*>(frame.payload.method.decoded);
+            handleChannelClose(frame.channel, close->reply_code, toString(close->reply_text));
+            return;
+        }
+        case AMQP_BASIC_RETURN_METHOD: {
+            amqp_message_t returned{};
+            const amqp_rpc_reply_t reply = amqp_read_message(m_conn, frame.channel, &returned, 0);
+            if (reply.reply_type != AMQP_RESPONSE_NORMAL) {
+                checkReply(reply, frame.channel);
+                return;
+            }
+            amqp_destroy_message(&returned);
+            return;
+        }
+        case AMQP_BASIC_CANCEL_METHOD: {
+            const auto* cancel =
+                static_cast<const amqp_basic_cancel_t*>(frame.payload.method.decoded);
+            Q_EMIT asyncError(makeError(
+                AmqpErrorKind::ChannelError,
+                "Consumer " + toString(cancel->consumer_tag) + " cancelled by the server"));
+            return;
+        }
+        default:
+            return;  // acks, flow control and blocking notices are not used
     }
 }
 

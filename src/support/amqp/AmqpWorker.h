@@ -25,7 +25,16 @@ class AmqpInterrupt;
 
 /// One operation sent to the worker.
 struct AmqpCommand {
-    enum class Type { Connect, CloseChannel, DeclareExchange, DeclareQueue, Bind, Consume, Publish, Close };
+    enum class Type {
+        Connect,
+        CloseChannel,
+        DeclareExchange,
+        DeclareQueue,
+        Bind,
+        Consume,
+        Publish,
+        Close
+    };
     Type type = Type::Connect;
     int channel = 0;
     ExchangeDeclaration exchange;

@@ -2,8 +2,12 @@
 
 namespace vitrel::support::app {
 
-void ToolsDevice::lockScreenLandscape() { m_landscapeLocked = true; }
+void ToolsDevice::lockScreenLandscape() {
+    m_landscapeLocked = true;
+}
 
-void ToolsDevice::setStatusBarDark() { m_statusBarDark = true; }
+void ToolsDevice::setStatusBarDark() {
+    m_statusBarDark = true;
+}
 
 }  // namespace vitrel::support::app

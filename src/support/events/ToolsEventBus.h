@@ -88,8 +88,7 @@ public:
     template <class T>
     std::shared_ptr<EventBusSubscriber> subscribe(std::function<void(const T&)> callback) {
         auto sub = std::make_shared<EventBusSubscriber>(
-            this, std::type_index(typeid(T)),
-            [callback = std::move(callback)](const Event& e) {
+            this, std::type_index(typeid(T)), [callback = std::move(callback)](const Event& e) {
                 callback(static_cast<const T&>(e));
             });
         m_subscribers.push_back(sub);

@@ -15,6 +15,8 @@ void UtilsTimer::start() {
     m_timer.start(m_period);
 }
 
-void UtilsTimer::cancel() { m_timer.stop(); }
+void UtilsTimer::cancel() {
+    m_timer.stop();
+}
 
 }  // namespace vitrel::support::events

@@ -6,11 +6,11 @@
 
 #include "support/events/ToolsEventBus.h"
 #include "support/figma/EventFigmaUpdate.h"
+#include "support/format/OutsideJson.h"
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/rest/HttpClient.h"
 #include "support/rest/HttpError.h"
-#include "support/format/OutsideJson.h"
 #include "support/storage/ToolsStorage.h"
 
 namespace vitrel::support::figma {
@@ -33,9 +33,13 @@ ToolsFigma::ToolsFigma(std::shared_ptr<storage::ToolsStorage> storage, std::stri
 
 ToolsFigma::~ToolsFigma() = default;
 
-void ToolsFigma::init(std::string token) { m_token = std::move(token); }
+void ToolsFigma::init(std::string token) {
+    m_token = std::move(token);
+}
 
-bool ToolsFigma::isFigmaEnabled() const { return m_storage->getBool(figmaEnabledKey, false); }
+bool ToolsFigma::isFigmaEnabled() const {
+    return m_storage->getBool(figmaEnabledKey, false);
+}
 
 void ToolsFigma::setFigmaEnabled(bool enabled) {
     m_storage->putBool(figmaEnabledKey, enabled);
@@ -51,7 +55,8 @@ FigmaLink ToolsFigma::parseLink(std::string_view link) {
     if (!url.isValid()) throw FigmaError(kNotExtracted);
     const QStringList segments = url.path().split('/', Qt::SkipEmptyParts);
     if (segments.size() < 2) throw FigmaError(kNotExtracted);
-    const QString nodeId = QUrlQuery(url).queryItemValue(QStringLiteral("node-id"), QUrl::FullyDecoded);
+    const QString nodeId =
+        QUrlQuery(url).queryItemValue(QStringLiteral("node-id"), QUrl::FullyDecoded);
     if (segments[1].isEmpty() || nodeId.isEmpty()) throw FigmaError(kNotExtracted);
     return {segments[1].toStdString(), QString(nodeId).replace('-', ':').toStdString()};
 }
@@ -99,8 +104,8 @@ QCoro::Task<QByteArray> ToolsFigma::download(std::string link) {
 
     auto client = m_client;
     rest::RequestOptions request = client->newRequest(
-        "GET", "/v1/images/" + QUrl::toPercentEncoding(QString::fromStdString(parsed.fileKey))
-                                   .toStdString());
+        "GET", "/v1/images/" +
+                   QUrl::toPercentEncoding(QString::fromStdString(parsed.fileKey)).toStdString());
     request.query = {{"ids", parsed.nodeId}, {"format", "png"}};
     request.headers.set("X-Figma-Token", m_token);
     Json answer;

@@ -36,7 +36,9 @@ inline bool jsonRealTooLarge(std::string_view text) {
     if (result.ec != std::errc::result_out_of_range) return false;
     // Decimal exponent of the first significant digit, as the lexer computes it.
     std::size_t i = 0;
-    const auto digit = [&](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    const auto digit = [&](std::size_t at) {
+        return at < text.size() && text[at] >= '0' && text[at] <= '9';
+    };
     if (i < text.size() && text[i] == '-') ++i;
     const std::size_t intStart = i;
     while (digit(i)) ++i;
@@ -62,7 +64,8 @@ inline bool jsonRealTooLarge(std::string_view text) {
         if (negative) exponent = -exponent;
     }
     const bool intIsZero = intDigits == 1 && text[intStart] == '0';
-    const long magnitude = intIsZero ? exponent - leadingFractionZeros - 1 : exponent + intDigits - 1;
+    const long magnitude =
+        intIsZero ? exponent - leadingFractionZeros - 1 : exponent + intDigits - 1;
     return magnitude >= 308;
 }
 
@@ -461,7 +464,7 @@ private:
             if (result.ec == std::errc::result_out_of_range) {
                 // A sink that keeps number texts decides when the number is read; others refuse
                 // it here.
-                if constexpr (requires(Sink& sink) { sink.realBeyondDouble(text); }) {
+                if constexpr (requires(Sink & sink) { sink.realBeyondDouble(text); }) {
                     m_sink.realBeyondDouble(text);
                     return;
                 } else {

@@ -266,7 +266,8 @@ std::optional<Json> optionalObject(const Json& obj, const char* key, std::string
     return *v;
 }
 
-std::string textOr(const Json& obj, const char* key, std::string_view record, std::string fallback) {
+std::string textOr(const Json& obj, const char* key, std::string_view record,
+                   std::string fallback) {
     auto v = optionalText(obj, key, record);
     return v ? std::move(*v) : std::move(fallback);
 }

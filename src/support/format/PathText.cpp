@@ -12,9 +12,12 @@ QString pathToQString(const std::filesystem::path& path) {
 }
 
 std::filesystem::path pathFromUtf8(std::string_view text) {
-    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+    return std::filesystem::path(
+        std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
 }
 
-std::filesystem::path pathFromQString(const QString& text) { return pathFromUtf8(text.toStdString()); }
+std::filesystem::path pathFromQString(const QString& text) {
+    return pathFromUtf8(text.toStdString());
+}
 
 }  // namespace vitrel::support::format

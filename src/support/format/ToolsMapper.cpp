@@ -88,7 +88,9 @@ std::string withoutZeroDecimals(const std::string& text) {
 
 }  // namespace
 
-std::string ToolsMapper::twoAfterDot(double number) { return cutToTwo(decimalOf(number)); }
+std::string ToolsMapper::twoAfterDot(double number) {
+    return cutToTwo(decimalOf(number));
+}
 
 std::string ToolsMapper::roundPrice_twoAfterDot(double number) {
     return grouped(twoAfterDot(number));
@@ -111,7 +113,8 @@ std::uint32_t ToolsMapper::asColor(std::string_view text) {
     // first "#" goes and the rest is one hexadecimal number whose low 32 bits are the colour, so
     // shorter and longer spellings ("#FFF", ten digits) read as numbers too; only text that is
     // not hexadecimal fails.
-    std::string digits = text.size() == 6 || text.size() == 7 ? "ff" + std::string(text) : std::string(text);
+    std::string digits =
+        text.size() == 6 || text.size() == 7 ? "ff" + std::string(text) : std::string(text);
     if (const auto hash = digits.find('#'); hash != std::string::npos) digits.erase(hash, 1);
     const auto fail = [&text] {
         throw JsonFormatError("not a colour: \"" + std::string(text.substr(0, 20)) + "\"");

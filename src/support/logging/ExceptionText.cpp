@@ -43,9 +43,8 @@ void writeUnhandledErrorNow(std::string_view text, std::string_view where) {
         return;
     }
     try {
-        const std::string line =
-            SupportPrinter::line(LogEvent{Level::Error, message, std::nullopt},
-                                 std::chrono::system_clock::now());
+        const std::string line = SupportPrinter::line(LogEvent{Level::Error, message, std::nullopt},
+                                                      std::chrono::system_clock::now());
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fputc('\n', stderr);
         std::fflush(stderr);

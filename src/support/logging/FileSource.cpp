@@ -116,12 +116,15 @@ void FileSource::append(std::string_view text) {
     // A standard stream rather than QFile: QFile warns on stderr when asked to append to a device.
     errno = 0;
     std::ofstream file(m_file, std::ios::binary | std::ios::app);
-    if (!file) throw FileSourceError(systemError("cannot open " + support::format::pathToUtf8(m_file)));
+    if (!file)
+        throw FileSourceError(systemError("cannot open " + support::format::pathToUtf8(m_file)));
     file.write(text.data(), std::streamsize(text.size()));
     file.flush();
-    if (!file) throw FileSourceError(systemError("cannot write " + support::format::pathToUtf8(m_file)));
+    if (!file)
+        throw FileSourceError(systemError("cannot write " + support::format::pathToUtf8(m_file)));
     file.close();
-    if (file.fail()) throw FileSourceError(systemError("cannot close " + support::format::pathToUtf8(m_file)));
+    if (file.fail())
+        throw FileSourceError(systemError("cannot close " + support::format::pathToUtf8(m_file)));
 }
 
 void FileSource::writeLines(const std::vector<std::string>& lines) {
@@ -151,10 +154,12 @@ void FileSource::writeLines(const std::vector<std::string>& lines) {
     // No room for a second file (or a link to keep): rewrite in place.
     errno = 0;
     std::ofstream out(m_file, std::ios::binary | std::ios::trunc);
-    if (!out) throw FileSourceError(systemError("cannot open " + support::format::pathToUtf8(m_file)));
+    if (!out)
+        throw FileSourceError(systemError("cannot open " + support::format::pathToUtf8(m_file)));
     out.write(content.data(), std::streamsize(content.size()));
     out.close();
-    if (out.fail()) throw FileSourceError(systemError("cannot write " + support::format::pathToUtf8(m_file)));
+    if (out.fail())
+        throw FileSourceError(systemError("cannot write " + support::format::pathToUtf8(m_file)));
 }
 
 }  // namespace vitrel::support::logging

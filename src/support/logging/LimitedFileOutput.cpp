@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <source_location>
 
+#include "support/format/PathText.h"
 #include "support/logging/FileSource.h"
 #include "support/logging/LoggerSetup.h"
 #include "support/logging/OutputEvent.h"
-#include "support/format/PathText.h"
 
 namespace vitrel::support::logging {
 
@@ -96,7 +96,8 @@ bool LimitedFileOutput::locate() {
         return false;
     }
     if (!QFileInfo(QString::fromStdU16String(folder.u16string())).isDir()) {
-        fail("Error while wait for file no such folder: " + support::format::pathToUtf8(folder) + " " + where);
+        fail("Error while wait for file no such folder: " + support::format::pathToUtf8(folder) +
+             " " + where);
         return false;
     }
     auto source = std::make_shared<FileSource>(folder / kFileName, 0);

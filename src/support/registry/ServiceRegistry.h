@@ -40,7 +40,9 @@ public:
     void registerLazySingleton(std::function<std::shared_ptr<T>()> create) {
         Entry e;
         e.kind = Kind::LazySingleton;
-        e.create = [create = std::move(create)] { return std::static_pointer_cast<void>(create()); };
+        e.create = [create = std::move(create)] {
+            return std::static_pointer_cast<void>(create());
+        };
         put<T>(std::move(e));
     }
 
@@ -48,7 +50,9 @@ public:
     void registerFactory(std::function<std::shared_ptr<T>()> create) {
         Entry e;
         e.kind = Kind::Factory;
-        e.create = [create = std::move(create)] { return std::static_pointer_cast<void>(create()); };
+        e.create = [create = std::move(create)] {
+            return std::static_pointer_cast<void>(create());
+        };
         put<T>(std::move(e));
     }
 

@@ -84,7 +84,8 @@ void ErrorReporter::reportException(const std::exception& error,
                                     std::optional<std::string> stackTrace) noexcept {
     if (!isEnabled()) return;
     try {
-        reportError(boost::core::demangle(typeid(error).name()), error.what(), std::move(stackTrace));
+        reportError(boost::core::demangle(typeid(error).name()), error.what(),
+                    std::move(stackTrace));
     } catch (...) {
         noteFailure("a report could not be queued");
     }
@@ -132,10 +133,12 @@ void ErrorReporter::reportError(const rest::ErrorReport& error) {
 void ErrorReporter::addBreadcrumb(std::string category, std::string message) noexcept {
     if (!isEnabled()) return;
     try {
-        onOwnerThread(this, [this, category = std::move(category), message = std::move(message)]() mutable {
-            m_breadcrumbs.push_back({SentryEnvelope::now(), std::move(category), std::move(message)});
-            while (m_breadcrumbs.size() > m_options.maxBreadcrumbs) m_breadcrumbs.pop_front();
-        });
+        onOwnerThread(
+            this, [this, category = std::move(category), message = std::move(message)]() mutable {
+                m_breadcrumbs.push_back(
+                    {SentryEnvelope::now(), std::move(category), std::move(message)});
+                while (m_breadcrumbs.size() > m_options.maxBreadcrumbs) m_breadcrumbs.pop_front();
+            });
     } catch (...) {
         // a lost breadcrumb is not worth a line
     }
@@ -144,8 +147,8 @@ void ErrorReporter::addBreadcrumb(std::string category, std::string message) noe
 void ErrorReporter::enqueue(ReportEvent report) {
     Pending pending;
     pending.eventId = SentryEnvelope::newEventId();
-    pending.eventText = format::dumpJson(SentryEnvelope::event(report, m_breadcrumbs, pending.eventId,
-                                                               SentryEnvelope::now(), m_context));
+    pending.eventText = format::dumpJson(SentryEnvelope::event(
+        report, m_breadcrumbs, pending.eventId, SentryEnvelope::now(), m_context));
     m_queue.push_back(std::move(pending));
     while (m_queue.size() > m_options.maxQueued) {
         m_queue.pop_front();
@@ -177,7 +180,8 @@ void ErrorReporter::pump() {
 
 void ErrorReporter::send(Pending pending) {
     QNetworkRequest request(m_dsn->envelopeUrl());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-sentry-envelope"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArray("application/x-sentry-envelope"));
     request.setRawHeader("X-Sentry-Auth", m_authHeader);
     request.setTransferTimeout(static_cast<int>(m_options.sendTimeout.count()));
     const QByteArray body = SentryEnvelope::envelope(pending.eventId, m_dsn->publicDsn(),
@@ -197,7 +201,8 @@ void ErrorReporter::onFinished(QNetworkReply* reply) {
         noteFailure("the service answered with status " + std::to_string(status));
     } else {
         // Qt's error text can hold the address; its code name says enough.
-        const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
+        const char* name =
+            QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
         noteFailure(std::string("network error ") + (name ? name : std::to_string(reply->error())));
     }
     pump();

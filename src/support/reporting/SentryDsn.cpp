@@ -11,13 +11,16 @@ bool isTokenChar(char c) {
            c == '_';
 }
 
-bool isToken(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), isTokenChar); }
+bool isToken(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), isTokenChar);
+}
 
 }  // namespace
 
 std::optional<SentryDsn> SentryDsn::parse(std::string_view text) {
     if (text.empty() || text.size() > 2048) return std::nullopt;
-    const QUrl url(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QUrl::StrictMode);
+    const QUrl url(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                   QUrl::StrictMode);
     if (!url.isValid() || url.hasQuery() || url.hasFragment()) return std::nullopt;
 
     SentryDsn dsn;
@@ -59,7 +62,8 @@ std::string SentryDsn::publicDsn() const {
 }
 
 QByteArray SentryDsn::authHeader(std::string_view client) const {
-    return QByteArray("Sentry sentry_version=7, sentry_key=") + QByteArray::fromStdString(m_publicKey) +
+    return QByteArray("Sentry sentry_version=7, sentry_key=") +
+           QByteArray::fromStdString(m_publicKey) +
            ", sentry_client=" + QByteArray(client.data(), static_cast<qsizetype>(client.size()));
 }
 

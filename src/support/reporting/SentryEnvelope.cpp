@@ -98,7 +98,8 @@ Json SentryEnvelope::event(const ReportEvent& report, const std::deque<Breadcrum
 
     Json tags = Json::object();
     for (const auto& [key, value] : report.tags)
-        if (!key.empty()) tags[ReportScrubber::cut(key, kMaxTagKey)] = ReportScrubber::cut(value, kMaxTagValue);
+        if (!key.empty())
+            tags[ReportScrubber::cut(key, kMaxTagKey)] = ReportScrubber::cut(value, kMaxTagValue);
     e["tags"] = std::move(tags);
 
     Json contexts = Json::object();

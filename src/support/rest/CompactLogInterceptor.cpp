@@ -121,7 +121,8 @@ QCoro::Task<RequestStep> CompactLogInterceptor::onRequest(RequestOptions options
 
 QCoro::Task<ResponseStep> CompactLogInterceptor::onResponse(HttpResponse response) {
     const SlowDown slow = slowDown();
-    if (!slow.filter.empty() && slow.delayMs > 0 && matches(response.request.uriText(), slow.filter)) {
+    if (!slow.filter.empty() && slow.delayMs > 0 &&
+        matches(response.request.uriText(), slow.filter)) {
         logging::TaggedLogger::error(kTag, slowLine(response));
         // A precise timer: a coarse one may fire a few per cent early.
         QTimer delay;

@@ -10,7 +10,9 @@ namespace vitrel::support::rest {
 
 namespace {
 
-void line(const std::string& text) { logging::TaggedLogger::info(DetailedLogInterceptor::kTag, text); }
+void line(const std::string& text) {
+    logging::TaggedLogger::info(DetailedLogInterceptor::kTag, text);
+}
 
 // Writes each line of a multi-line text as its own output line.
 void lines(const std::string& text) {

@@ -42,7 +42,9 @@ struct ErrorExecutor {
     }
 
     std::string toString() const {
-        auto text = [](const std::optional<std::string>& v) { return v ? *v : std::string("null"); };
+        auto text = [](const std::optional<std::string>& v) {
+            return v ? *v : std::string("null");
+        };
         std::string s = "ErrorExecutor<";
         s += ErrorTypeName<E>::value;
         s += "> forCode[" + (forCode ? std::to_string(*forCode) : std::string("null"));

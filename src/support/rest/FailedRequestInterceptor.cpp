@@ -80,11 +80,13 @@ RequestFailureReport FailedRequestInterceptor::buildReport(const HttpError& erro
     }
     const HttpHeaders maskedHeaders = Masking::headers(request.headers);
     for (const auto& entry : maskedHeaders.entries()) report.headers.push_back(entry);
-    if (!request.body.isNone()) report.requestBody = policed(m_requestBodies, request.body.maskedValue());
+    if (!request.body.isNone())
+        report.requestBody = policed(m_requestBodies, request.body.maskedValue());
 
     report.statusCode = response.statusCode;
-    const Json data = response.data.is_string() ? Json(Masking::text(response.data.get<std::string>()))
-                                                : Masking::json(response.data);
+    const Json data = response.data.is_string()
+                          ? Json(Masking::text(response.data.get<std::string>()))
+                          : Masking::json(response.data);
     if (!response.body.isEmpty()) report.responseBody = policed(m_responseBodies, data);
     report.bodySize = response.contentLength();
     report.transaction = url.path(QUrl::FullyEncoded).toStdString();

@@ -280,7 +280,8 @@ QCoro::Task<HttpClient::Outcome> HttpClient::transmit(RequestOptions options) {
                          arm(total > 0 && sent < total ? Phase::Sending : Phase::Receiving);
                      });
     QObject::connect(raw, &QNetworkReply::requestSent, &watchdog, [&] { arm(Phase::Receiving); });
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, &watchdog, [&] { arm(Phase::Receiving); });
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, &watchdog,
+                     [&] { arm(Phase::Receiving); });
     QObject::connect(raw, &QNetworkReply::downloadProgress, &watchdog,
                      [&](qint64, qint64) { arm(Phase::Receiving); });
     arm(Phase::Connecting);

@@ -13,7 +13,8 @@ std::shared_ptr<HttpClient> HttpClientBuilder::instanceClient(ClientConfigure co
                                                               LogMode logMode,
                                                               HttpClientOptions options) {
     auto client = std::make_shared<HttpClient>(std::move(options));
-    client->addInterceptor(std::make_shared<RequestConfigureInterceptor>(std::move(requestConfigure)));
+    client->addInterceptor(
+        std::make_shared<RequestConfigureInterceptor>(std::move(requestConfigure)));
     switch (logMode) {
         case LogMode::Compact:
             client->addInterceptor(std::make_shared<CompactLogInterceptor>());
@@ -30,8 +31,8 @@ std::shared_ptr<HttpClient> HttpClientBuilder::instanceClient(ClientConfigure co
 
 std::shared_ptr<HttpClient> HttpClientBuilder::authenticatedClient(
     HttpClientOptions options, std::shared_ptr<TokenSession> session, LogMode logMode) {
-    auto bearer = RequestConfigureInterceptor::bearerToken(
-        [session] { return session->accessToken(); });
+    auto bearer =
+        RequestConfigureInterceptor::bearerToken([session] { return session->accessToken(); });
     auto retry = instanceClient({}, bearer, LogMode::Compact, options);
     return instanceClient(
         [retry, session](HttpClient& client) {

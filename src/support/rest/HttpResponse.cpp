@@ -16,7 +16,8 @@ void HttpResponse::decodeBody() {
     std::string type = headers.get("content-type").value_or("");
     for (auto& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (type.find("json") != std::string::npos) {
-        if (auto parsed = format::tryParseOutsideJson(std::string_view(body.constData(), body.size()))) {
+        if (auto parsed =
+                format::tryParseOutsideJson(std::string_view(body.constData(), body.size()))) {
             data = std::move(*parsed);
             return;
         }
@@ -24,14 +25,18 @@ void HttpResponse::decodeBody() {
     data = bodyText();
 }
 
-std::string HttpResponse::bodyText() const { return QString::fromUtf8(body).toStdString(); }
+std::string HttpResponse::bodyText() const {
+    return QString::fromUtf8(body).toStdString();
+}
 
 std::optional<long long> HttpResponse::contentLength() const {
     auto value = headers.get("content-length");
     if (!value) return std::nullopt;
     std::string_view text = *value;
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
     if (text.empty()) return std::nullopt;
     for (char c : text)
         if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;

@@ -5,8 +5,8 @@
 #include <array>
 #include <cctype>
 
-#include "support/rest/HttpHeaders.h"
 #include "support/format/OutsideJson.h"
+#include "support/rest/HttpHeaders.h"
 
 namespace vitrel::support::rest {
 
@@ -65,7 +65,9 @@ Json maskValue(const Json& value, std::size_t depth) {
 
 constexpr std::string_view kBearer = "bearer ";
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 bool isWordChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -84,7 +86,9 @@ bool startsWithCi(std::string_view in, std::size_t at, std::string_view word) {
     return true;
 }
 
-bool wordStartsAt(std::string_view in, std::size_t at) { return at == 0 || !isWordChar(in[at - 1]); }
+bool wordStartsAt(std::string_view in, std::size_t at) {
+    return at == 0 || !isWordChar(in[at - 1]);
+}
 
 /// End of a bracketed value starting at `at` ('{' or '['), strings skipped; the text's end when
 /// it is not closed.
@@ -94,13 +98,18 @@ std::size_t bracketEnd(std::string_view in, std::size_t at) {
     for (std::size_t k = at; k < in.size(); ++k) {
         const char c = in[k];
         if (inString) {
-            if (c == '\\') ++k;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++k;
+            else if (c == '"')
+                inString = false;
             continue;
         }
-        if (c == '"') inString = true;
-        else if (c == '{' || c == '[') ++depth;
-        else if ((c == '}' || c == ']') && --depth == 0) return k + 1;
+        if (c == '"')
+            inString = true;
+        else if (c == '{' || c == '[')
+            ++depth;
+        else if ((c == '}' || c == ']') && --depth == 0)
+            return k + 1;
     }
     return in.size();
 }
@@ -119,13 +128,16 @@ std::size_t valueStart(std::string_view in, std::size_t afterKey) {
 }
 
 /// Appends the masked value starting at `at` and returns the position after it.
-std::size_t maskTextValue(std::string_view in, std::size_t at, bool spacesInValue, std::string& out) {
+std::size_t maskTextValue(std::string_view in, std::size_t at, bool spacesInValue,
+                          std::string& out) {
     const std::string_view mask = Masking::kMask;
     if (at >= in.size()) return at;
     // a quoted value, also with escaped quotes (JSON inside a JSON string)
     std::string_view quote;
-    if (in[at] == '"' || in[at] == '\'') quote = in.substr(at, 1);
-    else if (in.substr(at, 2) == "\\\"") quote = in.substr(at, 2);
+    if (in[at] == '"' || in[at] == '\'')
+        quote = in.substr(at, 1);
+    else if (in.substr(at, 2) == "\\\"")
+        quote = in.substr(at, 2);
     if (!quote.empty()) {
         const std::size_t start = at + quote.size();
         std::size_t end = start;
@@ -157,9 +169,13 @@ std::size_t maskTextValue(std::string_view in, std::size_t at, bool spacesInValu
 
 }  // namespace
 
-bool Masking::isSecretHeader(std::string_view name) { return oneOf(name, kSecretHeaders); }
+bool Masking::isSecretHeader(std::string_view name) {
+    return oneOf(name, kSecretHeaders);
+}
 
-bool Masking::isSecretKey(std::string_view key) { return oneOf(key, kSecretKeys); }
+bool Masking::isSecretKey(std::string_view key) {
+    return oneOf(key, kSecretKeys);
+}
 
 HttpHeaders Masking::headers(const HttpHeaders& headers) {
     HttpHeaders out;
@@ -168,7 +184,9 @@ HttpHeaders Masking::headers(const HttpHeaders& headers) {
     return out;
 }
 
-Json Masking::json(const Json& value) { return maskValue(value, 0); }
+Json Masking::json(const Json& value) {
+    return maskValue(value, 0);
+}
 
 std::vector<std::pair<std::string, std::string>> Masking::form(
     std::vector<std::pair<std::string, std::string>> fields) {
@@ -177,7 +195,9 @@ std::vector<std::pair<std::string, std::string>> Masking::form(
     return fields;
 }
 
-std::string Masking::text(const std::string& body) { return freeText(structuredText(body)); }
+std::string Masking::text(const std::string& body) {
+    return freeText(structuredText(body));
+}
 
 std::string Masking::structuredText(const std::string& body) {
     if (body.empty()) return body;

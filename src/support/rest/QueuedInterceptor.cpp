@@ -47,7 +47,9 @@ QCoro::Task<SerialQueue::Turn> SerialQueue::acquire() {
     co_return Turn(std::move(state));
 }
 
-bool SerialQueue::busy() const { return m_state->busy; }
+bool SerialQueue::busy() const {
+    return m_state->busy;
+}
 
 SerialQueue::Turn::Turn(std::shared_ptr<SerialQueueState> state) : m_state(std::move(state)) {}
 
@@ -64,7 +66,9 @@ SerialQueue::Turn& SerialQueue::Turn::operator=(Turn&& other) noexcept {
     return *this;
 }
 
-SerialQueue::Turn::~Turn() { release(); }
+SerialQueue::Turn::~Turn() {
+    release();
+}
 
 void SerialQueue::Turn::release() {
     if (!m_state) return;

@@ -49,7 +49,8 @@ QCoro::Task<ErrorStep> RefreshTokenInterceptor::handleError(HttpError error) {
     const std::optional<std::string> token = m_session->accessToken();
     if (token && sentHeader != bearer(token)) {
         // Renewed while this request waited in the queue: repeat it with the new token.
-        debugLine("[RefreshTokenInterceptor] Repeat request on error, because token changed " + uri);
+        debugLine("[RefreshTokenInterceptor] Repeat request on error, because token changed " +
+                  uri);
         RequestOptions again = failed;
         again.headers.set("Authorization", *bearer(token));
         co_return co_await repeat(std::move(again));

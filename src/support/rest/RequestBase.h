@@ -258,7 +258,9 @@ private:
     bool callOnErrorApi(const RequestException& error) {
         return callOnError(ErrorValue::of(error), m_apiExecutors);
     }
-    bool callOnErrorNetwork(const ErrorValue& error) { return callOnError(error, m_networkExecutors); }
+    bool callOnErrorNetwork(const ErrorValue& error) {
+        return callOnError(error, m_networkExecutors);
+    }
     bool callOnErrorUnhandled(const ErrorValue& error) {
         return callOnError(error, m_unhandledExecutors);
     }
@@ -273,12 +275,14 @@ private:
     /// Runs every executor of the wanted kind that matches; true when any passed the selectors.
     template <class E>
     bool callOnErrorWithFlagCheck(const ErrorValue& error,
-                                  const std::vector<ErrorExecutor<E>>& executors, bool wantDefault) {
+                                  const std::vector<ErrorExecutor<E>>& executors,
+                                  bool wantDefault) {
         const std::optional<RequestException> api = error.as<RequestException>();
         bool handled = false;
         for (const auto& executor : executors) {
             if (executor.isDefault != wantDefault) continue;
-            if (api && executor.forCode && *executor.forCode != api->response().statusCode) continue;
+            if (api && executor.forCode && *executor.forCode != api->response().statusCode)
+                continue;
             if (const std::optional<E> typed = error.as<E>()) {
                 if (executor.handler) executor.handler(*typed);
                 // No executor of this system provides display text, so it is not shown.

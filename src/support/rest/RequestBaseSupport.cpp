@@ -20,7 +20,8 @@ std::shared_ptr<T> lookup() {
 std::optional<ProgressKey> RequestBaseSupport::showProgress(bool isCancelable,
                                                             std::function<void()> onCancel) {
     try {
-        if (auto host = lookup<ProgressHost>()) return host->show(isCancelable, std::move(onCancel));
+        if (auto host = lookup<ProgressHost>())
+            return host->show(isCancelable, std::move(onCancel));
     } catch (const std::exception& e) {
         logging::logE("progress overlay could not be shown", std::string(e.what()));
     }

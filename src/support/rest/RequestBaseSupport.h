@@ -14,12 +14,14 @@ namespace vitrel::support::rest {
 class RequestBaseSupport {
 public:
     /// Asks the registered ProgressHost for an overlay; nothing when none is registered.
-    static std::optional<ProgressKey> showProgress(bool isCancelable, std::function<void()> onCancel);
+    static std::optional<ProgressKey> showProgress(bool isCancelable,
+                                                   std::function<void()> onCancel);
     static void hideProgress(ProgressKey key);
     /// An error toast through the registered Toaster, when the text is present.
     static void showErrorToast(const std::optional<std::string>& text);
     /// The "RequestBase catchInternalError" line.
-    static void logInternalError(const ErrorValue& error, const std::optional<std::string>& stackTrace);
+    static void logInternalError(const ErrorValue& error,
+                                 const std::optional<std::string>& stackTrace);
     static std::string internalErrorText(const ErrorValue& error,
                                          const std::optional<std::string>& stackTrace);
 };

@@ -20,7 +20,8 @@ public:
     RequestBody() = default;
     static RequestBody json(format::Json value);
     static RequestBody form(FormFields fields);
-    static RequestBody text(std::string text, std::string contentType = "text/plain; charset=utf-8");
+    static RequestBody text(std::string text,
+                            std::string contentType = "text/plain; charset=utf-8");
 
     Kind kind() const { return m_kind; }
     bool isNone() const { return m_kind == Kind::None; }

@@ -14,7 +14,8 @@ RequestConfigure RequestConfigureInterceptor::bearerToken(
     std::function<std::optional<std::string>()> accessToken) {
     return [accessToken = std::move(accessToken)](RequestOptions& options) {
         if (options.hasExtra("not_auth") || !accessToken) return;
-        if (const auto token = accessToken()) options.headers.set("Authorization", "Bearer " + *token);
+        if (const auto token = accessToken())
+            options.headers.set("Authorization", "Bearer " + *token);
     };
 }
 

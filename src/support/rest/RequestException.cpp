@@ -6,7 +6,9 @@ namespace vitrel::support::rest {
 
 RequestException::RequestException(HttpResponse response, std::string displayText,
                                    std::optional<std::string> key)
-    : m_response(std::move(response)), m_displayText(std::move(displayText)), m_key(std::move(key)) {
+    : m_response(std::move(response)),
+      m_displayText(std::move(displayText)),
+      m_key(std::move(key)) {
     m_text = toString();
 }
 

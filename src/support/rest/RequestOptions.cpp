@@ -20,13 +20,16 @@ QByteArray encodeQuery(const QueryParams& query) {
 // A path piece must stay inside the base URL's path: no query or fragment, and no dot segments
 // in any spelling. QUrl decodes "%2E" to "." and some servers decode "%2F" (or take "\\" as
 // "/") before they resolve "..", so a segment is also checked after decoding.
-bool isDotPiece(const QByteArray& piece) { return piece == "." || piece == ".."; }
+bool isDotPiece(const QByteArray& piece) {
+    return piece == "." || piece == "..";
+}
 
 void checkPath(const std::string& path) {
     if (path.find_first_of("?#") != std::string::npos)
         throw InvalidRequestError("request path holds '?' or '#'");
     for (unsigned char c : path)
-        if (c <= 0x20 || c == 0x7F) throw InvalidRequestError("request path holds a control or space");
+        if (c <= 0x20 || c == 0x7F)
+            throw InvalidRequestError("request path holds a control or space");
     std::size_t start = 0;
     while (start <= path.size()) {
         std::size_t end = path.find('/', start);

@@ -52,7 +52,8 @@ struct RequestOptions {
     std::optional<std::chrono::milliseconds> receiveTimeout;
 
     /// The full address. Throws InvalidRequestError when the address or base URL is not an
-    /// absolute http or https address, or when the path would leave the base URL's host or its path ("?", "#",
+    /// absolute http or https address, or when the path would leave the base URL's host or its path
+    /// ("?", "#",
     /// "." or ".." segments, also percent-encoded).
     QUrl uri() const;
     /// The full address as encoded text, or the raw parts when it cannot be built.

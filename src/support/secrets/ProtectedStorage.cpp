@@ -14,7 +14,8 @@ std::optional<std::string> ProtectedStorage::getStringNullable(const std::string
     if (!stored) return std::nullopt;
     auto plain = m_protector.unprotect(*stored);
     if (!plain) {
-        logging::TaggedLogger::error("SecretProtector", "removed unreadable value of [" + key + "]");
+        logging::TaggedLogger::error("SecretProtector",
+                                     "removed unreadable value of [" + key + "]");
         m_storage.remove(key);
     } else if (!SecretProtector::isProtected(*stored)) {
         // A plain value (from before protection, or put there by hand) is protected at once
@@ -33,6 +34,8 @@ void ProtectedStorage::putString(const std::string& key, const std::string& valu
     m_storage.putString(key, m_protector.protect(value));
 }
 
-void ProtectedStorage::remove(const std::string& key) const { m_storage.remove(key); }
+void ProtectedStorage::remove(const std::string& key) const {
+    m_storage.remove(key);
+}
 
 }  // namespace vitrel::support::secrets

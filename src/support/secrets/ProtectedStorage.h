@@ -1,7 +1,8 @@
 #pragma once
 // Preference values that are secrets: written protected, read back through the protector.
 // A plain value left from before protection is read as it is and rewritten protected by that
-// read (the services read their secrets at init). A protected value that cannot be read is removed and treated as absent.
+// read (the services read their secrets at init). A protected value that cannot be read is removed
+// and treated as absent.
 
 #include <optional>
 #include <string>

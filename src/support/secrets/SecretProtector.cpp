@@ -18,7 +18,8 @@ namespace {
 
 constexpr const char* kTag = "SecretProtector";
 
-std::unique_ptr<SecretCipher> platformCipher([[maybe_unused]] const std::filesystem::path& dataFolder) {
+std::unique_ptr<SecretCipher> platformCipher(
+    [[maybe_unused]] const std::filesystem::path& dataFolder) {
 #ifdef _WIN32
     return std::make_unique<::vitrel::platform::windows::DpapiSecretCipher>();
 #else
@@ -31,7 +32,8 @@ std::unique_ptr<SecretCipher> platformCipher([[maybe_unused]] const std::filesys
 SecretProtector::SecretProtector(const std::filesystem::path& dataFolder)
     : m_cipher(platformCipher(dataFolder)) {}
 
-SecretProtector::SecretProtector(std::unique_ptr<SecretCipher> cipher) : m_cipher(std::move(cipher)) {
+SecretProtector::SecretProtector(std::unique_ptr<SecretCipher> cipher)
+    : m_cipher(std::move(cipher)) {
     if (!m_cipher) throw SecretError("no cipher given");
 }
 
@@ -59,9 +61,11 @@ std::optional<std::string> SecretProtector::unprotect(std::string_view stored) c
             QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded) throw SecretError("the protected value is not base64");
         const QByteArray& bytes = decoded.decoded;
-        return m_cipher->open(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        return m_cipher->open(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     } catch (const std::exception& e) {
-        logging::TaggedLogger::error(kTag, std::string("stored secret cannot be read, treated as absent: ") + e.what());
+        logging::TaggedLogger::error(
+            kTag, std::string("stored secret cannot be read, treated as absent: ") + e.what());
     } catch (...) {
         logging::TaggedLogger::error(kTag, "stored secret cannot be read, treated as absent");
     }

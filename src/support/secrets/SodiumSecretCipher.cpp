@@ -13,9 +13,9 @@
 #include <cstring>
 #include <string>
 
+#include "support/format/PathText.h"
 #include "support/logging/Log.h"
 #include "support/secrets/SecretError.h"
-#include "support/format/PathText.h"
 
 namespace vitrel::support::secrets {
 
@@ -45,7 +45,9 @@ struct Fd {
     }
 };
 
-std::string errnoText(int err) { return std::strerror(err); }
+std::string errnoText(int err) {
+    return std::strerror(err);
+}
 
 void ensureSodium() {
     if (sodium_init() < 0) throw SecretError("the encryption library cannot start");
@@ -61,15 +63,17 @@ KeyState readKey(const std::filesystem::path& file, Key& key) {
         throw SecretError("the key file cannot be opened: " + errnoText(errno));
     }
     struct stat st {};
-    if (::fstat(f.fd, &st) != 0) throw SecretError("the key file cannot be examined: " + errnoText(errno));
+    if (::fstat(f.fd, &st) != 0)
+        throw SecretError("the key file cannot be examined: " + errnoText(errno));
     if (!S_ISREG(st.st_mode)) throw SecretError("the key file is not a regular file");
     if (st.st_uid != ::geteuid()) throw SecretError("the key file belongs to another user");
     if ((st.st_mode & 0077) != 0) {
         if (::fchmod(f.fd, 0600) != 0)
             throw SecretError("the key file is readable by others and cannot be restricted: " +
                               errnoText(errno));
-        logging::log(logging::Level::Warning,
-                     std::string(kTag) + " the key file was readable by others; restricted to 0600");
+        logging::log(
+            logging::Level::Warning,
+            std::string(kTag) + " the key file was readable by others; restricted to 0600");
     }
     if (st.st_size != static_cast<off_t>(key.bytes.size())) return KeyState::WrongSize;
     std::size_t got = 0;
@@ -112,7 +116,8 @@ bool createKey(const std::filesystem::path& file, Key& key) {
             if (::fchmod(f.fd, 0600) != 0)
                 throw SecretError("the key file cannot be restricted: " + errnoText(errno));
             writeAll(f.fd, key.bytes.data(), key.bytes.size());
-            if (::fsync(f.fd) != 0) throw SecretError("the key file cannot be flushed: " + errnoText(errno));
+            if (::fsync(f.fd) != 0)
+                throw SecretError("the key file cannot be flushed: " + errnoText(errno));
         } catch (...) {
             ::unlink(temp.c_str());
             throw;
@@ -147,9 +152,12 @@ void keyForSealing(const std::filesystem::path& file, Key& key) {
                 aside += ".corrupt-" + std::to_string(stamp);
                 std::error_code ec;
                 std::filesystem::rename(file, aside, ec);
-                if (ec) throw SecretError("the damaged key file cannot be moved aside: " + ec.message());
+                if (ec)
+                    throw SecretError("the damaged key file cannot be moved aside: " +
+                                      ec.message());
                 logging::TaggedLogger::error(
-                    kTag, "the key file was damaged; kept as " + support::format::pathToUtf8(aside.filename()) +
+                    kTag, "the key file was damaged; kept as " +
+                              support::format::pathToUtf8(aside.filename()) +
                               " and replaced, values protected with it cannot be read any more");
                 break;
             }
@@ -160,7 +168,8 @@ void keyForSealing(const std::filesystem::path& file, Key& key) {
 
 }  // namespace
 
-SodiumSecretCipher::SodiumSecretCipher(std::filesystem::path keyFile) : m_keyFile(std::move(keyFile)) {
+SodiumSecretCipher::SodiumSecretCipher(std::filesystem::path keyFile)
+    : m_keyFile(std::move(keyFile)) {
     ensureSodium();
 }
 
@@ -196,7 +205,8 @@ std::string SodiumSecretCipher::open(std::string_view sealed) {
         reinterpret_cast<unsigned char*>(plain.data()), nonce + crypto_secretbox_NONCEBYTES,
         sealed.size() - crypto_secretbox_NONCEBYTES, nonce, key.bytes.data());
     if (rc != 0)
-        throw SecretError("the protected value does not match the key (altered, or made with another key)");
+        throw SecretError(
+            "the protected value does not match the key (altered, or made with another key)");
     return plain;
 }
 

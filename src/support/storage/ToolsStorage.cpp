@@ -14,8 +14,8 @@
 
 #include "support/format/OutsideJson.h"
 
-#include "support/logging/Log.h"
 #include "support/format/PathText.h"
+#include "support/logging/Log.h"
 
 namespace vitrel::support::storage {
 
@@ -29,9 +29,13 @@ std::string timestamp() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
 }
 
-QString pathQString(const std::filesystem::path& path) { return format::pathToQString(path); }
+QString pathQString(const std::filesystem::path& path) {
+    return format::pathToQString(path);
+}
 
-std::string pathText(const std::filesystem::path& path) { return format::pathToUtf8(path); }
+std::string pathText(const std::filesystem::path& path) {
+    return format::pathToUtf8(path);
+}
 
 // Makes a rename inside the folder durable (POSIX); Windows commits renames with the file.
 void syncFolder(const std::filesystem::path& folder) {
@@ -75,7 +79,8 @@ void ToolsStorage::load() {
         if (size > kMaxFileSize) throw std::runtime_error("file is too large");
         std::ifstream in(m_file, std::ios::binary);
         if (!in) throw std::runtime_error("cannot open the file");
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
         const auto doc = format::parseOutsideJson(text);
         if (!doc.is_object()) throw std::runtime_error("not a JSON object");
         // One value of a foreign type costs only that key: the pairing and the token beside it
@@ -136,16 +141,16 @@ void ToolsStorage::persist() const {
         syncFolder(m_folder);
     }
     if (!problem.empty()) {
-        logging::TaggedLogger::error(kTag, "failed to write preferences file [" +
-                                               pathText(m_file) + "]: " + problem);
+        logging::TaggedLogger::error(
+            kTag, "failed to write preferences file [" + pathText(m_file) + "]: " + problem);
     }
 }
 
 bool ToolsStorage::refuseClosed(const std::string& operation, const std::string& key) const {
     if (m_open) return false;
     // Writing now would replace the file with what little is in memory.
-    logging::TaggedLogger::error(kTag, operation + "[" + key +
-                                           "] refused: the preferences store is not open yet");
+    logging::TaggedLogger::error(
+        kTag, operation + "[" + key + "] refused: the preferences store is not open yet");
     return true;
 }
 
@@ -184,8 +189,8 @@ bool ToolsStorage::getBool(const std::string& key, bool withLogs) const {
 
 void ToolsStorage::putBool(const std::string& key, bool value) {
     if (refuseClosed("putString", key)) return;
-    logging::TaggedLogger::info(kTag,
-                                "putString[" + key + "][" + shown(key, value ? "true" : "false") + "]");
+    logging::TaggedLogger::info(
+        kTag, "putString[" + key + "][" + shown(key, value ? "true" : "false") + "]");
     m_values[key] = value;
     persist();
 }

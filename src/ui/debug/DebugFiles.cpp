@@ -44,7 +44,9 @@ QString DebugFiles::folder() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-QUrl DebugFiles::folderUrl() const { return QUrl::fromLocalFile(folder()); }
+QUrl DebugFiles::folderUrl() const {
+    return QUrl::fromLocalFile(folder());
+}
 
 bool DebugFiles::writeFile(const QString& path, const QString& text, QString* error) {
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -3,10 +3,10 @@
 // desktop has no share sheet), a copy under a name the user picks in the save-as dialog, and
 // the system clipboard. Failures are logged and told in an error toast.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 
 namespace vitrel::ui::debug {
 

@@ -43,8 +43,7 @@ DebugOverlaySource::DebugOverlaySource(QObject* parent) : QObject(parent), m_bas
     }
 }
 
-DebugOverlaySource::~DebugOverlaySource() {
-}
+DebugOverlaySource::~DebugOverlaySource() {}
 
 DebugOverlaySource* DebugOverlaySource::create(QQmlEngine*, QJSEngine*) {
     auto* source = support::registry::locate<DebugOverlaySource>().get();

@@ -3,16 +3,15 @@
 // colours per preset, and the two ways in: the payload viewer (tap) and the hidden debug
 // screen (long press).
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 #include <memory>
 
 #include "support/events/ToolsEventBus.h"
 
 class QQmlEngine;
 class QJSEngine;
-
 
 namespace vitrel::ui::debug {
 

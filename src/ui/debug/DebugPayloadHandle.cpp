@@ -5,7 +5,9 @@ namespace vitrel::ui::debug {
 DebugPayloadHandle::DebugPayloadHandle(support::debug::DebugPayload payload, QObject* parent)
     : QObject(parent), m_payload(std::move(payload)) {}
 
-QString DebugPayloadHandle::title() const { return QString::fromStdString(m_payload.title()); }
+QString DebugPayloadHandle::title() const {
+    return QString::fromStdString(m_payload.title());
+}
 
 QString DebugPayloadHandle::text() const {
     return QString::fromStdString(m_payload.toFilteredText(""));

@@ -1,9 +1,9 @@
 #pragma once
 // A screen's debug payload handed to QML (the payload viewer reads it).
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 #include <memory>
 
 #include "support/debug/DebugPayload.h"

@@ -24,7 +24,8 @@ QString highlighted(const QString& text, const QString& search, bool bold) {
     for (;;) {
         const qsizetype found = text.indexOf(search, at, Qt::CaseInsensitive);
         if (found < 0) break;
-        out += escaped(text.mid(at, found - at)) + open + escaped(text.mid(found, search.size())) + close;
+        out += escaped(text.mid(at, found - at)) + open + escaped(text.mid(found, search.size())) +
+               close;
         at = found + search.size();
     }
     return out + escaped(text.mid(at));

@@ -2,10 +2,10 @@
 // Paints the downloaded mock-up (a QImage from WidgetToolsFigmaModel) scaled to its width,
 // aligned to the top. Takes no input.
 
-#include <QImage>
-#include <QVariant>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
+#include <QImage>
+#include <QQuickPaintedItem>
+#include <QVariant>
 
 namespace vitrel::ui::debug {
 

@@ -17,23 +17,30 @@ QVariant LogEntriesModel::data(const QModelIndex& index, int role) const {
     const Row& row = m_rows[std::size_t(index.row())];
     const LogEntry& entry = m_entries[std::size_t(row.entry)];
     switch (role) {
-        case KindRole: return int(entry.kind);
-        case TimeRole: return entry.time;
-        case LevelColorRole: return entry.levelColor();
-        case TextRole: return bodyText(entry, row.expanded, row.search);
+        case KindRole:
+            return int(entry.kind);
+        case TimeRole:
+            return entry.time;
+        case LevelColorRole:
+            return entry.levelColor();
+        case TextRole:
+            return bodyText(entry, row.expanded, row.search);
         case TextColorRole:
             if (entry.kind == LogEntry::Kind::Request)
                 return entry.error ? QColor(Qt::red) : QColor(0x42, 0x8b, 0xff);
             return entry.fromFile ? QColor(255, 255, 255, 153) : QColor(Qt::white);
-        case ExpandedRole: return row.expanded;
-        case ErrorRole: return entry.error;
-        default: return {};
+        case ExpandedRole:
+            return row.expanded;
+        case ErrorRole:
+            return entry.error;
+        default:
+            return {};
     }
 }
 
 QHash<int, QByteArray> LogEntriesModel::roleNames() const {
-    return {{KindRole, "kind"},         {TimeRole, "time"},         {LevelColorRole, "levelColor"},
-            {TextRole, "bodyText"},     {TextColorRole, "textColor"}, {ExpandedRole, "expanded"},
+    return {{KindRole, "kind"},     {TimeRole, "time"},           {LevelColorRole, "levelColor"},
+            {TextRole, "bodyText"}, {TextColorRole, "textColor"}, {ExpandedRole, "expanded"},
             {ErrorRole, "error"}};
 }
 

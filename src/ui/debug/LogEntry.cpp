@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "support/debug/DebugPayload.h"
-#include "support/logging/Log.h"
 #include "support/format/OutsideJson.h"
+#include "support/logging/Log.h"
 
 namespace vitrel::ui::debug {
 
@@ -38,14 +38,18 @@ QString rebuildErrorParts(const QString& rest) {
         const qsizetype open = rest.indexOf('[', at);
         if (open < 0) break;
         const QString label = rest.mid(at, open - at).trimmed().section(' ', -1);
-        qsizetype close = label == QLatin1String("data") ? rest.lastIndexOf(']')
-                                                         : closingBracket(rest, open);
+        qsizetype close =
+            label == QLatin1String("data") ? rest.lastIndexOf(']') : closingBracket(rest, open);
         if (close < open) close = rest.size();
         const QString value = rest.mid(open + 1, close - open - 1);
-        if (label == QLatin1String("code")) code = value;
-        else if (label == QLatin1String("headers")) headers = value;
-        else if (label == QLatin1String("data")) data = value;
-        else if (label.isEmpty() && value.contains(QLatin1String("http"))) url = value;
+        if (label == QLatin1String("code"))
+            code = value;
+        else if (label == QLatin1String("headers"))
+            headers = value;
+        else if (label == QLatin1String("data"))
+            data = value;
+        else if (label.isEmpty() && value.contains(QLatin1String("http")))
+            url = value;
         at = close + 1;
     }
     return "[" + url + "]code[" + code + "]headers[" + headers + "]data[" + data + "]";
@@ -57,8 +61,9 @@ void parseRequest(LogEntry& entry) {
         const qsizetype open = text.indexOf('[');
         const qsizetype close = text.indexOf(']');
         if (open < 0 || close < open) return;
-        entry.url = text.mid(std::max<qsizetype>(0, open - 3), close - std::max<qsizetype>(0, open - 3))
-                        .remove('[');
+        entry.url =
+            text.mid(std::max<qsizetype>(0, open - 3), close - std::max<qsizetype>(0, open - 3))
+                .remove('[');
         QString rest = text.mid(close + 1).trimmed();
         if (rest.startsWith(QLatin1String("ERROR "))) {
             const qsizetype headersAt = rest.indexOf(QLatin1String("headers"));
@@ -101,14 +106,16 @@ void parseRequest(LogEntry& entry) {
 }  // namespace
 
 std::optional<Json> LogEntry::parseLenient(const QString& text) {
-    if (auto parsed = support::format::tryParseOutsideJson(text.toStdString()); parsed && parsed->is_structured())
+    if (auto parsed = support::format::tryParseOutsideJson(text.toStdString());
+        parsed && parsed->is_structured())
         return parsed;
     QString quoted = text;
     quoted.replace(QLatin1String("{"), QLatin1String("{\""))
         .replace(QLatin1String("}"), QLatin1String("\"}"))
         .replace(QLatin1String(": "), QLatin1String("\": \""))
         .replace(QLatin1String(", "), QLatin1String("\", \""));
-    if (auto parsed = support::format::tryParseOutsideJson(quoted.toStdString()); parsed && parsed->is_structured())
+    if (auto parsed = support::format::tryParseOutsideJson(quoted.toStdString());
+        parsed && parsed->is_structured())
         return parsed;
     return std::nullopt;
 }

@@ -37,7 +37,9 @@ std::shared_ptr<T> service() {
     return registry.isRegistered<T>() ? registry.get<T>() : nullptr;
 }
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 void postDesignUpdate() {
     if (auto bus = service<support::events::ToolsEventBus>())
@@ -54,7 +56,8 @@ void toast(const std::string& text, bool error) {
 }
 
 std::optional<std::string> choice(const QString& chip) {
-    if (chip.isEmpty() || chip == QLatin1String(ScreenDebugModel::kDefaultChoice)) return std::nullopt;
+    if (chip.isEmpty() || chip == QLatin1String(ScreenDebugModel::kDefaultChoice))
+        return std::nullopt;
     return chip.toStdString();
 }
 
@@ -65,7 +68,8 @@ ScreenDebugModel::ScreenDebugModel(QObject* parent) : QObject(parent) {
         m_url = qs(storage->getStringNullable(ServiceMirvelBuildConfig::keyDebugUrl).value_or(""));
     if (service<support::secrets::SecretProtector>() && service<support::storage::ToolsStorage>()) {
         const app::services::SecretPreferences secrets;
-        m_secret = qs(secrets->getStringNullable(ServiceMirvelBuildConfig::keyDebugSecret).value_or(""));
+        m_secret =
+            qs(secrets->getStringNullable(ServiceMirvelBuildConfig::keyDebugSecret).value_or(""));
     }
     if (auto debug = service<support::debug::ServiceMirvelDebug>()) {
         m_slowUrl = qs(debug->getSlowRequestsUrl());
@@ -73,9 +77,10 @@ ScreenDebugModel::ScreenDebugModel(QObject* parent) : QObject(parent) {
     }
     if (auto figma = service<support::figma::ToolsFigma>()) m_figmaUrl = qs(figma->getFigmaUrl());
     if (auto build = service<ServiceMirvelBuildConfig>())
-        m_assetRead = QFileInfo(support::format::pathToQString(
-                                    build->assetsFolder() / ServiceMirvelBuildConfig::assetFileName))
-                          .isReadable();
+        m_assetRead =
+            QFileInfo(support::format::pathToQString(build->assetsFolder() /
+                                                     ServiceMirvelBuildConfig::assetFileName))
+                .isReadable();
     if (auto bus = service<support::events::ToolsEventBus>()) {
         m_designSubscription = bus->listen<app::branding::EventDesignUpdate>(
             [this](const app::branding::EventDesignUpdate&) { Q_EMIT stateChanged(); });
@@ -87,7 +92,8 @@ ScreenDebugModel::ScreenDebugModel(QObject* parent) : QObject(parent) {
 ScreenDebugModel::~ScreenDebugModel() = default;
 
 QStringList ScreenDebugModel::presetChips() {
-    return {kDefaultChoice, QStringLiteral("basic"), QStringLiteral("classic"), QStringLiteral("modern")};
+    return {kDefaultChoice, QStringLiteral("basic"), QStringLiteral("classic"),
+            QStringLiteral("modern")};
 }
 
 QStringList ScreenDebugModel::themeChips() {
@@ -278,7 +284,8 @@ void ScreenDebugModel::setFigmaUrl(const QString& link) {
     m_figmaUrl = link;
     auto figma = service<support::figma::ToolsFigma>();
     if (!figma) return;
-    auto run = [](std::shared_ptr<support::figma::ToolsFigma> tools, std::string text) -> QCoro::Task<> {
+    auto run = [](std::shared_ptr<support::figma::ToolsFigma> tools,
+                  std::string text) -> QCoro::Task<> {
         co_await tools->setFigmaUrl(std::move(text));
     };
     shell::startDetached(run(figma, link.toStdString()), "WidgetDebugFigma.setFigmaUrl");

@@ -7,10 +7,10 @@
 //
 // The debug secret is kept protected at rest, like the other secrets, and never logged.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
 

@@ -51,15 +51,17 @@ void ScreenLogsModel::openLines(const QStringList& bufferLines, const QStringLis
     for (auto it = bufferLines.crbegin(); it != bufferLines.crend(); ++it)
         m_entries.push_back(LogEntry::fromLine(*it, false));
     if (!fileLines.isEmpty()) {
-        m_entries.push_back(LogEntry::title(QStringLiteral("Old session logs\nLines count[%1]\nMax Cash Size[%2]")
-                                                .arg(fileLines.size())
-                                                .arg(fileMaxRows)));
+        m_entries.push_back(
+            LogEntry::title(QStringLiteral("Old session logs\nLines count[%1]\nMax Cash Size[%2]")
+                                .arg(fileLines.size())
+                                .arg(fileMaxRows)));
         for (auto it = fileLines.crbegin(); it != fileLines.crend(); ++it)
             m_entries.push_back(LogEntry::fromLine(*it, true));
     }
-    m_entries.push_back(LogEntry::title(QStringLiteral("Logs End\nLines count[%1]\nMax Cash Size[%2]")
-                                            .arg(m_entries.size())
-                                            .arg(kBufferCapacity)));
+    m_entries.push_back(
+        LogEntry::title(QStringLiteral("Logs End\nLines count[%1]\nMax Cash Size[%2]")
+                            .arg(m_entries.size())
+                            .arg(kBufferCapacity)));
     m_expanded.assign(m_entries.size(), false);
     const QString request = QStringLiteral("request");
     if (!m_excludes.contains(request) && !m_includes.contains(request)) m_includes << request;
@@ -170,8 +172,8 @@ QString ScreenLogsModel::exportText() const {
 }
 
 QString ScreenLogsModel::exportAll() {
-    return DebugFiles().save(
-        QStringLiteral("logs-%1.txt").arg(QDateTime::currentMSecsSinceEpoch()), exportText());
+    return DebugFiles().save(QStringLiteral("logs-%1.txt").arg(QDateTime::currentMSecsSinceEpoch()),
+                             exportText());
 }
 
 DebugPayloadHandle* ScreenLogsModel::requestPayload(int row) const {

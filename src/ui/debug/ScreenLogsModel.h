@@ -4,9 +4,9 @@
 // ("request" included from the start), a search, and per entry open/close, copy, share and the
 // request's payload tree. Export writes every entry, not only the shown ones.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 #include <vector>
 
 #include "ui/debug/LogEntry.h"

@@ -18,13 +18,15 @@ using support::debug::DebugValueSimple;
 namespace {
 
 const QColor kWhite(255, 255, 255);
-const QColor kValue(255, 255, 255, 138);      // white at 54 %
-const QColor kListTitle(255, 255, 0, 204);     // yellow at 80 %
-const QColor kRedText(255, 0, 0, 204);         // red at 80 %
-const QColor kRedBehind(255, 0, 0, 77);        // red at 30 %
+const QColor kValue(255, 255, 255, 138);    // white at 54 %
+const QColor kListTitle(255, 255, 0, 204);  // yellow at 80 %
+const QColor kRedText(255, 0, 0, 204);      // red at 80 %
+const QColor kRedBehind(255, 0, 0, 77);     // red at 30 %
 const QColor kNone(Qt::transparent);
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 }  // namespace
 
@@ -32,7 +34,9 @@ WidgetDebugDataModel::WidgetDebugDataModel(QObject* parent) : KeyedListModel(par
 
 WidgetDebugDataModel::~WidgetDebugDataModel() = default;
 
-DebugPayloadHandle* WidgetDebugDataModel::payload() const { return m_handle.data(); }
+DebugPayloadHandle* WidgetDebugDataModel::payload() const {
+    return m_handle.data();
+}
 
 void WidgetDebugDataModel::setPayload(DebugPayloadHandle* payload) {
     if (m_handle == payload) return;
@@ -94,7 +98,8 @@ void WidgetDebugDataModel::rebuild() {
                 row.color = kListTitle;
                 const bool titleMatches =
                     searching && DebugValue::containsIgnoringCase(list.title(), search);
-                row.background = searching && !titleMatches && value->matches(search) ? kRedBehind : kNone;
+                row.background =
+                    searching && !titleMatches && value->matches(search) ? kRedBehind : kNone;
                 row.expanded = m_open.contains(key);
                 const bool open = row.expanded;
                 next.push_back(std::move(row));
@@ -117,7 +122,8 @@ void WidgetDebugDataModel::rebuild() {
                 const bool nameMatches =
                     searching && DebugValue::containsIgnoringCase(item.name(), search);
                 bool valueMatches = false;
-                for (const auto& value : values) valueMatches = valueMatches || value->matches(search);
+                for (const auto& value : values)
+                    valueMatches = valueMatches || value->matches(search);
                 title.text = highlighted(title.plain, m_search);
                 title.color = searching && !nameMatches && valueMatches ? kRedText : kWhite;
                 title.background = searching && valueMatches ? kRedBehind : kNone;
@@ -138,22 +144,36 @@ QVariant WidgetDebugDataModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(m_rows.size())) return {};
     const Row& row = m_rows[std::size_t(index.row())];
     switch (role) {
-        case KeyRole: return row.key;
-        case KindRole: return QVariant::fromValue(row.kind);
-        case DepthRole: return row.depth;
-        case TextRole: return row.text;
-        case PlainTextRole: return row.plain;
-        case ColorRole: return row.color;
-        case BackgroundRole: return row.background;
-        case ExpandedRole: return row.expanded;
-        default: return {};
+        case KeyRole:
+            return row.key;
+        case KindRole:
+            return QVariant::fromValue(row.kind);
+        case DepthRole:
+            return row.depth;
+        case TextRole:
+            return row.text;
+        case PlainTextRole:
+            return row.plain;
+        case ColorRole:
+            return row.color;
+        case BackgroundRole:
+            return row.background;
+        case ExpandedRole:
+            return row.expanded;
+        default:
+            return {};
     }
 }
 
 QHash<int, QByteArray> WidgetDebugDataModel::roleNames() const {
-    return {{KeyRole, "key"},         {KindRole, "kind"},           {DepthRole, "depth"},
-            {TextRole, "richText"},   {PlainTextRole, "plainText"}, {ColorRole, "textColor"},
-            {BackgroundRole, "background"}, {ExpandedRole, "expanded"}};
+    return {{KeyRole, "key"},
+            {KindRole, "kind"},
+            {DepthRole, "depth"},
+            {TextRole, "richText"},
+            {PlainTextRole, "plainText"},
+            {ColorRole, "textColor"},
+            {BackgroundRole, "background"},
+            {ExpandedRole, "expanded"}};
 }
 
 }  // namespace vitrel::ui::debug

@@ -5,11 +5,11 @@
 // are marked in the texts, and titles whose match lies further down get a red background.
 // Nodes start closed; which are open lives as long as the model.
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QPointer>
 #include <QSet>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 #include <optional>
 #include <vector>
 
@@ -24,7 +24,8 @@ class WidgetDebugDataModel : public shell::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     /// The tree shown.
-    Q_PROPERTY(vitrel::ui::debug::DebugPayloadHandle* payload READ payload WRITE setPayload NOTIFY payloadChanged)
+    Q_PROPERTY(vitrel::ui::debug::DebugPayloadHandle* payload READ payload WRITE setPayload NOTIFY
+                   payloadChanged)
     /// The search text as typed; matching ignores case.
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
 

@@ -4,11 +4,11 @@
 // image's vertical offset (−2 000 … 4 000) with step buttons that repeat while held, its
 // opacity and whether the control panel is shown.
 
+#include <QtQml/qqmlregistration.h>
 #include <QImage>
-#include <QVariant>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
+#include <QVariant>
 
 #include "support/events/ToolsEventBus.h"
 
@@ -30,7 +30,8 @@ class WidgetToolsFigmaModel : public QObject {
     Q_PROPERTY(QString errorText READ errorText NOTIFY figmaChanged)
     /// Downward shift of the image in design units.
     Q_PROPERTY(qreal offset READ offset WRITE setOffset NOTIFY offsetChanged)
-    Q_PROPERTY(qreal imageOpacity READ imageOpacity WRITE setImageOpacity NOTIFY imageOpacityChanged)
+    Q_PROPERTY(
+        qreal imageOpacity READ imageOpacity WRITE setImageOpacity NOTIFY imageOpacityChanged)
     Q_PROPERTY(QString opacityText READ opacityText NOTIFY imageOpacityChanged)
     Q_PROPERTY(bool panelShown READ panelShown WRITE setPanelShown NOTIFY panelShownChanged)
 

@@ -31,7 +31,8 @@ constexpr const char* kEan2Parity[4] = {"LL", "LG", "GL", "GG"};
 // The add-on symbols (EAN-2, EAN-5): start guard 1011, digits separated by 01.
 BarcodeModules encodeAddOn(const std::string& data, Symbology symbology) {
     const std::size_t length = symbology == Symbology::Ean5 ? 5 : 2;
-    if (data.size() != length) throw std::invalid_argument("needs exactly " + std::to_string(length) + " digits");
+    if (data.size() != length)
+        throw std::invalid_argument("needs exactly " + std::to_string(length) + " digits");
     int digits[5] = {};
     for (std::size_t i = 0; i < length; ++i) {
         if (data[i] < '0' || data[i] > '9') throw std::invalid_argument("accepts digits only");
@@ -39,7 +40,8 @@ BarcodeModules encodeAddOn(const std::string& data, Symbology symbology) {
     }
     const char* parity;
     if (symbology == Symbology::Ean5) {
-        const int check = (3 * (digits[0] + digits[2] + digits[4]) + 9 * (digits[1] + digits[3])) % 10;
+        const int check =
+            (3 * (digits[0] + digits[2] + digits[4]) + 9 * (digits[1] + digits[3])) % 10;
         parity = kEan5Parity[check];
     } else {
         parity = kEan2Parity[(digits[0] * 10 + digits[1]) % 4];
@@ -59,21 +61,30 @@ BarcodeModules encodeAddOn(const std::string& data, Symbology symbology) {
 
 ZXing::BarcodeFormat formatOf(Symbology symbology) {
     switch (symbology) {
-    case Symbology::Code128: return ZXing::BarcodeFormat::Code128;
-    case Symbology::Ean13: return ZXing::BarcodeFormat::EAN13;
-    case Symbology::UpcA: return ZXing::BarcodeFormat::UPCA;
-    case Symbology::UpcE: return ZXing::BarcodeFormat::UPCE;
-    case Symbology::Ean8: return ZXing::BarcodeFormat::EAN8;
-    case Symbology::Code39: return ZXing::BarcodeFormat::Code39;
-    default: return ZXing::BarcodeFormat::QRCode;
+        case Symbology::Code128:
+            return ZXing::BarcodeFormat::Code128;
+        case Symbology::Ean13:
+            return ZXing::BarcodeFormat::EAN13;
+        case Symbology::UpcA:
+            return ZXing::BarcodeFormat::UPCA;
+        case Symbology::UpcE:
+            return ZXing::BarcodeFormat::UPCE;
+        case Symbology::Ean8:
+            return ZXing::BarcodeFormat::EAN8;
+        case Symbology::Code39:
+            return ZXing::BarcodeFormat::Code39;
+        default:
+            return ZXing::BarcodeFormat::QRCode;
     }
 }
 
 // Throws std::exception when the symbology refuses the data.
 BarcodeModules encodeWith(const std::string& data, Symbology symbology) {
-    if (symbology == Symbology::Ean5 || symbology == Symbology::Ean2) return encodeAddOn(data, symbology);
+    if (symbology == Symbology::Ean5 || symbology == Symbology::Ean2)
+        return encodeAddOn(data, symbology);
     if (symbology == Symbology::Qr && data.size() > kQrCapacity)
-        throw std::invalid_argument("data too long for a QR code (" + std::to_string(data.size()) + " bytes)");
+        throw std::invalid_argument("data too long for a QR code (" + std::to_string(data.size()) +
+                                    " bytes)");
     if (data.empty()) throw std::invalid_argument("no data");
     ZXing::MultiFormatWriter writer(formatOf(symbology));
     writer.setMargin(0);
@@ -107,15 +118,24 @@ Symbology symbologyFor(std::string_view type) {
 
 QString symbologyName(Symbology symbology) {
     switch (symbology) {
-    case Symbology::Code128: return QStringLiteral("code128");
-    case Symbology::Ean13: return QStringLiteral("ean13");
-    case Symbology::UpcA: return QStringLiteral("upca");
-    case Symbology::UpcE: return QStringLiteral("upce");
-    case Symbology::Ean8: return QStringLiteral("ean8");
-    case Symbology::Ean5: return QStringLiteral("ean5");
-    case Symbology::Ean2: return QStringLiteral("ean2");
-    case Symbology::Code39: return QStringLiteral("code39");
-    case Symbology::Qr: break;
+        case Symbology::Code128:
+            return QStringLiteral("code128");
+        case Symbology::Ean13:
+            return QStringLiteral("ean13");
+        case Symbology::UpcA:
+            return QStringLiteral("upca");
+        case Symbology::UpcE:
+            return QStringLiteral("upce");
+        case Symbology::Ean8:
+            return QStringLiteral("ean8");
+        case Symbology::Ean5:
+            return QStringLiteral("ean5");
+        case Symbology::Ean2:
+            return QStringLiteral("ean2");
+        case Symbology::Code39:
+            return QStringLiteral("code39");
+        case Symbology::Qr:
+            break;
     }
     return QStringLiteral("qr");
 }

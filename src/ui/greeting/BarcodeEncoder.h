@@ -29,7 +29,9 @@ struct BarcodeModules {
 
     bool isEmpty() const { return width == 0; }
     bool isLinear() const { return symbology != Symbology::Qr; }
-    bool at(int x, int y) const { return dark[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+    bool at(int x, int y) const {
+        return dark[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+    }
 };
 
 /// Encodes the data. A linear symbology that rejects it logs "Barcode error" and gives a QR

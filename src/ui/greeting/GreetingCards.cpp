@@ -19,13 +19,17 @@ using app::branding::AppTranslates;
 
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 QString upperIfDefault(const std::string& text) {
     return q(app::branding::toUpperCaseIfDefault(std::string_view(text)));
 }
 
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 }  // namespace
 
@@ -42,7 +46,8 @@ std::vector<TextRun> digitRuns(const QString& text) {
     return runs;
 }
 
-QString styledRuns(const std::vector<TextRun>& runs, const QString& digitColor, const QString& textColor) {
+QString styledRuns(const std::vector<TextRun>& runs, const QString& digitColor,
+                   const QString& textColor) {
     QString out;
     for (const auto& run : runs) {
         QString escaped = run.text.toHtmlEscaped();
@@ -75,15 +80,16 @@ ClientCard ClientCard::of(const app::models::Order* order) {
     const auto& loyalty = order->loyalty();
     card.visible = true;
     const bool heading = !loyalty.recommendations().empty() && loyalty.promotions().empty();
-    card.message = heading ? q(app::branding::toUpperCaseIfDefault(AppTranslates::recommendationsTitle))
-                           : upperIfDefault(loyalty.clientGreetingMessage());
+    card.message = heading
+                       ? q(app::branding::toUpperCaseIfDefault(AppTranslates::recommendationsTitle))
+                       : upperIfDefault(loyalty.clientGreetingMessage());
     card.tall = heading || !loyalty.clientGreetingMessage().empty();
     card.greetingWord = q(app::branding::toString(AppTranslates::profileGreeting));
     card.name = upperIfDefault(client.name());
     card.showPoints = loyalty.bonusEarnEnabled();
     card.pointsLabel = q(app::branding::toString(AppTranslates::pluralBonusZero));
-    card.pointsText = q(support::format::ToolsMapper::roundPrice_optionalDot(
-        double(loyalty.clientPointsTotal())));
+    card.pointsText = q(
+        support::format::ToolsMapper::roundPrice_optionalDot(double(loyalty.clientPointsTotal())));
     card.imageUrl = q(client.imageUrl());
     return card;
 }
@@ -100,13 +106,15 @@ ProfilePlaceholder ProfilePlaceholder::choose(const std::optional<std::string>& 
     if (neutral && debugUrl) {
         const QUrl debug(q(*debugUrl));
         if (debug.isValid() && !debug.host().isEmpty()) {
-            path = app::branding::useGlobalLinkIfNeed(*neutral, "https://" + debug.host().toStdString());
+            path = app::branding::useGlobalLinkIfNeed(*neutral,
+                                                      "https://" + debug.host().toStdString());
             network = true;
         }
     }
     if (!network && neutral) {
         const auto slash = neutral->rfind('/');
-        path = "assets/images/" + (slash == std::string::npos ? *neutral : neutral->substr(slash + 1));
+        path =
+            "assets/images/" + (slash == std::string::npos ? *neutral : neutral->substr(slash + 1));
     }
     p.path = q(path);
     p.network = network;

@@ -29,7 +29,8 @@ struct TextRun {
 std::vector<TextRun> digitRuns(const QString& text);
 /// The runs as styled text: digit runs in one colour, the rest in the other (escaped, line
 /// breaks kept).
-QString styledRuns(const std::vector<TextRun>& runs, const QString& digitColor, const QString& textColor);
+QString styledRuns(const std::vector<TextRun>& runs, const QString& digitColor,
+                   const QString& textColor);
 
 struct AnonymCard {
     bool visible = false;

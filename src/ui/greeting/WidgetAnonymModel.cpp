@@ -35,8 +35,10 @@ void WidgetAnonymModel::refresh() {
     Q_EMIT changed();
 }
 
-QString WidgetAnonymModel::styledInvitation(const QColor& digitColor, const QColor& textColor) const {
-    return styledRuns(m_card.invitationRuns, digitColor.name(QColor::HexArgb), textColor.name(QColor::HexArgb));
+QString WidgetAnonymModel::styledInvitation(const QColor& digitColor,
+                                            const QColor& textColor) const {
+    return styledRuns(m_card.invitationRuns, digitColor.name(QColor::HexArgb),
+                      textColor.name(QColor::HexArgb));
 }
 
 }  // namespace vitrel::ui::greeting

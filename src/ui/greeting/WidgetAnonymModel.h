@@ -2,11 +2,11 @@
 // The anonymous greeting card's view-model: greeting, invitation (digit runs marked) and the
 // loyalty code's data from the current app context, re-read on context and design updates.
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include "support/events/ToolsEventBus.h"
 #include "ui/greeting/GreetingCards.h"

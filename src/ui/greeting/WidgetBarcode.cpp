@@ -1,8 +1,8 @@
 #include "ui/greeting/WidgetBarcode.h"
 
 #include <QPainter>
-#include <algorithm>
 #include <QQuickWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "ui/greeting/BarcodeEncoder.h"
@@ -38,8 +38,12 @@ void WidgetBarcode::setSize(qreal size) {
     update();
 }
 
-QString WidgetBarcode::symbology() const { return m_modules ? symbologyName(m_modules->symbology) : QString(); }
-int WidgetBarcode::moduleCount() const { return m_modules ? m_modules->width : 0; }
+QString WidgetBarcode::symbology() const {
+    return m_modules ? symbologyName(m_modules->symbology) : QString();
+}
+int WidgetBarcode::moduleCount() const {
+    return m_modules ? m_modules->width : 0;
+}
 int WidgetBarcode::modulePixels() const {
     if (!m_modules || m_modules->isEmpty()) return 0;
     const qreal scale = window() ? window()->effectiveDevicePixelRatio() : 1;
@@ -47,7 +51,9 @@ int WidgetBarcode::modulePixels() const {
     return int(std::floor(side * scale)) / m_modules->width;
 }
 
-bool WidgetBarcode::failed() const { return m_modules && m_modules->isEmpty(); }
+bool WidgetBarcode::failed() const {
+    return m_modules && m_modules->isEmpty();
+}
 
 void WidgetBarcode::componentComplete() {
     QQuickPaintedItem::componentComplete();
@@ -61,7 +67,8 @@ void WidgetBarcode::itemChange(ItemChange change, const ItemChangeData& value) {
 
 void WidgetBarcode::generateOnce() {
     if (m_modules) return;
-    m_modules = std::make_unique<BarcodeModules>(encodeBarcode(m_data.toStdString(), symbologyFor(m_type.toStdString())));
+    m_modules = std::make_unique<BarcodeModules>(
+        encodeBarcode(m_data.toStdString(), symbologyFor(m_type.toStdString())));
     Q_EMIT generated();
     update();
 }
@@ -95,7 +102,8 @@ void WidgetBarcode::paint(QPainter* painter) {
             const int y0 = originY + (sidePx - drawn) / 2;
             for (int y = 0; y < m.height; ++y)
                 for (int x = 0; x < m.width; ++x)
-                    if (m.at(x, y)) painter->drawRect(x0 + x * modulePx, y0 + y * modulePx, modulePx, modulePx);
+                    if (m.at(x, y))
+                        painter->drawRect(x0 + x * modulePx, y0 + y * modulePx, modulePx, modulePx);
         }
     } else {
         // Smaller than a pixel per module: scaled, as well as the pixels allow.
@@ -104,7 +112,8 @@ void WidgetBarcode::paint(QPainter* painter) {
         const qreal y0 = originY + (m.isLinear() ? sidePx / 4.0 : 0);
         for (int y = 0; y < m.height; ++y)
             for (int x = 0; x < m.width; ++x)
-                if (m.at(x, y)) painter->drawRect(QRectF(originX + x * unit, y0 + y * unit, unit, barHeight));
+                if (m.at(x, y))
+                    painter->drawRect(QRectF(originX + x * unit, y0 + y * unit, unit, barHeight));
     }
     painter->restore();
 }

@@ -3,9 +3,9 @@
 // made once, when the item is first shown; a later change of the data is encoded only by a new
 // item. Modules are drawn on whole device pixels, so the code stays crisp at any scale.
 
+#include <QtQml/qqmlregistration.h>
 #include <QQuickPaintedItem>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 #include <memory>
 
 namespace vitrel::ui::greeting {

@@ -36,9 +36,10 @@ void WidgetClientModel::refresh() {
 WidgetProfileImageModel::WidgetProfileImageModel(QObject* parent) : QObject(parent) {
     auto& registry = ServiceRegistry::instance();
     if (registry.isRegistered<support::events::ToolsEventBus>()) {
-        m_designSubscription = registry.get<support::events::ToolsEventBus>()
-                                   ->listen<app::branding::EventDesignUpdate>(
-                                       [this](const app::branding::EventDesignUpdate&) { refresh(); });
+        m_designSubscription =
+            registry.get<support::events::ToolsEventBus>()
+                ->listen<app::branding::EventDesignUpdate>(
+                    [this](const app::branding::EventDesignUpdate&) { refresh(); });
     }
     refresh();
 }

@@ -3,11 +3,11 @@
 // greeting message or the recommendations heading, from the current order; re-read on context
 // and design updates.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
+#include <QVariantList>
 
 #include "support/events/ToolsEventBus.h"
 #include "ui/greeting/GreetingCards.h"

@@ -15,14 +15,15 @@ using support::registry::ServiceRegistry;
 
 namespace {
 
-QString text(AppTranslates key) { return QString::fromStdString(app::branding::toString(key)); }
+QString text(AppTranslates key) {
+    return QString::fromStdString(app::branding::toString(key));
+}
 
 }  // namespace
 
 PaymentTexts PaymentTexts::of(const app::models::AppContext* context) {
     PaymentTexts t;
-    const app::models::Order* order =
-        context && context->order() ? &*context->order() : nullptr;
+    const app::models::Order* order = context && context->order() ? &*context->order() : nullptr;
     t.paid = order && order->isPayed();
     t.title = QString::fromStdString(app::branding::toUpperCaseIfDefault(
         t.paid ? AppTranslates::dialogPaymentSuccessTitle : AppTranslates::dialogPaymentTitle));

@@ -3,9 +3,9 @@
 // busy indicator) or paid (thank-you title, the guest's name when known, the points earned by a
 // loyalty client, done icon). Whether the card is shown at all is the home screen's decision.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 #include "support/events/ToolsEventBus.h"

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "app/branding/design/EventDesignUpdate.h"
+#include "app/branding/text/TranslationLookup.h"
 #include "app/models/AppContext.h"
 #include "app/models/EventAppContextChanged.h"
 #include "app/services/intake/ServiceAppContext.h"
@@ -10,7 +11,6 @@
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
 #include "app/services/scale/ServiceDisplayScale.h"
-#include "app/branding/text/TranslationLookup.h"
 #include "support/debug/DebugPayload.h"
 #include "support/events/ToolsEventBus.h"
 #include "support/logging/Log.h"
@@ -25,8 +25,8 @@ namespace vitrel::ui::home {
 
 using app::branding::AppTranslates;
 using support::format::Json;
-using support::registry::ServiceRegistry;
 using support::registry::locate;
+using support::registry::ServiceRegistry;
 
 ScreenHomeModel::ScreenHomeModel(QObject* parent) : QObject(parent), m_hideTimer(new QTimer(this)) {
     m_hideTimer->setSingleShot(true);
@@ -96,7 +96,9 @@ bool ScreenHomeModel::isWideScreen() const {
            registry.get<app::services::ServiceDisplayScale>()->isWideScreen();
 }
 
-qreal ScreenHomeModel::leftShare() const { return isWideScreen() ? 540.0 / 1024.0 : 0.5; }
+qreal ScreenHomeModel::leftShare() const {
+    return isWideScreen() ? 540.0 / 1024.0 : 0.5;
+}
 
 void ScreenHomeModel::logScreenParams(qreal width, qreal height) const {
     support::logging::logI("ScreenParams isWideScreen[" +
@@ -105,7 +107,9 @@ void ScreenHomeModel::logScreenParams(qreal width, qreal height) const {
                            QString::number(height).toStdString() + "]");
 }
 
-void ScreenHomeModel::checkConfig() { shell::startDetached(runCheckConfig(), "ScreenHome.checkConfig"); }
+void ScreenHomeModel::checkConfig() {
+    shell::startDetached(runCheckConfig(), "ScreenHome.checkConfig");
+}
 
 QCoro::Task<> ScreenHomeModel::runCheckConfig() {
     QPointer<ScreenHomeModel> self(this);
@@ -148,7 +152,9 @@ void ScreenHomeModel::onDoubleTap() {
     if (m_settingsIconVisible) m_hideTimer->start();
 }
 
-bool ScreenHomeModel::isSettingsTimerActive() const { return m_hideTimer->isActive(); }
+bool ScreenHomeModel::isSettingsTimerActive() const {
+    return m_hideTimer->isActive();
+}
 
 void ScreenHomeModel::setSettingsIconVisible(bool visible) {
     if (m_settingsIconVisible == visible) return;

@@ -4,10 +4,10 @@
 // frame, the hidden settings-icon gesture and the screen's debug payload. The screen rebuilds
 // when `revision` changes (design, context or display-scale update).
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -51,8 +51,7 @@ struct HomeDecision {
     /// `greetingImages` and `promotions` are the context's lists without the pictures that
     /// failed to load.
     static HomeDecision of(const app::models::AppContext* context,
-                           const std::vector<std::string>& greetingImages,
-                           std::size_t promotions);
+                           const std::vector<std::string>& greetingImages, std::size_t promotions);
 };
 
 class ScreenHomeModel : public QObject {

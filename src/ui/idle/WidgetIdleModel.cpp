@@ -48,7 +48,8 @@ int IdlePaging::indexAt(qreal position, int count) {
 IdlePaging::Step IdlePaging::step(qreal position, int count) {
     Step s;
     if (count <= 0) return s;
-    long long page = std::isfinite(position) && position > 0 ? static_cast<long long>(std::trunc(position)) : 0;
+    long long page =
+        std::isfinite(position) && position > 0 ? static_cast<long long>(std::trunc(position)) : 0;
     if (page > count) {
         page = floorMod(page, count);
         s.jumpTo = int(page);
@@ -72,9 +73,10 @@ WidgetIdleModel::WidgetIdleModel(QObject* parent) : QObject(parent), m_timer(new
     connect(m_timer, &QTimer::timeout, this, &WidgetIdleModel::onTick);
     auto& registry = ServiceRegistry::instance();
     if (registry.isRegistered<support::events::ToolsEventBus>()) {
-        m_contextSubscription = registry.get<support::events::ToolsEventBus>()
-                                    ->listen<app::models::EventAppContextChanged>(
-                                        [this](const app::models::EventAppContextChanged&) { refresh(); });
+        m_contextSubscription =
+            registry.get<support::events::ToolsEventBus>()
+                ->listen<app::models::EventAppContextChanged>(
+                    [this](const app::models::EventAppContextChanged&) { refresh(); });
     }
     refresh();
     startAutoScroll();
@@ -82,12 +84,15 @@ WidgetIdleModel::WidgetIdleModel(QObject* parent) : QObject(parent), m_timer(new
     QTimer::singleShot(0, this, &WidgetIdleModel::precache);
 }
 
-WidgetIdleModel::~WidgetIdleModel() { m_timer->stop(); }
+WidgetIdleModel::~WidgetIdleModel() {
+    m_timer->stop();
+}
 
 void WidgetIdleModel::refresh() {
     QStringList next;
     if (auto service = contexts())
-        for (const auto& url : service->getGreetingPromoImages()) next << QString::fromStdString(url);
+        for (const auto& url : service->getGreetingPromoImages())
+            next << QString::fromStdString(url);
     if (next == m_images) return;
     // The page position is kept; the index follows the new count at the next movement.
     m_images = next;
@@ -100,9 +105,11 @@ void WidgetIdleModel::precache() {
     if (!engine || !engine->networkAccessManager()) return;
     for (const auto& image : std::as_const(m_images)) {
         const QUrl url(image);
-        if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) continue;
+        if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
+            continue;
         QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                             QNetworkRequest::PreferCache);
         auto* reply = engine->networkAccessManager()->get(request);
         // The body lands in the disk cache; a failure is reported by the picture itself.
         connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
@@ -111,14 +118,19 @@ void WidgetIdleModel::precache() {
 
 QString WidgetIdleModel::indicatorKind() const {
     switch (SlideIndicator::kindFor(count())) {
-    case SlideIndicator::Kind::Dots: return QStringLiteral("dots");
-    case SlideIndicator::Kind::Text: return QStringLiteral("text");
-    case SlideIndicator::Kind::None: break;
+        case SlideIndicator::Kind::Dots:
+            return QStringLiteral("dots");
+        case SlideIndicator::Kind::Text:
+            return QStringLiteral("text");
+        case SlideIndicator::Kind::None:
+            break;
     }
     return QStringLiteral("none");
 }
 
-int WidgetIdleModel::advanceInterval() const { return m_timer->interval(); }
+int WidgetIdleModel::advanceInterval() const {
+    return m_timer->interval();
+}
 
 void WidgetIdleModel::setAdvanceInterval(int ms) {
     if (ms <= 0 || ms == m_timer->interval()) return;
@@ -127,9 +139,13 @@ void WidgetIdleModel::setAdvanceInterval(int ms) {
     Q_EMIT advanceIntervalChanged();
 }
 
-bool WidgetIdleModel::isAdvanceActive() const { return m_timer->isActive(); }
+bool WidgetIdleModel::isAdvanceActive() const {
+    return m_timer->isActive();
+}
 
-void WidgetIdleModel::startAutoScroll() { m_timer->start(); }
+void WidgetIdleModel::startAutoScroll() {
+    m_timer->start();
+}
 
 void WidgetIdleModel::setPosition(qreal position) {
     if (!std::isfinite(position)) return;

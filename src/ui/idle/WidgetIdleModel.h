@@ -4,9 +4,9 @@
 // the last page change), pre-loading into the picture cache, and the failed-picture reports.
 // QML draws the pager and moves it when `advance` asks.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 #include <chrono>
 
 #include "support/events/ToolsEventBus.h"
@@ -59,7 +59,8 @@ class WidgetIdleModel : public QObject {
     /// The label of the text indicator ("1 / 7").
     Q_PROPERTY(QString indicatorLabel READ indicatorLabel NOTIFY currentIndexChanged)
     /// Time between automatic advances (6 s; shorter in the benchmark).
-    Q_PROPERTY(int advanceInterval READ advanceInterval WRITE setAdvanceInterval NOTIFY advanceIntervalChanged)
+    Q_PROPERTY(int advanceInterval READ advanceInterval WRITE setAdvanceInterval NOTIFY
+                   advanceIntervalChanged)
 
 public:
     static constexpr std::chrono::milliseconds kAdvanceInterval{6000};

@@ -9,17 +9,28 @@ QVariant OrderLinesModel::data(const QModelIndex& index, int role) const {
         return {};
     const OrderRow& row = m_rows[std::size_t(index.row())];
     switch (role) {
-    case KindRole: return QVariant::fromValue(static_cast<RowKind>(row.kind));
-    case IndentRole: return row.indent;
-    case TopGapRole: return row.topGap;
-    case BottomGapRole: return row.bottomGap;
-    case NameRole: return row.name;
-    case QuantityRole: return row.quantity;
-    case AmountRole: return row.amount;
-    case HasPriceRole: return row.hasPrice;
-    case PositiveRole: return row.positive;
-    case LineDividerRole: return row.lineDivider;
-    default: return {};
+        case KindRole:
+            return QVariant::fromValue(static_cast<RowKind>(row.kind));
+        case IndentRole:
+            return row.indent;
+        case TopGapRole:
+            return row.topGap;
+        case BottomGapRole:
+            return row.bottomGap;
+        case NameRole:
+            return row.name;
+        case QuantityRole:
+            return row.quantity;
+        case AmountRole:
+            return row.amount;
+        case HasPriceRole:
+            return row.hasPrice;
+        case PositiveRole:
+            return row.positive;
+        case LineDividerRole:
+            return row.lineDivider;
+        default:
+            return {};
     }
 }
 
@@ -31,6 +42,8 @@ QHash<int, QByteArray> OrderLinesModel::roleNames() const {
             {PositiveRole, "positive"}, {LineDividerRole, "lineDivider"}};
 }
 
-void OrderLinesModel::setOrder(const app::models::Order& order) { sync(m_rows, orderRows(order)); }
+void OrderLinesModel::setOrder(const app::models::Order& order) {
+    sync(m_rows, orderRows(order));
+}
 
 }  // namespace vitrel::ui::order

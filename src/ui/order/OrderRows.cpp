@@ -21,11 +21,12 @@ using support::format::ToolsMapper;
 namespace {
 
 QString upperIfDefault(const QString& text) {
-    return QString::fromStdString(app::branding::toUpperCaseIfDefault(std::string_view(text.toStdString())));
+    return QString::fromStdString(
+        app::branding::toUpperCaseIfDefault(std::string_view(text.toStdString())));
 }
 
-constexpr qreal kProductGap = 12;     // above a product row that is not the first line's
-constexpr qreal kTitleGap = 10;       // above the modifiers heading
+constexpr qreal kProductGap = 12;  // above a product row that is not the first line's
+constexpr qreal kTitleGap = 10;    // above the modifiers heading
 constexpr qreal kFirstModifierGap = 15;
 constexpr qreal kModifierGap = 12;
 constexpr qreal kInnerDividerGap = 20;  // above and below a divider inside a two-product line
@@ -168,7 +169,8 @@ std::vector<OrderRow> orderRows(const app::models::Order& order) {
 
 int expectedPriceReports(const app::models::Order& order) {
     const auto rows = orderRows(order);
-    return int(std::count_if(rows.begin(), rows.end(), [](const OrderRow& r) { return r.hasPrice; }));
+    return int(
+        std::count_if(rows.begin(), rows.end(), [](const OrderRow& r) { return r.hasPrice; }));
 }
 
 }  // namespace vitrel::ui::order

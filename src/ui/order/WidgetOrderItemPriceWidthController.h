@@ -6,8 +6,8 @@
 // pass measures, the column keeps the width of the last completed one, so an update does not make
 // every price jump to the minimum and back (and lay the whole list out twice).
 
-#include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <QObject>
 
 namespace vitrel::ui::order {
 

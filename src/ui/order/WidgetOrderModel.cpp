@@ -32,7 +32,8 @@ Decimal doubleToDecimal(double value) {
 }
 
 const app::models::Order& emptyOrder() {
-    static const app::models::Order order = app::models::Order::fromJson(support::format::Json::object());
+    static const app::models::Order order =
+        app::models::Order::fromJson(support::format::Json::object());
     return order;
 }
 
@@ -52,7 +53,8 @@ OrderFigures OrderFigures::of(const app::models::Order& order) {
     f.discount = order.discountAmount().toDouble();
     f.pointsSpent = loyalty.orderPointsSpent();
     f.pointsSpentText = QString::fromStdString(ToolsMapper::roundPrice_optionalDot(f.pointsSpent));
-    f.total = (cost - order.discountAmount() - doubleToDecimal(loyalty.orderPointsSpent())).toDouble();
+    f.total =
+        (cost - order.discountAmount() - doubleToDecimal(loyalty.orderPointsSpent())).toDouble();
     return f;
 }
 
@@ -100,10 +102,13 @@ void WidgetOrderModel::refresh() {
     Q_EMIT updated();
 }
 
-void WidgetOrderModel::remeasure() { m_priceWidth->restart(m_expectedReports); }
+void WidgetOrderModel::remeasure() {
+    m_priceWidth->restart(m_expectedReports);
+}
 
 void WidgetOrderModel::onTapSettings() {
-    shell::startDetached(service::ServiceEntry::open(QPointer<QObject>(this)), "WidgetOrder.onTapSettings");
+    shell::startDetached(service::ServiceEntry::open(QPointer<QObject>(this)),
+                         "WidgetOrder.onTapSettings");
 }
 
 }  // namespace vitrel::ui::order

@@ -5,9 +5,9 @@
 // them it starts a new price-column pass and announces `updated` (the list then scrolls to its
 // end).
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 #include <cstdint>
 #include <memory>
 
@@ -51,7 +51,8 @@ class WidgetOrderModel : public QObject {
     /// The rows of the order list.
     Q_PROPERTY(vitrel::ui::order::OrderLinesModel* lines READ lines CONSTANT)
     /// The shared price-column controller.
-    Q_PROPERTY(vitrel::ui::order::WidgetOrderItemPriceWidthController* priceWidth READ priceWidth CONSTANT)
+    Q_PROPERTY(
+        vitrel::ui::order::WidgetOrderItemPriceWidthController* priceWidth READ priceWidth CONSTANT)
     /// "ЗАКАЗ 42" (caption upper-cased if default, number when 0 or more).
     Q_PROPERTY(QString titleText READ titleText NOTIFY figuresChanged)
     /// The loyalty block is shown.

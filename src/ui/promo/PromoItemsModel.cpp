@@ -26,8 +26,8 @@ std::vector<PromoRow> PromoRow::of(const std::vector<PromoBarItem>& items, bool 
             int position = 0;
             for (const auto& dish : item.group) {
                 const auto texts = RecommendationTexts::of(dish, upperCase);
-                row.cards.push_back({QStringLiteral("%1:%2").arg(row.key).arg(position++), texts.name,
-                                     texts.size, texts.price, texts.currency,
+                row.cards.push_back({QStringLiteral("%1:%2").arg(row.key).arg(position++),
+                                     texts.name, texts.size, texts.price, texts.currency,
                                      QString::fromStdString(dish.imageUrl())});
             }
         }
@@ -39,8 +39,10 @@ std::vector<PromoRow> PromoRow::of(const std::vector<PromoBarItem>& items, bool 
 QVariantMap PromoRow::toMap() const {
     QVariantList list;
     for (const auto& card : cards)
-        list << QVariantMap{{QStringLiteral("key"), card.key},       {QStringLiteral("name"), card.name},
-                            {QStringLiteral("size"), card.size},     {QStringLiteral("price"), card.price},
+        list << QVariantMap{{QStringLiteral("key"), card.key},
+                            {QStringLiteral("name"), card.name},
+                            {QStringLiteral("size"), card.size},
+                            {QStringLiteral("price"), card.price},
                             {QStringLiteral("currency"), card.currency},
                             {QStringLiteral("imageUrl"), card.imageUrl}};
     return {{QStringLiteral("key"), key},           {QStringLiteral("isPromotion"), isPromotion},
@@ -53,18 +55,27 @@ QVariant PromoItemsModel::data(const QModelIndex& index, int role) const {
         return {};
     const PromoRow& row = m_rows[std::size_t(index.row())];
     switch (role) {
-    case IsPromotionRole: return row.isPromotion;
-    case NameRole: return row.name;
-    case TagsRole: return row.tags;
-    case ImageUrlRole: return row.imageUrl;
-    case CardsRole: return row.toMap().value(QStringLiteral("cards"));
-    default: return {};
+        case IsPromotionRole:
+            return row.isPromotion;
+        case NameRole:
+            return row.name;
+        case TagsRole:
+            return row.tags;
+        case ImageUrlRole:
+            return row.imageUrl;
+        case CardsRole:
+            return row.toMap().value(QStringLiteral("cards"));
+        default:
+            return {};
     }
 }
 
 QHash<int, QByteArray> PromoItemsModel::roleNames() const {
-    return {{IsPromotionRole, "isPromotion"}, {NameRole, "name"}, {TagsRole, "tags"},
-            {ImageUrlRole, "imageUrl"},       {CardsRole, "cards"}};
+    return {{IsPromotionRole, "isPromotion"},
+            {NameRole, "name"},
+            {TagsRole, "tags"},
+            {ImageUrlRole, "imageUrl"},
+            {CardsRole, "cards"}};
 }
 
 }  // namespace vitrel::ui::promo

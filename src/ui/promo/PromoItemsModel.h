@@ -3,11 +3,11 @@
 // promotion, keyed by identity (group position; promotion name and picture), so that a new
 // context changes only the rows that differ.
 
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 #include <vector>
 
 #include "ui/promo/PromoPages.h"

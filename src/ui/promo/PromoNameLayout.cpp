@@ -8,8 +8,9 @@ namespace vitrel::ui::promo {
 
 using app::models::TextItemType;
 
-PromoNameLayout::PromoNameLayout(const std::vector<PromoNameSpan>& spans, const PromoNameStyle& style,
-                                 qreal size, qreal maxWidth, int lineLimit)
+PromoNameLayout::PromoNameLayout(const std::vector<PromoNameSpan>& spans,
+                                 const PromoNameStyle& style, qreal size, qreal maxWidth,
+                                 int lineLimit)
     : m_maxWidth(maxWidth), m_lineLimit(lineLimit) {
     QList<QTextLayout::FormatRange> formats;
     for (const auto& span : spans) {
@@ -50,10 +51,13 @@ PromoNameLayout::PromoNameLayout(const std::vector<PromoNameSpan>& spans, const 
 
 PromoNameLayout::~PromoNameLayout() = default;
 
-int PromoNameLayout::lineCount() const { return m_layout->lineCount(); }
+int PromoNameLayout::lineCount() const {
+    return m_layout->lineCount();
+}
 
 qreal PromoNameLayout::height() const {
-    return m_lineHeight * std::min(m_layout->lineCount(), m_lineLimit > 0 ? m_lineLimit : m_layout->lineCount());
+    return m_lineHeight *
+           std::min(m_layout->lineCount(), m_lineLimit > 0 ? m_lineLimit : m_layout->lineCount());
 }
 
 qreal PromoNameLayout::widestLine() const {
@@ -65,16 +69,18 @@ qreal PromoNameLayout::widestLine() const {
 
 bool PromoNameLayout::fits(qreal maxHeight) const {
     if (m_lineLimit > 0 && m_layout->lineCount() > m_lineLimit) return false;
-    return m_lineHeight * m_layout->lineCount() <= maxHeight + 0.01 && widestLine() <= m_maxWidth + 0.01;
+    return m_lineHeight * m_layout->lineCount() <= maxHeight + 0.01 &&
+           widestLine() <= m_maxWidth + 0.01;
 }
 
 std::vector<PromoNameHighlight> PromoNameLayout::highlights(const std::vector<PromoNameSpan>& spans,
-                                                           bool tallLineBoxes) const {
+                                                            bool tallLineBoxes) const {
     std::vector<PromoNameHighlight> out;
     const QString lower = m_text.toLower();
     const qreal dy = tallLineBoxes ? 11 : 0;
     const qreal dh = tallLineBoxes ? -18 : 0;
-    const int shown = m_lineLimit > 0 ? std::min(m_lineLimit, m_layout->lineCount()) : m_layout->lineCount();
+    const int shown =
+        m_lineLimit > 0 ? std::min(m_lineLimit, m_layout->lineCount()) : m_layout->lineCount();
     for (const auto& span : spans) {
         if (!app::models::isColor(span.kind) || span.text.isEmpty()) continue;
         const int start = int(lower.indexOf(span.text.toLower()));
@@ -93,7 +99,8 @@ std::vector<PromoNameHighlight> PromoNameLayout::highlights(const std::vector<Pr
             // out of it, and the box covers them instead.
             const qreal top = std::min(i * m_lineHeight, line.y());
             const qreal bottom = std::max((i + 1) * m_lineHeight, line.y() + line.height());
-            QRectF box(std::min(left, right) - 6, top + dy, std::abs(right - left) + 12, bottom - top + dh);
+            QRectF box(std::min(left, right) - 6, top + dy, std::abs(right - left) + 12,
+                       bottom - top + dh);
             out.push_back({box, span.kind});
         }
     }
@@ -101,7 +108,8 @@ std::vector<PromoNameHighlight> PromoNameLayout::highlights(const std::vector<Pr
 }
 
 void PromoNameLayout::draw(QPainter* painter) const {
-    const int shown = m_lineLimit > 0 ? std::min(m_lineLimit, m_layout->lineCount()) : m_layout->lineCount();
+    const int shown =
+        m_lineLimit > 0 ? std::min(m_lineLimit, m_layout->lineCount()) : m_layout->lineCount();
     for (int i = 0; i < shown; ++i) m_layout->lineAt(i).draw(painter, QPointF(0, 0));
 }
 
@@ -139,25 +147,44 @@ std::optional<std::string_view> highlightRole(TextItemType kind, std::string_vie
     const bool classic = preset == "classic";
     const bool modern = preset == "modern";
     switch (kind) {
-    case TextItemType::plain_1: return "plain_1";
-    case TextItemType::plain_2: return basic ? std::optional<std::string_view>("plain_2") : std::nullopt;
-    case TextItemType::basic_1: return "basic_1";
-    case TextItemType::basic_2: return "basic_2";
-    case TextItemType::basic_3: return "basic_3";
-    case TextItemType::dark_1: return "dark_1";
-    case TextItemType::dark_2: return classic ? std::optional<std::string_view>("dark_2") : std::nullopt;
-    case TextItemType::superdark: return modern ? std::nullopt : std::optional<std::string_view>("superdark");
-    case TextItemType::light: return basic ? std::optional<std::string_view>("light") : std::nullopt;
-    case TextItemType::general: return "general";
-    case TextItemType::generalV2: return basic ? std::optional<std::string_view>("general_v2") : std::nullopt;
-    case TextItemType::secondary: return "secondary";
-    case TextItemType::secondaryV2: return basic ? std::optional<std::string_view>("secondary_v2") : std::nullopt;
-    case TextItemType::tertiary: return basic ? std::nullopt : std::optional<std::string_view>("tertiary");
-    case TextItemType::green: return classic ? std::nullopt : std::optional<std::string_view>("green");
-    case TextItemType::error: return "error";
-    case TextItemType::success: return "success";
-    case TextItemType::hint: return classic ? std::optional<std::string_view>("hint") : std::nullopt;
-    default: return std::nullopt;
+        case TextItemType::plain_1:
+            return "plain_1";
+        case TextItemType::plain_2:
+            return basic ? std::optional<std::string_view>("plain_2") : std::nullopt;
+        case TextItemType::basic_1:
+            return "basic_1";
+        case TextItemType::basic_2:
+            return "basic_2";
+        case TextItemType::basic_3:
+            return "basic_3";
+        case TextItemType::dark_1:
+            return "dark_1";
+        case TextItemType::dark_2:
+            return classic ? std::optional<std::string_view>("dark_2") : std::nullopt;
+        case TextItemType::superdark:
+            return modern ? std::nullopt : std::optional<std::string_view>("superdark");
+        case TextItemType::light:
+            return basic ? std::optional<std::string_view>("light") : std::nullopt;
+        case TextItemType::general:
+            return "general";
+        case TextItemType::generalV2:
+            return basic ? std::optional<std::string_view>("general_v2") : std::nullopt;
+        case TextItemType::secondary:
+            return "secondary";
+        case TextItemType::secondaryV2:
+            return basic ? std::optional<std::string_view>("secondary_v2") : std::nullopt;
+        case TextItemType::tertiary:
+            return basic ? std::nullopt : std::optional<std::string_view>("tertiary");
+        case TextItemType::green:
+            return classic ? std::nullopt : std::optional<std::string_view>("green");
+        case TextItemType::error:
+            return "error";
+        case TextItemType::success:
+            return "success";
+        case TextItemType::hint:
+            return classic ? std::optional<std::string_view>("hint") : std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 

@@ -95,6 +95,7 @@ bool checkPromoNameFits(const std::vector<PromoNameSpan>& spans, const PromoName
 
 /// The design role that paints a colour kind's highlight in a preset ("basic", "classic",
 /// "modern"); none where the preset has no such role (the box is then transparent).
-std::optional<std::string_view> highlightRole(app::models::TextItemType kind, std::string_view preset);
+std::optional<std::string_view> highlightRole(app::models::TextItemType kind,
+                                              std::string_view preset);
 
 }  // namespace vitrel::ui::promo

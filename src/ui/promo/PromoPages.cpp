@@ -4,10 +4,12 @@
 
 namespace vitrel::ui::promo {
 
-std::vector<PromoBarItem> initAllItems(const std::vector<app::models::Recommendation>& recommendations,
-                                       const std::vector<app::models::Promotion>& promotions) {
+std::vector<PromoBarItem> initAllItems(
+    const std::vector<app::models::Recommendation>& recommendations,
+    const std::vector<app::models::Promotion>& promotions) {
     std::vector<PromoBarItem> items;
-    for (auto& group : toQuadrupleList(recommendations)) items.push_back({std::move(group), std::nullopt});
+    for (auto& group : toQuadrupleList(recommendations))
+        items.push_back({std::move(group), std::nullopt});
     for (const auto& promotion : promotions) items.push_back({{}, promotion});
     return items;
 }

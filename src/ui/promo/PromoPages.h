@@ -24,9 +24,13 @@ std::vector<std::vector<T>> chunked(const std::vector<T>& all, std::size_t size)
     return out;
 }
 template <class T>
-std::vector<std::vector<T>> toQuadrupleList(const std::vector<T>& all) { return chunked(all, 4); }
+std::vector<std::vector<T>> toQuadrupleList(const std::vector<T>& all) {
+    return chunked(all, 4);
+}
 template <class T>
-std::vector<std::vector<T>> toDoubleList(const std::vector<T>& all) { return chunked(all, 2); }
+std::vector<std::vector<T>> toDoubleList(const std::vector<T>& all) {
+    return chunked(all, 2);
+}
 
 /// One page of the bar: a group of one to four recommendations, or one promotion.
 struct PromoBarItem {
@@ -35,8 +39,9 @@ struct PromoBarItem {
 };
 
 /// The recommendation groups, then every promotion, in order.
-std::vector<PromoBarItem> initAllItems(const std::vector<app::models::Recommendation>& recommendations,
-                                       const std::vector<app::models::Promotion>& promotions);
+std::vector<PromoBarItem> initAllItems(
+    const std::vector<app::models::Recommendation>& recommendations,
+    const std::vector<app::models::Promotion>& promotions);
 
 class PromoPager {
 public:

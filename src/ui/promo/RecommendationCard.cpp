@@ -13,13 +13,15 @@ namespace vitrel::ui::promo {
 
 using support::format::ToolsMapper;
 
-RecommendationTexts RecommendationTexts::of(const app::models::Recommendation& dish, bool upperCase) {
+RecommendationTexts RecommendationTexts::of(const app::models::Recommendation& dish,
+                                            bool upperCase) {
     RecommendationTexts t;
     t.name = QString::fromStdString(app::models::ToolsRichText::prepareDishName(dish.name()));
     if (upperCase) t.name = t.name.toUpper();
     if (dish.weight() > support::format::Decimal())
         t.size = QString::fromStdString(ToolsMapper::roundPrice_optionalDot(dish.weight()));
-    if (!dish.weightType().empty()) t.size += QLatin1Char(' ') + QString::fromStdString(dish.weightType());
+    if (!dish.weightType().empty())
+        t.size += QLatin1Char(' ') + QString::fromStdString(dish.weightType());
     t.price = QString::fromStdString(ToolsMapper::roundPrice_optionalDot(dish.price()));
     t.currency = QStringLiteral("₽");
     if (upperCase) t.currency = t.currency.toUpper();
@@ -39,7 +41,8 @@ RecommendationMetrics RecommendationMetrics::of(qreal width, bool single, qreal 
     m.topGap = single ? 40 * fixed : 16 * m.unit;
     m.priceRow = std::ceil(12 * m.unit * fontFactor * 7 / 6);
     m.tailGap = single ? 14 * fixed : 0;
-    const qreal nameHeight = m.height - m.imageHeight - m.topGap - 10 - m.priceRow - m.tailGap - m.inset;
+    const qreal nameHeight =
+        m.height - m.imageHeight - m.topGap - 10 - m.priceRow - m.tailGap - m.inset;
     m.nameBox = QSizeF(std::max<qreal>(0, m.width - 2 * m.inset), std::max<qreal>(0, nameHeight));
     return m;
 }
@@ -88,7 +91,8 @@ qreal fitDishNameSize(const QString& text, QFont font, qreal lineHeight, QSizeF 
 qreal groupDishNameSize(const std::vector<QString>& names, const QFont& font, qreal lineHeight,
                         QSizeF box, qreal start) {
     qreal smallest = std::max<qreal>(10, std::floor(std::min<qreal>(start, 40)));
-    for (const auto& name : names) smallest = std::min(smallest, fitDishNameSize(name, font, lineHeight, box, start));
+    for (const auto& name : names)
+        smallest = std::min(smallest, fitDishNameSize(name, font, lineHeight, box, start));
     return smallest;
 }
 

@@ -35,13 +35,14 @@ struct RecommendationTexts {
 struct RecommendationMetrics {
     qreal width = 0;
     qreal height = 0;
-    qreal unit = 0;        ///< a
-    qreal imageHeight = 0; ///< 135 a
-    qreal inset = 0;       ///< 40 single (less on a card under 427 wide), else 16 a (left, right, bottom)
-    qreal topGap = 0;      ///< as the inset
-    qreal priceRow = 0;    ///< height of the size and price row
-    qreal tailGap = 0;     ///< 14 single (less under 427 wide), else 0
-    QSizeF nameBox;        ///< what the name may fill
+    qreal unit = 0;         ///< a
+    qreal imageHeight = 0;  ///< 135 a
+    qreal inset =
+        0;  ///< 40 single (less on a card under 427 wide), else 16 a (left, right, bottom)
+    qreal topGap = 0;    ///< as the inset
+    qreal priceRow = 0;  ///< height of the size and price row
+    qreal tailGap = 0;   ///< 14 single (less under 427 wide), else 0
+    QSizeF nameBox;      ///< what the name may fill
 
     /// fontFactor scales the size and price row's text.
     static RecommendationMetrics of(qreal width, bool single, qreal fontFactor);

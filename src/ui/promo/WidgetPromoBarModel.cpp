@@ -32,7 +32,8 @@ std::shared_ptr<app::services::ServiceDisplayScale> scale() {
 
 std::shared_ptr<ServiceMirvelDesign> design() {
     auto& registry = ServiceRegistry::instance();
-    return registry.isRegistered<ServiceMirvelDesign>() ? registry.get<ServiceMirvelDesign>() : nullptr;
+    return registry.isRegistered<ServiceMirvelDesign>() ? registry.get<ServiceMirvelDesign>()
+                                                        : nullptr;
 }
 
 }  // namespace
@@ -66,7 +67,8 @@ void WidgetPromoBarModel::refresh() {
         const auto contexts = registry.get<app::services::ServiceAppContext>();
         promotions = contexts->getPromotions();
         const auto& context = contexts->context();
-        if (context && context->order()) recommendations = context->order()->loyalty().recommendations();
+        if (context && context->order())
+            recommendations = context->order()->loyalty().recommendations();
     }
     const auto d = design();
     const bool upper = d ? d->designConfig().isDefaultUpperCase() : true;
@@ -78,11 +80,13 @@ void WidgetPromoBarModel::refresh() {
     m_quadNames.clear();
     for (const auto& row : m_items->rows()) {
         if (row.isPromotion) continue;
-        for (const auto& card : row.cards) (row.cards.size() == 1 ? m_singleNames : m_quadNames).push_back(card.name);
+        for (const auto& card : row.cards)
+            (row.cards.size() == 1 ? m_singleNames : m_quadNames).push_back(card.name);
     }
     std::vector<QString> pictures;
     for (const auto& promotion : promotions)
-        if (!promotion.imageUrl().empty()) pictures.push_back(QString::fromStdString(promotion.imageUrl()));
+        if (!promotion.imageUrl().empty())
+            pictures.push_back(QString::fromStdString(promotion.imageUrl()));
     for (const auto& dish : recommendations)
         if (!dish.imageUrl().empty()) pictures.push_back(QString::fromStdString(dish.imageUrl()));
     const bool newPictures = pictures != m_pictures;
@@ -98,8 +102,12 @@ void WidgetPromoBarModel::preloadCovers() const {
     for (const auto& url : m_pictures) shell::PictureFetches::instance().preload(url);
 }
 
-int WidgetPromoBarModel::pageCount() const { return PromoPager::pageCount(count()); }
-int WidgetPromoBarModel::startPage() const { return PromoPager::startPage(count()); }
+int WidgetPromoBarModel::pageCount() const {
+    return PromoPager::pageCount(count());
+}
+int WidgetPromoBarModel::startPage() const {
+    return PromoPager::startPage(count());
+}
 
 qreal WidgetPromoBarModel::radius() const {
     const auto d = design();
@@ -133,7 +141,9 @@ void WidgetPromoBarModel::setAdvanceDuration(int ms) {
     Q_EMIT timingChanged();
 }
 
-int WidgetPromoBarModel::itemAt(int page) const { return PromoPager::itemAt(page, count()); }
+int WidgetPromoBarModel::itemAt(int page) const {
+    return PromoPager::itemAt(page, count());
+}
 
 QVariantMap WidgetPromoBarModel::item(int index) const {
     if (index < 0 || index >= count()) return {};
@@ -151,10 +161,13 @@ QVariant WidgetPromoBarModel::advance(qreal position) const {
                        {QStringLiteral("to"), next->animateTo}};
 }
 
-int WidgetPromoBarModel::recentred(int page) const { return PromoPager::recentred(page, count()); }
+int WidgetPromoBarModel::recentred(int page) const {
+    return PromoPager::recentred(page, count());
+}
 
 void WidgetPromoBarModel::setContentBox(qreal width, qreal height) {
-    if (qFuzzyCompare(width + 1, m_boxWidth + 1) && qFuzzyCompare(height + 1, m_boxHeight + 1)) return;
+    if (qFuzzyCompare(width + 1, m_boxWidth + 1) && qFuzzyCompare(height + 1, m_boxHeight + 1))
+        return;
     m_boxWidth = width;
     m_boxHeight = height;
     updateCards();
@@ -173,14 +186,17 @@ void WidgetPromoBarModel::updateCards() {
         const auto fit = [&](const std::vector<QString>& names, qreal width, bool single) {
             if (names.empty() || width <= 0) return;
             const auto m = RecommendationMetrics::of(width, single, factor);
-            size = std::min(size, groupDishNameSize(names, font, 7.0 / 6.0, m.nameBox, 12 * m.unit));
+            size =
+                std::min(size, groupDishNameSize(names, font, 7.0 / 6.0, m.nameBox, 12 * m.unit));
             any = true;
         };
         fit(m_quadNames, layout.quadWidth, false);
         fit(m_singleNames, layout.singleWidth, true);
     }
     const qreal nameSize = any ? size : 10;
-    if (layout.singleWidth == m_singleWidth && layout.quadWidth == m_quadWidth && nameSize == m_nameSize) return;
+    if (layout.singleWidth == m_singleWidth && layout.quadWidth == m_quadWidth &&
+        nameSize == m_nameSize)
+        return;
     m_singleWidth = layout.singleWidth;
     m_quadWidth = layout.quadWidth;
     m_nameSize = nameSize;
@@ -196,7 +212,8 @@ void WidgetPromoBarModel::imageFailed(const QString& url) {
     support::logging::logE("errorWidget " + shown, error);
     auto& registry = ServiceRegistry::instance();
     if (!registry.isRegistered<app::services::ServiceAppContext>()) return;
-    if (!registry.get<app::services::ServiceAppContext>()->addFailedImage(url.toStdString())) return;
+    if (!registry.get<app::services::ServiceAppContext>()->addFailedImage(url.toStdString()))
+        return;
     // Not from inside the picture's own signal: the home screen's rebuild may remove this bar.
     QTimer::singleShot(0, [] {
         auto& r = ServiceRegistry::instance();

@@ -5,10 +5,10 @@
 // the dish names, pre-loading of the pictures, and what happens when a promotion's picture
 // fails (logged, recorded as failed, the context announced again so the home screen drops it).
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -49,8 +49,10 @@ class WidgetPromoBarModel : public QObject {
     /// The one font size of every dish name in the bar.
     Q_PROPERTY(qreal nameFontSize READ nameFontSize NOTIFY cardsChanged)
     /// Time between automatic advances and of one advance's animation (benchmarks shorten them).
-    Q_PROPERTY(int advanceInterval READ advanceInterval WRITE setAdvanceInterval NOTIFY timingChanged)
-    Q_PROPERTY(int advanceDuration READ advanceDuration WRITE setAdvanceDuration NOTIFY timingChanged)
+    Q_PROPERTY(
+        int advanceInterval READ advanceInterval WRITE setAdvanceInterval NOTIFY timingChanged)
+    Q_PROPERTY(
+        int advanceDuration READ advanceDuration WRITE setAdvanceDuration NOTIFY timingChanged)
 
 public:
     explicit WidgetPromoBarModel(QObject* parent = nullptr);

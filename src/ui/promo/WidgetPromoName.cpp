@@ -26,8 +26,10 @@ WidgetPromoName::WidgetPromoName(QQuickItem* parent) : QQuickPaintedItem(parent)
     setAntialiasing(true);
     auto& registry = ServiceRegistry::instance();
     if (registry.isRegistered<support::events::ToolsEventBus>()) {
-        m_designSubscription = registry.get<support::events::ToolsEventBus>()->listen<app::branding::EventDesignUpdate>(
-            [this](const app::branding::EventDesignUpdate&) { relayout(); });
+        m_designSubscription =
+            registry.get<support::events::ToolsEventBus>()
+                ->listen<app::branding::EventDesignUpdate>(
+                    [this](const app::branding::EventDesignUpdate&) { relayout(); });
     }
 }
 
@@ -73,8 +75,9 @@ PromoNameStyle WidgetPromoName::baseStyle(const ServiceMirvelDesign& design, con
     return style;
 }
 
-std::vector<PromoNameSpan> WidgetPromoName::spansOf(const ServiceMirvelDesign& design, const QString& name,
-                                                    int lineLimit, const QColor& base) {
+std::vector<PromoNameSpan> WidgetPromoName::spansOf(const ServiceMirvelDesign& design,
+                                                    const QString& name, int lineLimit,
+                                                    const QColor& base) {
     const auto runs = app::models::ToolsRichText::splitPromotionName(name.toStdString(), lineLimit);
     const auto spans = app::models::ToolsRichText::buildSpans(
         runs, base.rgba(), design.designConfig().isDefaultUpperCase(),
@@ -106,7 +109,9 @@ void WidgetPromoName::relayout() {
         m_lineCount = std::min(layout.lineCount(), m_lineLimit);
         m_contentHeight = std::min(layout.height(), box.height());
         m_highlights = layout.highlights(m_spans, m_tall);
-        const std::string preset = design->isClassic() ? "classic" : design->isModern() ? "modern" : "basic";
+        const std::string preset = design->isClassic()  ? "classic"
+                                   : design->isModern() ? "modern"
+                                                        : "basic";
         for (const auto& box : m_highlights) {
             const auto role = highlightRole(box.kind, preset);
             m_highlightColors.push_back(role ? roleColor(*design, *role) : QColor(Qt::transparent));

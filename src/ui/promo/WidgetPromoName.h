@@ -4,9 +4,9 @@
 // the item within its line limit, with rounded highlight boxes in the marked colours behind the
 // marked words. Redrawn on design updates and size changes only.
 
+#include <QtQml/qqmlregistration.h>
 #include <QQuickPaintedItem>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 #include <vector>
 
 #include "support/events/ToolsEventBus.h"
@@ -51,17 +51,21 @@ public:
     static constexpr qreal kOverhang = 12;
     qreal overhang() const { return kOverhang; }
     /// The box the name is fitted into.
-    QSizeF box() const { return {std::max(0.0, width() - 2 * kOverhang), std::max(0.0, height() - 2 * kOverhang)}; }
+    QSizeF box() const {
+        return {std::max(0.0, width() - 2 * kOverhang), std::max(0.0, height() - 2 * kOverhang)};
+    }
     /// The boxes of the last layout, relative to the name's box.
     const std::vector<PromoNameHighlight>& highlights() const { return m_highlights; }
 
     /// The base style of a name in the active preset: basic role "basic" (basic_3 on dark,
     /// else plain_1), left-aligned; classic role "title" (basic_3 on light, else basic_2);
     /// modern role "basic" two smaller when the raw name is longer than 8 characters, secondary.
-    static PromoNameStyle baseStyle(const app::branding::ServiceMirvelDesign& design, const QString& name);
+    static PromoNameStyle baseStyle(const app::branding::ServiceMirvelDesign& design,
+                                    const QString& name);
     /// The spans of a name in a style, upper-cased when the design asks for it.
     static std::vector<PromoNameSpan> spansOf(const app::branding::ServiceMirvelDesign& design,
-                                              const QString& name, int lineLimit, const QColor& base);
+                                              const QString& name, int lineLimit,
+                                              const QColor& base);
 
     void paint(QPainter* painter) override;
 

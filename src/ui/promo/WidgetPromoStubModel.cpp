@@ -14,13 +14,15 @@ using support::registry::ServiceRegistry;
 WidgetPromoStubModel::WidgetPromoStubModel(QObject* parent) : QObject(parent) {
     auto& registry = ServiceRegistry::instance();
     if (registry.isRegistered<support::events::ToolsEventBus>()) {
-        m_subscription = registry.get<support::events::ToolsEventBus>()->listen<app::branding::EventDesignUpdate>(
-            [this](const app::branding::EventDesignUpdate&) { refresh(); });
+        m_subscription = registry.get<support::events::ToolsEventBus>()
+                             ->listen<app::branding::EventDesignUpdate>(
+                                 [this](const app::branding::EventDesignUpdate&) { refresh(); });
     }
     refresh();
 }
 
-QUrl WidgetPromoStubModel::sourceFor(const std::optional<std::string>& placeholder, const std::string& preset) {
+QUrl WidgetPromoStubModel::sourceFor(const std::optional<std::string>& placeholder,
+                                     const std::string& preset) {
     if (!placeholder || placeholder->empty())
         return widgets::BundleAssets::url("assets/" + preset + "/image_promo.png");
     using app::branding::ServiceMirvelBuildConfig;
@@ -32,7 +34,8 @@ QUrl WidgetPromoStubModel::sourceFor(const std::optional<std::string>& placehold
         }
     }
     const auto slash = placeholder->rfind('/');
-    const std::string name = slash == std::string::npos ? *placeholder : placeholder->substr(slash + 1);
+    const std::string name =
+        slash == std::string::npos ? *placeholder : placeholder->substr(slash + 1);
     return widgets::BundleAssets::url("assets/images/" + name);
 }
 

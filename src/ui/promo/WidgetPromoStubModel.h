@@ -4,9 +4,9 @@
 // is on, else from the brand bundle's images), or the preset's own promotion picture
 // ("assets/<preset>/image_promo.png"). Re-read on design updates.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 #include <optional>
 #include <string>
 
@@ -25,7 +25,9 @@ public:
     explicit WidgetPromoStubModel(QObject* parent = nullptr);
 
     QUrl source() const { return m_source; }
-    bool isSvg() const { return m_source.path().endsWith(QLatin1String(".svg"), Qt::CaseInsensitive); }
+    bool isSvg() const {
+        return m_source.path().endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
+    }
 
     /// The picture for the design's placeholder value in a preset.
     static QUrl sourceFor(const std::optional<std::string>& placeholder, const std::string& preset);

@@ -87,7 +87,8 @@ QFont WidgetRecommendationModel::nameFontOf(qreal size) {
     QFont font;
     auto& registry = ServiceRegistry::instance();
     if (registry.isRegistered<ServiceMirvelDesign>())
-        font = theme::DesignSource::fontOf(registry.get<ServiceMirvelDesign>()->textSwitch("small", "small", "small"));
+        font = theme::DesignSource::fontOf(
+            registry.get<ServiceMirvelDesign>()->textSwitch("small", "small", "small"));
     font.setWeight(QFont::Weight(600));
     font.setStretch(80);
     font.setPixelSize(std::max(1, qRound(size)));
@@ -116,10 +117,12 @@ void WidgetRecommendationModel::refresh() {
         m_colors = RecommendationColors::of(*design);
         m_background = role(*design, "plain_1");
         m_radius = design->designConfig().number("rounded_card").value_or(15);
-        m_cover = design->designConfig().getProductImageShape() == app::branding::ProductImageShape::rectangle;
+        m_cover = design->designConfig().getProductImageShape() ==
+                  app::branding::ProductImageShape::rectangle;
     }
     if (registry.isRegistered<app::services::ServiceDishImages>()) {
-        if (const auto dish = registry.get<app::services::ServiceDishImages>()->getColor(m_imageUrl.toStdString()))
+        if (const auto dish = registry.get<app::services::ServiceDishImages>()->getColor(
+                m_imageUrl.toStdString()))
             m_background = QColor::fromRgba(*dish);
     }
     Q_EMIT changed();

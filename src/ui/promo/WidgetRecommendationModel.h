@@ -4,11 +4,11 @@
 // EventDishImageLoaded for its picture and design updates. Also the card's corner radius, the
 // picture's fit and the name, size and price colours of the preset.
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QFont>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include "support/events/ToolsEventBus.h"
 

@@ -18,9 +18,9 @@
 #include "ui/service/DialogStatus.h"
 #include "ui/service/DialogTexts.h"
 #include "ui/shell/ButtonTask.h"
+#include "ui/shell/CaughtStep.h"
 #include "ui/shell/DetachedTask.h"
 #include "ui/shell/ToolsNavigator.h"
-#include "ui/shell/CaughtStep.h"
 #include "ui/widgets/WidgetAlertModel.h"
 
 namespace vitrel::ui::service {
@@ -66,7 +66,9 @@ void DialogConnectModel::setRunning(bool running) {
     Q_EMIT runningChanged();
 }
 
-void DialogConnectModel::setClosed() { m_open = false; }
+void DialogConnectModel::setClosed() {
+    m_open = false;
+}
 
 QString DialogConnectModel::confirmationMessage(const QString& restaurantName) {
     return fillPlaces(translated(AppTranslates::connectConfirmMessage), {restaurantName});

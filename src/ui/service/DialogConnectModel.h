@@ -3,9 +3,9 @@
 // flow (token, payload lookup, confirmation naming the restaurant, storing the pairing,
 // registration, subscription, then the status dialog). QML lays the card out and binds to it.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
 

@@ -25,7 +25,9 @@ DialogSettingsPinModel::DialogSettingsPinModel(QObject* parent)
 
 DialogSettingsPinModel::~DialogSettingsPinModel() = default;
 
-QString DialogSettingsPinModel::text() const { return m_mask->getUnmaskedText(); }
+QString DialogSettingsPinModel::text() const {
+    return m_mask->getUnmaskedText();
+}
 
 QStringList DialogSettingsPinModel::cells() const {
     const QString digits = text();
@@ -38,8 +40,9 @@ QStringList DialogSettingsPinModel::bars() const {
     const int length = static_cast<int>(text().size());
     QStringList out;
     for (int i = 0; i < kLength; ++i)
-        out << (i < length ? QStringLiteral("filled")
-                           : i == length ? QStringLiteral("current") : QStringLiteral("empty"));
+        out << (i < length    ? QStringLiteral("filled")
+                : i == length ? QStringLiteral("current")
+                              : QStringLiteral("empty"));
     return out;
 }
 

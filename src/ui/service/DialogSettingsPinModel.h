@@ -3,11 +3,11 @@
 // digit per place), the four cells and bars, the error text, the PIN check and the focus rules
 // that reopen the on-screen keyboard.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <optional>
 

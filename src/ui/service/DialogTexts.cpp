@@ -22,7 +22,8 @@ QString fillPlaces(const QString& text, const QStringList& values) {
 }
 
 bool isConfirmed(const QVariant& closeValue) {
-    return closeValue.typeId() == QMetaType::QString && closeValue.toString() == QLatin1String("true");
+    return closeValue.typeId() == QMetaType::QString &&
+           closeValue.toString() == QLatin1String("true");
 }
 
 }  // namespace vitrel::ui::service

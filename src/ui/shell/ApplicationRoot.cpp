@@ -8,19 +8,19 @@
 #include <QQuickWindow>
 
 #include "app/services/assets/ServiceDishImages.h"
+#include "support/format/PathText.h"
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/rest/AlertPresenter.h"
 #include "ui/debug/DebugOverlaySource.h"
-#include "ui/theme/DesignSource.h"
 #include "ui/shell/ImageCacheNetworkFactory.h"
 #include "ui/shell/PictureImageProvider.h"
 #include "ui/shell/QmlAlertPresenter.h"
 #include "ui/shell/ScreenPlacement.h"
-#include "ui/theme/ScaleSource.h"
 #include "ui/shell/ToolsNavigator.h"
 #include "ui/shell/UiPaths.h"
-#include "support/format/PathText.h"
+#include "ui/theme/DesignSource.h"
+#include "ui/theme/ScaleSource.h"
 
 // Generated with the modules; referring to them keeps their type registrations linked in.
 void qml_register_types_Vitrel_Ui();
@@ -87,8 +87,7 @@ bool ApplicationRoot::mount() {
 
 bool ApplicationRoot::mountFailure(const QString& message) {
     registerQmlTypes();
-    return load(QStringLiteral("shell/StartupFailure.qml"),
-                {{QStringLiteral("message"), message}});
+    return load(QStringLiteral("shell/StartupFailure.qml"), {{QStringLiteral("message"), message}});
 }
 
 bool ApplicationRoot::load(const QString& relativePath, const QVariantMap& properties) {
@@ -96,8 +95,9 @@ bool ApplicationRoot::load(const QString& relativePath, const QVariantMap& prope
     // Pictures by URL go through the dish pictures' disk cache (the registry's image cache).
     auto& registry = ServiceRegistry::instance();
     if (!m_networkFactory && registry.isRegistered<app::services::ServiceDishImages>()) {
-        m_networkFactory = std::make_unique<ImageCacheNetworkFactory>(QString::fromStdString(
-            support::format::pathToUtf8(registry.get<app::services::ServiceDishImages>()->cacheFolder())));
+        m_networkFactory = std::make_unique<ImageCacheNetworkFactory>(
+            QString::fromStdString(support::format::pathToUtf8(
+                registry.get<app::services::ServiceDishImages>()->cacheFolder())));
     }
     m_engine = std::make_unique<QQmlApplicationEngine>();
     if (m_networkFactory) m_engine->setNetworkAccessManagerFactory(m_networkFactory.get());

@@ -3,9 +3,9 @@
 // makes one ButtonTask for it and hands it to QML; the designed buttons take it as `task`: a
 // tap runs it, the button ignores taps while it is busy, and a failure does not leave it busy.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <string>
 

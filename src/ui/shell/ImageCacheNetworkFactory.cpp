@@ -30,9 +30,9 @@ QNetworkAccessManager* ImageCacheNetworkFactory::create(QObject* parent) {
                      [](QNetworkReply* reply, const QList<QSslError>& errors) {
                          QStringList texts;
                          for (const auto& error : errors) texts << error.errorString();
-                         support::logging::logE(
-                             "Ошибка TLS при загрузке: " + support::rest::Masking::uri(reply->url()),
-                             texts.join(QStringLiteral("; ")).toStdString());
+                         support::logging::logE("Ошибка TLS при загрузке: " +
+                                                    support::rest::Masking::uri(reply->url()),
+                                                texts.join(QStringLiteral("; ")).toStdString());
                      });
     QObject::connect(manager, &QNetworkAccessManager::finished, manager, [](QNetworkReply* reply) {
         if (reply->error() == QNetworkReply::NoError ||

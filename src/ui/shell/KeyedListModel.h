@@ -73,10 +73,10 @@ protected:
             }
             flushChanged();
             if (oldKeys.contains(next[i].key)) {
-                const auto from = std::size_t(
-                    std::find_if(rows.begin() + std::ptrdiff_t(i), rows.end(),
-                                 [&](const Row& r) { return r.key == next[i].key; }) -
-                    rows.begin());
+                const auto from =
+                    std::size_t(std::find_if(rows.begin() + std::ptrdiff_t(i), rows.end(),
+                                             [&](const Row& r) { return r.key == next[i].key; }) -
+                                rows.begin());
                 beginMoveRows({}, int(from), int(from), {}, int(i));
                 Row moved = std::move(rows[from]);
                 rows.erase(rows.begin() + std::ptrdiff_t(from));

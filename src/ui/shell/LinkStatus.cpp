@@ -25,7 +25,8 @@ std::shared_ptr<ServiceLinkHealth> service() {
 QString text(const char* key, const char* fallback) {
     auto& registry = ServiceRegistry::instance();
     if (registry.isRegistered<app::branding::Translate>()) {
-        if (auto found = registry.get<app::branding::Translate>()->getTranslate(key); found && !found->empty())
+        if (auto found = registry.get<app::branding::Translate>()->getTranslate(key);
+            found && !found->empty())
             return QString::fromStdString(*found);
     }
     return QString::fromUtf8(fallback);

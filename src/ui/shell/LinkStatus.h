@@ -3,9 +3,9 @@
 // mark; statusText() is the status dialog's account of what is down and since when. Reads the
 // registry's ServiceLinkHealth and starts it; without one the link never shows as down.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 namespace vitrel::ui::shell {
 

@@ -81,14 +81,17 @@ QImage decode(const QByteArray& bytes, const QSize& requested, QString& error) {
         if (requested.width() > 0 && requested.height() > 0)
             wanted = full.scaled(requested, Qt::KeepAspectRatio);
         else if (requested.width() > 0)
-            wanted = QSize(requested.width(), qMax(1, full.height() * requested.width() / full.width()));
+            wanted =
+                QSize(requested.width(), qMax(1, full.height() * requested.width() / full.width()));
         else
-            wanted = QSize(qMax(1, full.width() * requested.height() / full.height()), requested.height());
+            wanted = QSize(qMax(1, full.width() * requested.height() / full.height()),
+                           requested.height());
         // Only ever smaller: a small picture is not blown up before it is drawn.
         if (wanted.width() < full.width()) reader.setScaledSize(wanted);
     }
     QImage image = reader.read();
-    if (image.isNull()) error = QStringLiteral("The picture cannot be decoded: ") + reader.errorString();
+    if (image.isNull())
+        error = QStringLiteral("The picture cannot be decoded: ") + reader.errorString();
     return image;
 }
 
@@ -135,13 +138,15 @@ void PictureFetches::recordOutcome(const QString& url, const QString& error) {
 bool PictureFetches::isAllowed(const QString& url) {
     const QUrl parsed(url, QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();
-    return parsed.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+    return parsed.isValid() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
            !parsed.host().isEmpty();
 }
 
 void PictureFetches::fetch(const QString& url, Done done) {
     if (!isAllowed(url)) {
-        const QString error = QStringLiteral("Not a picture address: only http and https are fetched");
+        const QString error =
+            QStringLiteral("Not a picture address: only http and https are fetched");
         recordOutcome(url, error);
         if (done) done({}, error);
         return;
@@ -183,19 +188,19 @@ QQuickImageResponse* PictureImageProvider::requestImageResponse(const QString& i
         QCoreApplication::instance(),
         [link, url, requestedSize] {
             if (!PictureResponse::isWanted(link)) return;
-            PictureFetches::instance().fetch(url, [link, requestedSize](const QByteArray& bytes,
-                                                                         const QString& error) {
-                if (!error.isEmpty()) {
-                    PictureResponse::finish(link, {}, error);
-                    return;
-                }
-                QThreadPool::globalInstance()->start([link, bytes, requestedSize] {
-                    if (!PictureResponse::isWanted(link)) return;
-                    QString decodeError;
-                    QImage image = decode(bytes, requestedSize, decodeError);
-                    PictureResponse::finish(link, std::move(image), std::move(decodeError));
+            PictureFetches::instance().fetch(
+                url, [link, requestedSize](const QByteArray& bytes, const QString& error) {
+                    if (!error.isEmpty()) {
+                        PictureResponse::finish(link, {}, error);
+                        return;
+                    }
+                    QThreadPool::globalInstance()->start([link, bytes, requestedSize] {
+                        if (!PictureResponse::isWanted(link)) return;
+                        QString decodeError;
+                        QImage image = decode(bytes, requestedSize, decodeError);
+                        PictureResponse::finish(link, std::move(image), std::move(decodeError));
+                    });
                 });
-            });
         },
         Qt::QueuedConnection);
     return response;

@@ -61,7 +61,8 @@ public:
     /// The picture URL of the id that QML's address carries.
     static QString urlOfId(const QString& id);
 
-    QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
+    QQuickImageResponse* requestImageResponse(const QString& id,
+                                              const QSize& requestedSize) override;
 };
 
 }  // namespace vitrel::ui::shell

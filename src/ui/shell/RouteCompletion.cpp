@@ -10,8 +10,8 @@ void RouteCompletion::complete(const QVariant& value) {
     m_value = value;
     if (!m_waiter) return;
     auto waiter = std::exchange(m_waiter, {});
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
 }
 
 }  // namespace vitrel::ui::shell

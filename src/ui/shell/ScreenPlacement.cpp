@@ -51,7 +51,8 @@ MonitorChoice chooseMonitor(const QList<MonitorInfo>& monitors, const QString& c
         for (int i = 0; i < monitors.size(); ++i) {
             if (monitors.at(i).name == chosen) {
                 choice.index = i;
-                choice.explanation = QStringLiteral("Window on %1, as chosen").arg(describe(monitors, i));
+                choice.explanation =
+                    QStringLiteral("Window on %1, as chosen").arg(describe(monitors, i));
                 return choice;
             }
         }
@@ -59,14 +60,16 @@ MonitorChoice chooseMonitor(const QList<MonitorInfo>& monitors, const QString& c
         const int index = chosen.toInt(&isNumber);
         if (isNumber && index >= 0 && index < monitors.size()) {
             choice.index = index;
-            choice.explanation = QStringLiteral("Window on %1, as chosen").arg(describe(monitors, index));
+            choice.explanation =
+                QStringLiteral("Window on %1, as chosen").arg(describe(monitors, index));
             return choice;
         }
         choice.chosenMissing = true;
     }
     const QString missing =
         choice.chosenMissing
-            ? QStringLiteral("The monitor \"%1\" chosen for the window is not connected; window").arg(chosen)
+            ? QStringLiteral("The monitor \"%1\" chosen for the window is not connected; window")
+                  .arg(chosen)
             : QStringLiteral("Window");
     if (monitors.size() == 1) {
         choice.index = 0;
@@ -81,13 +84,17 @@ MonitorChoice chooseMonitor(const QList<MonitorInfo>& monitors, const QString& c
             break;
         }
     }
-    choice.explanation = missing + QStringLiteral(" on %1, the first that is not the primary one; %2")
-                                       .arg(describe(monitors, choice.index), kHowToChoose);
+    choice.explanation =
+        missing + QStringLiteral(" on %1, the first that is not the primary one; %2")
+                      .arg(describe(monitors, choice.index), kHowToChoose);
     return choice;
 }
 
 ScreenPlacement::ScreenPlacement(QWindow* window, QString chosen, ScreenSource screens)
-    : QObject(window), m_window(window), m_chosen(std::move(chosen)), m_screens(std::move(screens)) {
+    : QObject(window),
+      m_window(window),
+      m_chosen(std::move(chosen)),
+      m_screens(std::move(screens)) {
     if (!m_screens) m_screens = [] { return QGuiApplication::screens(); };
     // An index names the monitor found there at start; it is followed by that name afterwards.
     const QList<QScreen*> atStart = m_screens();
@@ -107,9 +114,13 @@ ScreenPlacement::ScreenPlacement(QWindow* window, QString chosen, ScreenSource s
     update();
 }
 
-void ScreenPlacement::setChoice(QString chosen) { processChoice() = std::move(chosen); }
+void ScreenPlacement::setChoice(QString chosen) {
+    processChoice() = std::move(chosen);
+}
 
-QString ScreenPlacement::choice() { return processChoice(); }
+QString ScreenPlacement::choice() {
+    return processChoice();
+}
 
 QString ScreenPlacement::describeMonitors() {
     QString text;
@@ -124,7 +135,8 @@ QString ScreenPlacement::describeMonitors() {
                     .arg(g.height())
                     .arg(g.x())
                     .arg(g.y())
-                    .arg(s == QGuiApplication::primaryScreen() ? QStringLiteral("  primary") : QString());
+                    .arg(s == QGuiApplication::primaryScreen() ? QStringLiteral("  primary")
+                                                               : QString());
     }
     return text;
 }
@@ -147,8 +159,8 @@ void ScreenPlacement::update() {
     QScreen* current = m_window->screen();
     if (!m_placed) {
         m_placed = true;
-        const auto level = choice.chosenMissing ? support::logging::Level::Warning
-                                                : support::logging::Level::Info;
+        const auto level =
+            choice.chosenMissing ? support::logging::Level::Warning : support::logging::Level::Info;
         support::logging::log(level, choice.explanation.toStdString());
         moveTo(target);
         return;

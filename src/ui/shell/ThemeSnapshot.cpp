@@ -22,7 +22,8 @@ bool ThemeSnapshot::capture() {
     m_newImage = true;
     m_capturedThisTurn = true;
     // The first turn of the event loop after this burst of updates ends it.
-    QMetaObject::invokeMethod(this, [this] { m_capturedThisTurn = false; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { m_capturedThisTurn = false; }, Qt::QueuedConnection);
     update();
     if (!m_holding) {
         m_holding = true;

@@ -2,9 +2,9 @@
 // A still picture of the whole window, taken before the design changes, that the theme
 // cross-fade lays over the redrawn window and fades out.
 
+#include <QtQml/qqmlregistration.h>
 #include <QImage>
 #include <QQuickItem>
-#include <QtQml/qqmlregistration.h>
 
 namespace vitrel::ui::shell {
 

@@ -8,7 +8,9 @@
 namespace vitrel::ui::shell {
 
 namespace {
-QColor argb(std::uint32_t value) { return QColor::fromRgba(value); }
+QColor argb(std::uint32_t value) {
+    return QColor::fromRgba(value);
+}
 }  // namespace
 
 ToolsFlushbar::ToolsFlushbar(ColorSource messageColor, ColorSource errorColor, QObject* parent)

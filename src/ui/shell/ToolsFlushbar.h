@@ -2,10 +2,10 @@
 // Short toasts at the top of the screen: information in the brand's green, errors in red. One
 // toast at a time; a new one replaces the shown one. A toast stays 7 seconds unless tapped.
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <cstdint>
 #include <functional>

@@ -70,7 +70,9 @@ int ToolsNavigator::insert(Route route, std::shared_ptr<RouteCompletion> complet
     return id;
 }
 
-bool ToolsNavigator::canPop() const { return depth() > 1; }
+bool ToolsNavigator::canPop() const {
+    return depth() > 1;
+}
 
 void ToolsNavigator::pop(const QVariant& result) {
     if (!canPop()) return;
@@ -111,8 +113,7 @@ void ToolsNavigator::close(std::size_t row, const QVariant& result) {
     const QString name = entry.route.name;
 
     const int id = entry.id;
-    const auto transition =
-        entry.route.kind == Kind::Dialog ? kDialogTransition : kPageTransition;
+    const auto transition = entry.route.kind == Kind::Dialog ? kDialogTransition : kPageTransition;
     QTimer::singleShot(transition, this, [this, id] { removeClosed(id); });
 
     auto completion = entry.completion;
@@ -178,7 +179,9 @@ void ToolsNavigator::notifyObservers(const QString& action, const QString& route
     for (const auto& observer : m_observers) observer(action, routeName);
 }
 
-bool ToolsNavigator::hasContext() const { return m_mounted && depth() > 0; }
+bool ToolsNavigator::hasContext() const {
+    return m_mounted && depth() > 0;
+}
 
 void ToolsNavigator::notifyStackChange(const StackState& before) {
     if (depth() != before.depth) Q_EMIT depthChanged();
@@ -195,21 +198,28 @@ QVariant ToolsNavigator::data(const QModelIndex& index, int role) const {
         return {};
     const Entry& entry = m_entries[static_cast<std::size_t>(index.row())];
     switch (role) {
-        case RouteIdRole: return entry.id;
-        case SourceRole: return entry.route.source;
-        case PropertiesRole: return entry.route.properties;
-        case RouteNameRole: return entry.route.name;
-        case KindRole: return static_cast<int>(entry.route.kind);
-        case CancelableRole: return entry.route.isCancelable;
-        case ClosingRole: return entry.closing;
-        default: return {};
+        case RouteIdRole:
+            return entry.id;
+        case SourceRole:
+            return entry.route.source;
+        case PropertiesRole:
+            return entry.route.properties;
+        case RouteNameRole:
+            return entry.route.name;
+        case KindRole:
+            return static_cast<int>(entry.route.kind);
+        case CancelableRole:
+            return entry.route.isCancelable;
+        case ClosingRole:
+            return entry.closing;
+        default:
+            return {};
     }
 }
 
 QHash<int, QByteArray> ToolsNavigator::roleNames() const {
-    return {{RouteIdRole, "routeId"},       {SourceRole, "source"},
-            {PropertiesRole, "properties"}, {RouteNameRole, "routeName"},
-            {KindRole, "kind"},             {CancelableRole, "isCancelable"},
+    return {{RouteIdRole, "routeId"},     {SourceRole, "source"}, {PropertiesRole, "properties"},
+            {RouteNameRole, "routeName"}, {KindRole, "kind"},     {CancelableRole, "isCancelable"},
             {ClosingRole, "closing"}};
 }
 

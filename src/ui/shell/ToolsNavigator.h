@@ -4,10 +4,10 @@
 // is a list model; the application root draws one layer per route, bottom to top. A closed
 // route stays in the list, marked closing, for its exit transition, then leaves it.
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QUrl>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <functional>
 #include <memory>

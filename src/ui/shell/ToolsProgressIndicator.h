@@ -4,9 +4,9 @@
 // hide takes effect 100 ms late so back-to-back operations do not make it flicker. The
 // application root draws the overlay from `shown` with the content at `contentSource`.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <functional>
 #include <vector>

@@ -8,8 +8,12 @@ namespace {
 const QString kRoot = QStringLiteral(":/qt/qml/Vitrel/Ui/");
 }
 
-QUrl uiUrl(const QString& relativePath) { return QUrl(QStringLiteral("qrc") + kRoot + relativePath); }
+QUrl uiUrl(const QString& relativePath) {
+    return QUrl(QStringLiteral("qrc") + kRoot + relativePath);
+}
 
-bool uiFileExists(const QString& relativePath) { return QFile::exists(kRoot + relativePath); }
+bool uiFileExists(const QString& relativePath) {
+    return QFile::exists(kRoot + relativePath);
+}
 
 }  // namespace vitrel::ui::shell

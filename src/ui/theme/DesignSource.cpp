@@ -24,7 +24,9 @@ QColor withAlpha(std::optional<std::uint32_t> argb, int alpha) {
     return c;
 }
 
-std::string key(const QString& text) { return text.toStdString(); }
+std::string key(const QString& text) {
+    return text.toStdString();
+}
 
 }  // namespace
 
@@ -40,7 +42,7 @@ DesignSource::DesignSource(QObject* parent)
     m_subscription = bus->listen<app::branding::EventDesignUpdate>(
         [this](const app::branding::EventDesignUpdate&) { refresh(); });
     const auto d = design();
-    m_preset = d->isClassic() ? QStringLiteral("classic")
+    m_preset = d->isClassic()  ? QStringLiteral("classic")
                : d->isModern() ? QStringLiteral("modern")
                                : QStringLiteral("basic");
     m_isDark = d->isDark();
@@ -67,7 +69,7 @@ std::shared_ptr<ServiceMirvelDesign> DesignSource::design() const {
 
 void DesignSource::refresh() {
     const auto d = design();
-    const QString preset = d->isClassic() ? QStringLiteral("classic")
+    const QString preset = d->isClassic()  ? QStringLiteral("classic")
                            : d->isModern() ? QStringLiteral("modern")
                                            : QStringLiteral("basic");
     const bool dark = d->isDark();
@@ -158,11 +160,15 @@ QString DesignSource::designText(const QString& name) const {
 QColor DesignSource::dimColorOf(const ServiceMirvelDesign& design) {
     if (auto tone = design.designConfig().color("preloader_tone")) return QColor::fromRgba(*tone);
     return design.configSwitch(
-        [](const app::branding::DesignConfigBasic& s) { return withAlpha(s.color("plain_2"), 102); },
+        [](const app::branding::DesignConfigBasic& s) {
+            return withAlpha(s.color("plain_2"), 102);
+        },
         [](const app::branding::DesignConfigClassic& s) {
             return withAlpha(s.color("superdark"), 204);
         },
-        [](const app::branding::DesignConfigModern& s) { return withAlpha(s.color("plain_1"), 102); });
+        [](const app::branding::DesignConfigModern& s) {
+            return withAlpha(s.color("plain_1"), 102);
+        });
 }
 
 QString DesignSource::tr(const QString& name) const {

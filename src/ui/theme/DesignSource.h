@@ -4,12 +4,12 @@
 // announces each design update through `revision`; the QML singleton `Design` wraps the calls
 // so that bindings using them refresh on every update.
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QFont>
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 #include <cstdint>
 #include <memory>
 

@@ -49,7 +49,13 @@ ColorRoles::ColorRoles(QObject* parent) : QObject(parent), m_values(names().size
 
 const std::vector<QString>& ColorRoles::names() {
     static const std::vector<QString> all = {
-        QStringLiteral("plain_1"), QStringLiteral("plain_2"), QStringLiteral("basic_1"), QStringLiteral("basic_2"), QStringLiteral("basic_3"), QStringLiteral("dark_1"), QStringLiteral("dark_2"), QStringLiteral("superdark"), QStringLiteral("light"), QStringLiteral("general"), QStringLiteral("general_v2"), QStringLiteral("secondary"), QStringLiteral("secondary_v2"), QStringLiteral("tertiary"), QStringLiteral("green"), QStringLiteral("error"), QStringLiteral("success"), QStringLiteral("hint"), QStringLiteral("process")};
+        QStringLiteral("plain_1"),      QStringLiteral("plain_2"),    QStringLiteral("basic_1"),
+        QStringLiteral("basic_2"),      QStringLiteral("basic_3"),    QStringLiteral("dark_1"),
+        QStringLiteral("dark_2"),       QStringLiteral("superdark"),  QStringLiteral("light"),
+        QStringLiteral("general"),      QStringLiteral("general_v2"), QStringLiteral("secondary"),
+        QStringLiteral("secondary_v2"), QStringLiteral("tertiary"),   QStringLiteral("green"),
+        QStringLiteral("error"),        QStringLiteral("success"),    QStringLiteral("hint"),
+        QStringLiteral("process")};
     return all;
 }
 
@@ -122,8 +128,10 @@ bool ColorRoles::isDark(const QColor& background) const {
 TextRoles::TextRoles(QObject* parent) : QObject(parent), m_values(names().size()) {}
 
 const std::vector<QString>& TextRoles::names() {
-    static const std::vector<QString> all = {
-        QStringLiteral("small"), QStringLiteral("small_2"), QStringLiteral("g_small_2"), QStringLiteral("medium"), QStringLiteral("name"), QStringLiteral("basic"), QStringLiteral("big"), QStringLiteral("title")};
+    static const std::vector<QString> all = {QStringLiteral("small"),     QStringLiteral("small_2"),
+                                             QStringLiteral("g_small_2"), QStringLiteral("medium"),
+                                             QStringLiteral("name"),      QStringLiteral("basic"),
+                                             QStringLiteral("big"),       QStringLiteral("title")};
     return all;
 }
 

@@ -8,13 +8,13 @@
 // A role the active preset does not have reads as transparent (colour) or as the 14-unit
 // default style, without an error: a per-preset choice evaluates every branch.
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
-#include <QList>
-#include <QVariantList>
 #include <QFont>
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
+#include <QVariantList>
 #include <vector>
 
 namespace vitrel::app::branding {
@@ -123,7 +123,8 @@ public:
     /// white, whichever contrasts more: for a card whose several text roles may all fail.
     static QColor firstReadable(const QColor& background, const QList<QColor>& candidates);
     /// QML: Design.readableAmong(background, [roles…]).
-    Q_INVOKABLE QColor readableAmong(const QColor& background, const QVariantList& candidates) const;
+    Q_INVOKABLE QColor readableAmong(const QColor& background,
+                                     const QVariantList& candidates) const;
     /// True when black is hard to see on `background` (a drawn code then needs a light ground).
     Q_INVOKABLE bool isDark(const QColor& background) const;
 

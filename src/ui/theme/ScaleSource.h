@@ -4,8 +4,8 @@
 // name is QtQuick's scale transform) turns design units into pixels with them:
 // DisplayScale.w(20), DisplayScale.h(20), DisplayScale.f(14).
 
-#include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <QObject>
 #include <cstdint>
 #include <memory>
 

@@ -5,8 +5,8 @@
 
 #include "app/config/Config.h"
 #include "app/services/assets/ServiceAssets.h"
-#include "support/registry/ServiceRegistry.h"
 #include "support/format/PathText.h"
+#include "support/registry/ServiceRegistry.h"
 
 namespace vitrel::ui::widgets {
 

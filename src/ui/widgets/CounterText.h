@@ -2,9 +2,9 @@
 // The text of a counting number: the value rounded to a whole number (half away from zero),
 // digits grouped in threes with a blank ("1 234 567", "-20").
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 namespace vitrel::ui::widgets {
 

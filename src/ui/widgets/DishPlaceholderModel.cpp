@@ -28,7 +28,8 @@ DishPlaceholderModel::~DishPlaceholderModel() {
 }
 
 QUrl DishPlaceholderModel::sourceFor(const std::optional<std::string>& placeholder) {
-    if (!placeholder || placeholder->empty()) return shell::uiUrl(QStringLiteral("widgets/icons/dish_stub.svg"));
+    if (!placeholder || placeholder->empty())
+        return shell::uiUrl(QStringLiteral("widgets/icons/dish_stub.svg"));
     using app::branding::ServiceMirvelBuildConfig;
     if (ServiceMirvelBuildConfig::useDebugUrl()) {
         // The debug source's pictures live on the configuration backend's host.
@@ -39,7 +40,8 @@ QUrl DishPlaceholderModel::sourceFor(const std::optional<std::string>& placehold
         }
     }
     const auto slash = placeholder->rfind('/');
-    const std::string name = slash == std::string::npos ? *placeholder : placeholder->substr(slash + 1);
+    const std::string name =
+        slash == std::string::npos ? *placeholder : placeholder->substr(slash + 1);
     return BundleAssets::url("assets/images/" + name);
 }
 

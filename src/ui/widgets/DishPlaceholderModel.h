@@ -3,9 +3,9 @@
 // configuration backend's host while the debug source is on, else from the brand bundle), or the
 // built-in stub. Re-read on design updates.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,7 +33,9 @@ public:
 
     QUrl source() const { return m_source; }
     bool fromDesign() const { return m_fromDesign; }
-    bool isSvg() const { return m_source.path().endsWith(QLatin1String(".svg"), Qt::CaseInsensitive); }
+    bool isSvg() const {
+        return m_source.path().endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
+    }
 
     /// The picture for the design's "dish_placeholder" value (none: the stub).
     static QUrl sourceFor(const std::optional<std::string>& placeholder);

@@ -20,8 +20,7 @@ PreloaderModel::PreloaderModel(QObject* parent) : QObject(parent) {
     refresh();
 }
 
-PreloaderModel::~PreloaderModel() {
-}
+PreloaderModel::~PreloaderModel() {}
 
 void PreloaderModel::refresh() {
     std::optional<std::string> file;

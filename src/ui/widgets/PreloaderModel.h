@@ -1,13 +1,12 @@
 #pragma once
 // The busy indicator's choice for QML (see PreloaderChoice), re-read on design updates.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 #include <memory>
 
 #include "support/events/ToolsEventBus.h"
-
 
 namespace vitrel::ui::widgets {
 

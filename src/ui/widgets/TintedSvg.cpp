@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QQuickWindow>
-#include <QtMath>
 #include <QSvgRenderer>
+#include <QtMath>
 
 #include "support/logging/Log.h"
 
@@ -48,7 +48,9 @@ void TintedSvg::setColor(const QColor& color) {
     update();
 }
 
-bool TintedSvg::isValid() const { return m_renderer != nullptr; }
+bool TintedSvg::isValid() const {
+    return m_renderer != nullptr;
+}
 
 void TintedSvg::paint(QPainter* painter) {
     if (!m_renderer || width() <= 0 || height() <= 0) return;

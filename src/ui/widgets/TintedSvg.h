@@ -3,10 +3,10 @@
 // painted pixel takes the colour, its own alpha kept). Used by the icons of the designed
 // controls and the debug overlay.
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QQuickPaintedItem>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 #include <memory>
 
 class QSvgRenderer;

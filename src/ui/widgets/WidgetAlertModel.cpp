@@ -32,8 +32,7 @@ bool basicPreset() {
 
 WidgetAlertModel::WidgetAlertModel(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)) {
-    support::logging::log(support::logging::Level::Error,
-                          creationLogLine(m_options).toStdString());
+    support::logging::log(support::logging::Level::Error, creationLogLine(m_options).toStdString());
     auto& registry = ServiceRegistry::instance();
     if (registry.isRegistered<support::events::ToolsEventBus>()) {
         auto bus = registry.get<support::events::ToolsEventBus>();
@@ -47,14 +46,14 @@ WidgetAlertModel::WidgetAlertModel(Options options, QObject* parent)
     m_basicPreset = basicPreset();
 }
 
-WidgetAlertModel::~WidgetAlertModel() {
-}
+WidgetAlertModel::~WidgetAlertModel() {}
 
 QString WidgetAlertModel::creationLogLine(const Options& options) {
     const QString null = QStringLiteral("null");
-    return QStringLiteral("WidgetAlert: Создано окно ошибки. title[%1] message[%2] debugMessage[%3]")
-        .arg(options.title.isEmpty() ? null : options.title,
-             options.message.value_or(null), options.debugMessage);
+    return QStringLiteral(
+               "WidgetAlert: Создано окно ошибки. title[%1] message[%2] debugMessage[%3]")
+        .arg(options.title.isEmpty() ? null : options.title, options.message.value_or(null),
+             options.debugMessage);
 }
 
 void WidgetAlertModel::refresh() {
@@ -81,9 +80,12 @@ void WidgetAlertModel::tapPrimary() {
                                                       : QVariant());
 }
 
-void WidgetAlertModel::tapSecondary() { Q_EMIT closeRequested(QVariant()); }
+void WidgetAlertModel::tapSecondary() {
+    Q_EMIT closeRequested(QVariant());
+}
 
-QCoro::Task<QVariant> WidgetAlertModel::show(Options options, bool isCancelable, QString routeName) {
+QCoro::Task<QVariant> WidgetAlertModel::show(Options options, bool isCancelable,
+                                             QString routeName) {
     auto onButtonTap = options.onButtonTap;
     QPointer<WidgetAlertModel> model = new WidgetAlertModel(std::move(options));
     const QVariant result = co_await WidgetGeneralDialog::showWithModel(

@@ -3,10 +3,10 @@
 // with WidgetAlertModel::show in the general dialog frame under the route name "alert".
 // Every alert, confirmations included, logs an error line when it is created.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,7 +14,6 @@
 #include <QCoro/QCoroTask>
 
 #include "support/events/ToolsEventBus.h"
-
 
 namespace vitrel::ui::widgets {
 
@@ -83,7 +82,9 @@ public:
     QString messageText() const { return m_options.message.value_or(QString()); }
     QString buttonText() const { return m_buttonText; }
     bool hasSecondaryButton() const { return m_options.secondaryButtonText.has_value(); }
-    QString secondaryButtonText() const { return m_options.secondaryButtonText.value_or(QString()); }
+    QString secondaryButtonText() const {
+        return m_options.secondaryButtonText.value_or(QString());
+    }
     bool isError() const { return m_options.isError; }
     QString errorText() const { return m_errorText; }
     bool errorBelowTitle() const { return m_basicPreset; }

@@ -35,9 +35,11 @@ QCoro::Task<QVariant> WidgetGeneralDialog::showWithModel(QUrl content, QObject* 
     QPointer<QObject> kept(model);
     QJSEngine::setObjectOwnership(model, QJSEngine::CppOwnership);
     const QVariantMap properties{{QStringLiteral("model"), QVariant::fromValue(model)}};
-    QVariant result = co_await show(std::move(content), properties, std::move(routeName), isCancelable);
+    QVariant result =
+        co_await show(std::move(content), properties, std::move(routeName), isCancelable);
     if (kept)
-        QTimer::singleShot(ToolsNavigator::kDialogTransition * 2, kept.data(), &QObject::deleteLater);
+        QTimer::singleShot(ToolsNavigator::kDialogTransition * 2, kept.data(),
+                           &QObject::deleteLater);
     co_return result;
 }
 

@@ -6,21 +6,22 @@
 #include <QUuid>
 #include <QtTest>
 
-#include "testsupport/TcpPauseProxy.h"
 #include "support/amqp/AmqpClient.h"
 #include "testsupport/Broker.h"
+#include "testsupport/TcpPauseProxy.h"
 
 using namespace vitrel::support::amqp;
+using vitrel::tests::TcpPauseProxy;
 using vitrel::testsupport::amqpFailureOf;
 using vitrel::testsupport::brokerSettings;
 using vitrel::testsupport::hasBroker;
 using vitrel::testsupport::run;
-using vitrel::tests::TcpPauseProxy;
 
 namespace {
 
 std::string uniqueName(const char* prefix) {
-    return std::string("vitrel-test-") + prefix + "-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    return std::string("vitrel-test-") + prefix + "-" +
+           QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
 }
 
 /// An exchange with a private queue bound to it under "key" and a consumer on it: what the
@@ -35,7 +36,8 @@ Subscription subscribe(AmqpClient& client) {
     Subscription s;
     s.channel = run(client.connect());
     s.exchange = uniqueName("exchange");
-    run(client.declareExchange(s.channel, ExchangeDeclaration{s.exchange, "direct", false, true, true, false}));
+    run(client.declareExchange(
+        s.channel, ExchangeDeclaration{s.exchange, "direct", false, true, true, false}));
     s.queue = run(client.declareQueue(s.channel, QueueDeclaration{"", false, false, true, false}));
     run(client.bind(s.channel, s.queue, s.exchange, "key"));
     run(client.consume(s.channel, s.queue));
@@ -112,7 +114,8 @@ private Q_SLOTS:
         }
         run(std::move(sends.back()));
         QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1000, 30000);
-        for (int i = 0; i < 1000; ++i) QCOMPARE(messages.at(i).at(0).toByteArray(), QByteArray::number(i));
+        for (int i = 0; i < 1000; ++i)
+            QCOMPARE(messages.at(i).at(0).toByteArray(), QByteArray::number(i));
     }
 
     // A publish succeeds only for a message the broker took: operations fired back to back from
@@ -160,7 +163,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(messages.count(), succeeded.size(), 10000);
         QTest::qWait(200);  // nothing else comes
         QCOMPARE(messages.count(), succeeded.size());
-        for (int i = 0; i < succeeded.size(); ++i) QCOMPARE(messages.at(i).at(0).toByteArray(), succeeded.at(i));
+        for (int i = 0; i < succeeded.size(); ++i)
+            QCOMPARE(messages.at(i).at(0).toByteArray(), succeeded.at(i));
     }
 
     void publishOnASilentConnectionFails() {
@@ -174,7 +178,8 @@ private Q_SLOTS:
         const int channel = run(client.connect());
         run(client.publish(channel, "amq.direct", "nobody", "while the network works"));
         proxy.setPaused(true);
-        const auto failure = amqpFailureOf(client.publish(channel, "amq.direct", "nobody", "into the stall"));
+        const auto failure =
+            amqpFailureOf(client.publish(channel, "amq.direct", "nobody", "into the stall"));
         QVERIFY(failure);
         QCOMPARE(failure->kind, AmqpErrorKind::LostConnection);
         QTRY_COMPARE(errors.count(), 1);
@@ -221,21 +226,27 @@ private Q_SLOTS:
         QList<qint64> times;
         QElapsedTimer clock;
         clock.start();
-        QObject::connect(&client, &AmqpClient::connectionAttempt, [&] { times << clock.elapsed(); });
+        QObject::connect(&client, &AmqpClient::connectionAttempt,
+                         [&] { times << clock.elapsed(); });
         const auto failure = amqpFailureOf(client.connect());
         QVERIFY(failure);
         QCOMPARE(failure->kind, AmqpErrorKind::ConnectionFailed);
         QCOMPARE(attempts.count(), 5);
-        for (int i = 1; i < 5; ++i) QVERIFY2(times[i] - times[i - 1] >= 140, qPrintable(QString::number(times[i] - times[i - 1])));
+        for (int i = 1; i < 5; ++i)
+            QVERIFY2(times[i] - times[i - 1] >= 140,
+                     qPrintable(QString::number(times[i] - times[i - 1])));
     }
 
     void brokerErrorsAreClassified_data() {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<AmqpErrorKind>("kind");
         QTest::addColumn<int>("code");
-        QTest::newRow("passive declare of a missing exchange") << "missing exchange" << AmqpErrorKind::ExchangeNotFound << 404;
-        QTest::newRow("bind of a missing queue") << "missing queue" << AmqpErrorKind::QueueNotFound << 404;
-        QTest::newRow("exchange redeclared with another type") << "type mismatch" << AmqpErrorKind::ChannelError << 406;
+        QTest::newRow("passive declare of a missing exchange")
+            << "missing exchange" << AmqpErrorKind::ExchangeNotFound << 404;
+        QTest::newRow("bind of a missing queue")
+            << "missing queue" << AmqpErrorKind::QueueNotFound << 404;
+        QTest::newRow("exchange redeclared with another type")
+            << "type mismatch" << AmqpErrorKind::ChannelError << 406;
     }
     void brokerErrorsAreClassified() {
         QFETCH(QString, operation);
@@ -247,12 +258,15 @@ private Q_SLOTS:
         const std::string name = uniqueName("errors");
         std::optional<AmqpError> failure;
         if (operation == "missing exchange") {
-            failure = amqpFailureOf(client.declareExchange(channel, ExchangeDeclaration{name, "direct", true}));
+            failure = amqpFailureOf(
+                client.declareExchange(channel, ExchangeDeclaration{name, "direct", true}));
         } else if (operation == "missing queue") {
             failure = amqpFailureOf(client.bind(channel, name, "amq.direct", "key"));
         } else {
-            run(client.declareExchange(channel, ExchangeDeclaration{name, "direct", false, false, true}));
-            failure = amqpFailureOf(client.declareExchange(channel, ExchangeDeclaration{name, "fanout", false, false, true}));
+            run(client.declareExchange(channel,
+                                       ExchangeDeclaration{name, "direct", false, false, true}));
+            failure = amqpFailureOf(client.declareExchange(
+                channel, ExchangeDeclaration{name, "fanout", false, false, true}));
         }
         QVERIFY(failure);
         QCOMPARE(failure->kind, kind);
@@ -380,7 +394,8 @@ private Q_SLOTS:
         QSignalSpy attempts(client.get(), &AmqpClient::connectionAttempt);
         std::optional<AmqpError> failure;
         bool done = false;
-        auto waiter = [](AmqpClient* c, std::optional<AmqpError>* out, bool* flag) -> QCoro::Task<> {
+        auto waiter = [](AmqpClient* c, std::optional<AmqpError>* out,
+                         bool* flag) -> QCoro::Task<> {
             try {
                 co_await c->connect();
             } catch (const AmqpException& e) {

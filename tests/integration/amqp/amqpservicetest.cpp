@@ -7,21 +7,21 @@
 #include <QUuid>
 #include <QtTest>
 
-#include "testsupport/TcpPauseProxy.h"
 #include "app/services/amqp/AmqpService.h"
 #include "support/amqp/AmqpClient.h"
 #include "testsupport/Broker.h"
+#include "testsupport/TcpPauseProxy.h"
 
 using namespace std::chrono_literals;
 using namespace vitrel::support::amqp;
 using vitrel::app::services::AmqpService;
 using vitrel::app::services::AmqpServiceTimings;
 using vitrel::app::services::ReconnectBackoff;
+using vitrel::tests::TcpPauseProxy;
 using vitrel::testsupport::amqpFailureOf;
 using vitrel::testsupport::brokerSettings;
 using vitrel::testsupport::hasBroker;
 using vitrel::testsupport::run;
-using vitrel::tests::TcpPauseProxy;
 
 namespace {
 
@@ -42,7 +42,8 @@ struct Record {
 
     void watch(AmqpService& service) {
         if (!clock.isValid()) clock.start();
-        QObject::connect(&service, &AmqpService::connectionAttempt, &service, [this] { attempts << clock.elapsed(); });
+        QObject::connect(&service, &AmqpService::connectionAttempt, &service,
+                         [this] { attempts << clock.elapsed(); });
         service.setConnectedHandler([this] { ++connected; });
         service.setDisconnectedHandler([this] { ++disconnected; });
         service.setErrorHandler([this](const AmqpError& error) {
@@ -56,15 +57,18 @@ struct Record {
 QCoro::Task<> declareAndConsume(QPointer<AmqpService> service, std::string exchange, int* ready) {
     AmqpClient* client = service->client();
     const int channel = *service->channel();
-    co_await client->declareExchange(channel, ExchangeDeclaration{exchange, "direct", false, true, true, false});
-    const std::string queue = co_await client->declareQueue(channel, QueueDeclaration{"", false, false, true, false});
+    co_await client->declareExchange(
+        channel, ExchangeDeclaration{exchange, "direct", false, true, true, false});
+    const std::string queue =
+        co_await client->declareQueue(channel, QueueDeclaration{"", false, false, true, false});
     co_await client->bind(channel, queue, exchange, "key");
     co_await client->consume(channel, queue);
     ++*ready;
 }
 
 /// Publishes one message from a connection of its own, as the POS side does.
-void publishOnce(const AmqpSettings& settings, const std::string& exchange, const QByteArray& body) {
+void publishOnce(const AmqpSettings& settings, const std::string& exchange,
+                 const QByteArray& body) {
     AmqpClient publisher(settings);
     const int channel = run(publisher.connect());
     run(publisher.publish(channel, exchange, "key", body));
@@ -93,20 +97,24 @@ private Q_SLOTS:
         // Five connects of five attempts each, four reconnections between them.
         QCOMPARE(record.attempts.size(), 25);
         QCOMPARE(record.errors.size(), 5);
-        for (const AmqpError& error : record.errors) QCOMPARE(error.kind, AmqpErrorKind::ConnectionFailed);
+        for (const AmqpError& error : record.errors)
+            QCOMPARE(error.kind, AmqpErrorKind::ConnectionFailed);
         QCOMPARE(record.disconnected, 4);
         QCOMPARE(service.reconnectAttemptsLeft(), 0);
         QCOMPARE(rounds.at(0).at(0).toInt(), 1);
         QCOMPARE(rounds.at(0).at(1).toLongLong(), 300);
         for (int i = 1; i < 25; ++i) {
             const qint64 gap = record.attempts[i] - record.attempts[i - 1];
-            const qint64 expected = i % 5 == 0 ? 200 : 100;  // a new connect waits the reconnect delay
-            QVERIFY2(gap >= expected - 10, qPrintable(QString("attempt %1 after %2 ms").arg(i + 1).arg(gap)));
+            const qint64 expected =
+                i % 5 == 0 ? 200 : 100;  // a new connect waits the reconnect delay
+            QVERIFY2(gap >= expected - 10,
+                     qPrintable(QString("attempt %1 after %2 ms").arg(i + 1).arg(gap)));
         }
 
         // The round starts afresh with a full budget; the next wait doubles, up to its cap.
         QVERIFY(rounds.wait(20000));
-        QVERIFY2(record.attempts[25] - record.errorTimes[4] >= 290, "first round started before its delay");
+        QVERIFY2(record.attempts[25] - record.errorTimes[4] >= 290,
+                 "first round started before its delay");
         QCOMPARE(record.attempts.size(), 50);
         QCOMPARE(record.errors.size(), 10);
         QCOMPARE(rounds.at(1).at(0).toInt(), 2);
@@ -182,11 +190,13 @@ private Q_SLOTS:
         run(second.connect());
         QVERIFY(first.channel() && second.channel());
         QVERIFY(first.connectionName() != second.connectionName());
-        const QString listing = vitrel::testsupport::brokerCtl({"list_connections", "client_properties"});
+        const QString listing =
+            vitrel::testsupport::brokerCtl({"list_connections", "client_properties"});
         QVERIFY(!listing.isNull());
         for (const AmqpService* service : {&first, &second}) {
             const QString name = QString::fromStdString(service->connectionName());
-            QVERIFY2(QRegularExpression("^[A-Za-z0-9]{8}_vitrel-app$").match(name).hasMatch(), qPrintable(name));
+            QVERIFY2(QRegularExpression("^[A-Za-z0-9]{8}_vitrel-app$").match(name).hasMatch(),
+                     qPrintable(name));
             QVERIFY2(listing.contains(name), qPrintable(listing));
         }
     }
@@ -217,9 +227,13 @@ private Q_SLOTS:
         // A node of this test's own, so stopping it disturbs no other test.
         const QString folder = vitrel::testsupport::brokerEnv("VITREL_TEST_SPARE_BROKER_DIR");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("VITREL_BROKER_AMQP_PORT", vitrel::testsupport::brokerEnv("VITREL_TEST_SPARE_AMQP_PORT"));
-        const auto stopNode = qScopeGuard([&] { vitrel::testsupport::runBrokerScript({"stop", folder}, environment); });
-        QVERIFY2(!vitrel::testsupport::runBrokerScript({"start", folder}, environment).isNull(), "spare node did not start");
+        environment.insert("VITREL_BROKER_AMQP_PORT",
+                           vitrel::testsupport::brokerEnv("VITREL_TEST_SPARE_AMQP_PORT"));
+        const auto stopNode = qScopeGuard([&] {
+            vitrel::testsupport::runBrokerScript({"stop", folder}, environment);
+        });
+        QVERIFY2(!vitrel::testsupport::runBrokerScript({"start", folder}, environment).isNull(),
+                 "spare node did not start");
 
         AmqpSettings settings = brokerSettings();
         settings.port = vitrel::testsupport::brokerEnv("VITREL_TEST_SPARE_AMQP_PORT").toInt();
@@ -229,7 +243,9 @@ private Q_SLOTS:
         AmqpService service(settings);
         Record record;
         record.watch(service);
-        const std::string exchange = "vitrel-test-restart-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+        const std::string exchange =
+            "vitrel-test-restart-" +
+            QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
         int ready = 0;
         service.setConnectedHandler([&] {
             ++record.connected;
@@ -247,7 +263,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!record.errors.isEmpty(), 10000);
         QCOMPARE(record.errors.at(0).kind, AmqpErrorKind::ConnectionClosed);
         QCOMPARE(record.errors.at(0).replyCode, 320);
-        QVERIFY2(!vitrel::testsupport::runBrokerScript({"start", folder}, environment).isNull(), "spare node did not restart");
+        QVERIFY2(!vitrel::testsupport::runBrokerScript({"start", folder}, environment).isNull(),
+                 "spare node did not restart");
 
         QTRY_COMPARE_WITH_TIMEOUT(ready, 2, 60000);
         QVERIFY(record.disconnected >= 1);

@@ -40,7 +40,8 @@ private Q_SLOTS:
     void versionNamesTheReleaseAndTheCommit() {
         const Answer answer = runDisplay({QStringLiteral("--version")}, headless());
         QCOMPARE(answer.status, 0);
-        const QRegularExpression form(QStringLiteral(R"(^vitrel-display (\S+)( \(git [0-9a-f]{7,}(-dirty)?\))?\n$)"));
+        const QRegularExpression form(
+            QStringLiteral(R"(^vitrel-display (\S+)( \(git [0-9a-f]{7,}(-dirty)?\))?\n$)"));
         const auto match = form.match(answer.out);
         QVERIFY2(match.hasMatch(), qPrintable(answer.out));
         QCOMPARE(match.captured(1), QStringLiteral(VITREL_PROJECT_VERSION));
@@ -55,9 +56,11 @@ private Q_SLOTS:
         for (const char* option : {"--config <FILE>", "--data-dir <DIR>", "--assets <DIR>",
                                    "--screen <NAME|INDEX>", "--list-screens", "--log-stderr",
                                    "--exit-after-first-frame", "--help", "--version"}) {
-            const QRegularExpression line(QStringLiteral(R"(^  (-\S+, )?%1 +\S.*$)")
-                                              .arg(QRegularExpression::escape(QString::fromLatin1(option))));
-            QVERIFY2(lines.indexOf(line) >= 0, qPrintable(QString::fromLatin1(option) + "\n" + answer.out));
+            const QRegularExpression line(
+                QStringLiteral(R"(^  (-\S+, )?%1 +\S.*$)")
+                    .arg(QRegularExpression::escape(QString::fromLatin1(option))));
+            QVERIFY2(lines.indexOf(line) >= 0,
+                     qPrintable(QString::fromLatin1(option) + "\n" + answer.out));
         }
         // No description runs on into a second line.
         const QRegularExpression continuation(QStringLiteral(R"(^ {4,}\S)"));

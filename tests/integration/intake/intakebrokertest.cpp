@@ -28,7 +28,9 @@ namespace {
 
 using vitrel::testsupport::hasBroker;
 
-QString env(const char* name) { return vitrel::testsupport::brokerEnv(name); }
+QString env(const char* name) {
+    return vitrel::testsupport::brokerEnv(name);
+}
 
 /// The broker account of the shared test node, as a connect reply would carry it.
 RabbitMQConfig brokerAccount(const QString& port = env("VITREL_TEST_AMQP_PORT")) {
@@ -111,39 +113,51 @@ private Q_SLOTS:
         const std::string exchange = environment.terminalId() + "-vitrel-app";
         const auto& logs = *environment.logs;
         QCOMPARE(logs.matching("Connected to AMQP server. client: ").size(), std::size_t(1));
-        QVERIFY2(logs.matching("Connected to AMQP server. client: ")[0].message.find("channel: null") ==
-                     std::string::npos,
+        QVERIFY2(logs.matching("Connected to AMQP server. client: ")[0].message.find(
+                     "channel: null") == std::string::npos,
                  logs.all().c_str());
         QVERIFY(!logs.matching("onExchange Channel ").empty());
         QVERIFY(logs.matching("onExchange Channel ")[0].message.ends_with(" name " + exchange));
         QVERIFY(!logs.matching("onConsumer Channel ").empty());
-        QVERIFY(logs.matching("onConsumer Channel ")[0].message.ends_with(" queue " + queue.toStdString()));
+        QVERIFY(logs.matching("onConsumer Channel ")[0].message.ends_with(" queue " +
+                                                                          queue.toStdString()));
 
         // What the broker holds: a durable auto-delete direct exchange, and an exclusive,
         // non-durable queue bound to it under the same key.
         const QString vhost = env("VITREL_TEST_AMQP_VHOST");
         const QString dir = env("VITREL_TEST_BROKER_DIR");
-        const QString exchanges = brokerScript({"ctl", dir, "list_exchanges", "-p", vhost, "name", "type", "durable", "auto_delete"});
-        QVERIFY2(QRegularExpression(QRegularExpression::escape(QString::fromStdString(exchange)) + "\\s+direct\\s+true\\s+true")
-                     .match(exchanges).hasMatch(),
+        const QString exchanges = brokerScript(
+            {"ctl", dir, "list_exchanges", "-p", vhost, "name", "type", "durable", "auto_delete"});
+        QVERIFY2(QRegularExpression(QRegularExpression::escape(QString::fromStdString(exchange)) +
+                                    "\\s+direct\\s+true\\s+true")
+                     .match(exchanges)
+                     .hasMatch(),
                  qPrintable(exchanges));
-        const QString queues = brokerScript({"ctl", dir, "list_queues", "-p", vhost, "name", "durable", "exclusive", "auto_delete"});
-        QVERIFY2(QRegularExpression(QRegularExpression::escape(queue) + "\\s+false\\s+true\\s+false").match(queues).hasMatch(),
-                 qPrintable(queues));
-        const QString bindings = brokerScript({"ctl", dir, "list_bindings", "-p", vhost, "source_name", "destination_name", "routing_key"});
-        QVERIFY2(QRegularExpression(QRegularExpression::escape(QString::fromStdString(exchange)) + "\\s+" +
-                                    QRegularExpression::escape(queue) + "\\s+" +
+        const QString queues = brokerScript({"ctl", dir, "list_queues", "-p", vhost, "name",
+                                             "durable", "exclusive", "auto_delete"});
+        QVERIFY2(
+            QRegularExpression(QRegularExpression::escape(queue) + "\\s+false\\s+true\\s+false")
+                .match(queues)
+                .hasMatch(),
+            qPrintable(queues));
+        const QString bindings = brokerScript({"ctl", dir, "list_bindings", "-p", vhost,
+                                               "source_name", "destination_name", "routing_key"});
+        QVERIFY2(QRegularExpression(QRegularExpression::escape(QString::fromStdString(exchange)) +
+                                    "\\s+" + QRegularExpression::escape(queue) + "\\s+" +
                                     QRegularExpression::escape(QString::fromStdString(exchange)))
-                     .match(bindings).hasMatch(),
+                     .match(bindings)
+                     .hasMatch(),
                  qPrintable(bindings));
 
         PosPublisher pos(brokerAccount());
         // Addressed to this exchange but to another display: logged and dropped.
         pos.publish(exchange, bytes(task("another-display", context("not for us"))));
-        pos.publish(exchange, bytes(task(environment.terminalId(), context("hello"), "2024-05-01T10:00:00Z")));
+        pos.publish(exchange, bytes(task(environment.terminalId(), context("hello"),
+                                         "2024-05-01T10:00:00Z")));
         QTRY_COMPARE_WITH_TIMEOUT(environment.contextEvents, 1, 5000);
         QCOMPARE(greeting(environment), std::optional<std::string>("hello"));
-        QCOMPARE(logs.matching("Ignore message - mismatch terminalId or key").size(), std::size_t(1));
+        QCOMPARE(logs.matching("Ignore message - mismatch terminalId or key").size(),
+                 std::size_t(1));
         spin(300);
         QCOMPARE(environment.contextEvents, 1);
         run(rabbit->stopListen());
@@ -165,7 +179,8 @@ private Q_SLOTS:
             // Each one a millisecond newer: one out of order would be refused as old.
             const QString at = QDateTime::fromMSecsSinceEpoch(1714557600000LL + i, Qt::UTC)
                                    .toString(Qt::ISODateWithMs);
-            pos.publish(exchange, bytes(task(environment.terminalId(), context(std::to_string(i)), at.toStdString())));
+            pos.publish(exchange, bytes(task(environment.terminalId(), context(std::to_string(i)),
+                                             at.toStdString())));
         }
         QTRY_COMPARE_WITH_TIMEOUT(seen.size(), std::size_t(1000), 60000);
         for (int i = 0; i < 1000; ++i) QCOMPARE(seen[i], std::to_string(i));
@@ -190,7 +205,8 @@ private Q_SLOTS:
         auto rabbit = environment.get<ServiceRabbit>();
         QSignalSpy listening(rabbit.get(), &ServiceRabbit::listening);
         std::string error = "pending";
-        auto start = [](ServiceRabbit* r, RabbitMQConfig account, std::string* out) -> QCoro::Task<> {
+        auto start = [](ServiceRabbit* r, RabbitMQConfig account,
+                        std::string* out) -> QCoro::Task<> {
             try {
                 co_await r->startListen(account);
                 *out = "";
@@ -202,12 +218,15 @@ private Q_SLOTS:
 
         const QString name = QString::fromStdString(rabbit->manager()->connectionName());
         const QString dir = env("VITREL_TEST_BROKER_DIR");
-        const QString connections = brokerScript({"ctl", dir, "list_connections", "pid", "client_properties"});
+        const QString connections =
+            brokerScript({"ctl", dir, "list_connections", "pid", "client_properties"});
         const auto match = QRegularExpression("^(<[^>]+>)\\s.*" + QRegularExpression::escape(name),
                                               QRegularExpression::MultilineOption)
                                .match(connections);
         QVERIFY2(match.hasMatch(), qPrintable(connections));
-        QVERIFY(!brokerScript({"ctl", dir, "close_connection", match.captured(1), "closed by the test"}).isNull());
+        QVERIFY(
+            !brokerScript({"ctl", dir, "close_connection", match.captured(1), "closed by the test"})
+                 .isNull());
 
         QTRY_VERIFY_WITH_TIMEOUT(error != "pending", 10000);
         QVERIFY2(error.find("ConnectionClosed") != std::string::npos, error.c_str());
@@ -228,7 +247,8 @@ private Q_SLOTS:
         IntakeEnvironment environment(fast());
         auto rabbit = environment.get<ServiceRabbit>();
         RabbitMQConfig account = brokerAccount();
-        account = RabbitMQConfig(account.user(), "not-the-password", account.vhost(), account.host(), account.port());
+        account = RabbitMQConfig(account.user(), "not-the-password", account.vhost(),
+                                 account.host(), account.port());
         const std::string error = failureText(rabbit->startListen(account));
         QCOMPARE(error, std::string("AuthenticationFailed: Authentication failed"));
         QVERIFY(!environment.logs->matching("An error occurred: AuthenticationFailed").empty());

@@ -2,16 +2,14 @@
 // wire, what is stored, what the user sees, and how failures and cancels end the operations.
 
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 
-#include "testsupport/FakeBackend.h"
-#include "testsupport/LinkTestSupport.h"
 #include "app/api/clients/PayloadsRestClient.h"
 #include "app/api/clients/TerminalsRestClient.h"
-#include "app/config/Config.h"
 #include "app/api/pipeline/RequestSupport.h"
+#include "app/config/Config.h"
 #include "app/models/backend/AuthData.h"
 #include "app/models/backend/ConnectResponse.h"
 #include "app/models/backend/RootPayload.h"
@@ -22,7 +20,10 @@
 #include "app/services/link/ServiceTerminals.h"
 #include "support/secrets/SecretProtector.h"
 #include "support/storage/ToolsStorage.h"
+#include "testsupport/FakeBackend.h"
+#include "testsupport/LinkTestSupport.h"
 #include "testsupport/RunTask.h"
+#include "testsupport/SourcePaths.h"
 
 using namespace vitrel::app::models;
 using namespace vitrel::app::services;
@@ -40,10 +41,12 @@ namespace {
 constexpr const char* kTokenPath = "/realms/master/protocol/openid-connect/token";
 
 std::string fixtureText(const std::string& name) {
-    std::ifstream in(std::string(VITREL_FIXTURES) + "/link/" + name + ".json");
-    return Json::parse(in).dump();
+    return Json::parse(vitrel::testsupport::fixtureText(std::string("link/") + name + ".json"))
+        .dump();
 }
-Json fixture(const std::string& name) { return Json::parse(fixtureText(name)); }
+Json fixture(const std::string& name) {
+    return Json::parse(fixtureText(name));
+}
 
 std::string taskReply(int status, std::optional<Json> result) {
     Json j = fixture("task_response");
@@ -61,7 +64,9 @@ struct RecordingContext : AppContextReceiver {
     void setContextJson(const Json& context) override { received.push_back(context); }
 };
 
-AuthData storedToken() { return AuthData::fromJson(fixture("auth_data")); }
+AuthData storedToken() {
+    return AuthData::fromJson(fixture("auth_data"));
+}
 
 // A token request answered with a second token; everything else by `rest`.
 FakeBackend::Handler withTokenEndpoint(FakeBackend::Handler rest) {
@@ -148,7 +153,8 @@ private Q_SLOTS:
         QCOMPARE(backend->requests.size(), std::size_t(1));
         QCOMPARE(backend->requests[0].method, QByteArray("GET"));
         QCOMPARE(backend->requests[0].path, path);
-        QCOMPARE(backend->requests[0].header("Authorization"), QByteArray("Bearer test-access-token-1"));
+        QCOMPARE(backend->requests[0].header("Authorization"),
+                 QByteArray("Bearer test-access-token-1"));
     }
 
     void tokenRequestSendsTheServiceAccountForm() {
@@ -186,7 +192,8 @@ private Q_SLOTS:
                                       << "RequestException displayText[realm down]";
         QTest::newRow("dropped connection") << 0 << QByteArray() << "HttpError";
         QTest::newRow("list instead of object") << 200 << QByteArray("[]") << "AuthData";
-        QTest::newRow("missing token") << 200 << QByteArray(R"({"expires_in":1})") << "access_token";
+        QTest::newRow("missing token")
+            << 200 << QByteArray(R"({"expires_in":1})") << "access_token";
     }
     void failedTokenRequestKeepsTheStoredToken() {
         QFETCH(int, status);
@@ -227,7 +234,7 @@ private Q_SLOTS:
         // The user cancels once the backend has the request; its answer comes much later.
         QElapsedTimer sinceCancel;
         backend->handler = [this, &sinceCancel](const linktest::SeenRequest& r) {
-            Answer a = Answer::json(r.path == kTokenPath ? fixtureText("auth_data")
+            Answer a = Answer::json(r.path == kTokenPath          ? fixtureText("auth_data")
                                     : r.path.endsWith("/connect") ? fixtureText("connect_response")
                                                                   : taskReply(3, std::nullopt));
             a.delayMs = 3000;
@@ -267,13 +274,15 @@ private Q_SLOTS:
             if (r.path.endsWith("/connect")) return Answer::json(fixtureText("connect_response"));
             return Answer::json(taskReply(3, std::nullopt));
         };
-        env->progress->onHide = [progress = env->progress.get()](vitrel::support::rest::ProgressKey) {
+        env->progress->onHide = [progress =
+                                     env->progress.get()](vitrel::support::rest::ProgressKey) {
             QTimer::singleShot(0, [progress] { progress->userCancels(); });
         };
         auto terminals = env->get<ServiceTerminals>();
         QCOMPARE(failureText(terminals->sendConnect()), std::string());
         QVERIFY(terminals->data());
-        QCOMPARE(failureText(terminals->sendSubscribe({.withProgressDialog = true})), std::string());
+        QCOMPARE(failureText(terminals->sendSubscribe({.withProgressDialog = true})),
+                 std::string());
         QVERIFY(terminals->subscribedAt());
         QVERIFY(terminals->isSubscriptionTimerActive());
         env->progress->onHide = nullptr;
@@ -282,7 +291,8 @@ private Q_SLOTS:
     void connectSendsTheDeviceAttributes_data() {
         QTest::addColumn<QString>("deviceName");
         QTest::addColumn<QString>("attributes");
-        QTest::newRow("no name") << "" << R"([{"key":"Device.os","value":"windows"}])";
+        QTest::newRow("no name") << ""
+                                 << R"([{"key":"Device.os","value":"windows"}])";
         QTest::newRow("named") << "Касса 1"
                                << R"([{"key":"Device.os","value":"windows"},)"
                                   R"({"key":"Device.name","value":"Касса 1"}])";
@@ -331,22 +341,20 @@ private Q_SLOTS:
         QTest::newRow("error status") << 503 << QByteArray(R"({"detail":"maintenance"})") << true
                                       << "RequestException displayText[maintenance]"
                                       << "maintenance";
-        QTest::newRow("port as number")
-            << 200
-            << QByteArray::fromStdString([] {
-                   Json j = fixture("connect_response");
-                   j["rabbit_mq_config"]["port"] = 5672;
-                   return j.dump();
-               }())
-            << true << "RabbitMQConfig \"port\"" << "connection";
-        QTest::newRow("tasks missing")
-            << 200 << QByteArray::fromStdString([] {
-                   Json j = fixture("connect_response");
-                   j.erase("tasks");
-                   return j.dump();
-               }())
-            << true << "ConnectResponse \"tasks\"" << "connection";
-        QTest::newRow("dropped, silent") << 0 << QByteArray() << false << "HttpError" << "";
+        QTest::newRow("port as number") << 200 << QByteArray::fromStdString([] {
+            Json j = fixture("connect_response");
+            j["rabbit_mq_config"]["port"] = 5672;
+            return j.dump();
+        }()) << true << "RabbitMQConfig \"port\""
+                                        << "connection";
+        QTest::newRow("tasks missing") << 200 << QByteArray::fromStdString([] {
+            Json j = fixture("connect_response");
+            j.erase("tasks");
+            return j.dump();
+        }()) << true << "ConnectResponse \"tasks\""
+                                       << "connection";
+        QTest::newRow("dropped, silent") << 0 << QByteArray() << false << "HttpError"
+                                         << "";
     }
     void connectFailuresReachTheCaller() {
         QFETCH(int, status);
@@ -359,13 +367,16 @@ private Q_SLOTS:
             return status == 0 ? Answer::dropped() : Answer{status, body};
         };
         auto terminals = env->get<ServiceTerminals>();
-        const std::string failure = failureText(terminals->sendConnect({.showDefaultErrors = showErrors}));
+        const std::string failure =
+            failureText(terminals->sendConnect({.showDefaultErrors = showErrors}));
         QVERIFY2(failure.find(error.toStdString()) != std::string::npos, failure.c_str());
         QVERIFY(!terminals->data());
         QVERIFY(!env->storage->getStringNullable(ServiceTerminals::kKeyStorage));
         std::vector<std::string> expected;
-        if (alert == "connection") expected.push_back(vitrel::app::api::RequestSupport::connectionErrorText());
-        else if (!alert.isEmpty()) expected.push_back(alert.toStdString());
+        if (alert == "connection")
+            expected.push_back(vitrel::app::api::RequestSupport::connectionErrorText());
+        else if (!alert.isEmpty())
+            expected.push_back(alert.toStdString());
         QCOMPARE(env->alerts->titles(), expected);
         expectNoSecretsLeaked();
     }
@@ -389,7 +400,8 @@ private Q_SLOTS:
 
         const auto& r = backend->requests.at(0);
         QCOMPARE(r.method, QByteArray("POST"));
-        QCOMPARE(r.path, QByteArray("/api/v1/terminals/pos-terminal-7/components/vitrel-plugin/tasks"));
+        QCOMPARE(r.path,
+                 QByteArray("/api/v1/terminals/pos-terminal-7/components/vitrel-plugin/tasks"));
         QCOMPARE(r.query, QByteArray("sync=true"));
         QCOMPARE(r.header("Authorization"), QByteArray("Bearer test-access-token-1"));
         const Json task = {{"method", "vitrel_subscribe"},
@@ -414,15 +426,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("result");  // JSON; empty: no "result" key
         QTest::addColumn<QString>("error");   // empty: success
         QTest::addColumn<int>("contexts");
-        QTest::newRow("3 without result") << 3 << "" << "" << 0;
-        QTest::newRow("3 with text result") << 3 << "\"ok\"" << "" << 0;
-        QTest::newRow("2 with text") << 2 << "\"terminal busy\"" << "FailedSubscribeError: terminal busy" << 0;
+        QTest::newRow("3 without result") << 3 << ""
+                                          << "" << 0;
+        QTest::newRow("3 with text result") << 3 << "\"ok\""
+                                            << "" << 0;
+        QTest::newRow("2 with text") << 2 << "\"terminal busy\""
+                                     << "FailedSubscribeError: terminal busy" << 0;
         QTest::newRow("4 with message") << 4 << R"({"message":"no plug-in"})"
                                         << "FailedSubscribeError: no plug-in" << 0;
         QTest::newRow("4 with numeric message") << 4 << R"({"message":17})"
                                                 << "FailedSubscribeError: 17" << 0;
-        QTest::newRow("5 without result") << 5 << "" << "FailedSubscribeError" << 0;
-        QTest::newRow("2 object without message") << 2 << R"({"code":1})" << "FailedSubscribeError" << 0;
+        QTest::newRow("5 without result") << 5 << ""
+                                          << "FailedSubscribeError" << 0;
+        QTest::newRow("2 object without message") << 2 << R"({"code":1})"
+                                                  << "FailedSubscribeError" << 0;
     }
     void subscribeOutcomes() {
         QFETCH(int, status);
@@ -433,9 +450,9 @@ private Q_SLOTS:
         auto receiver = std::make_shared<RecordingContext>();
         ServiceRegistry::instance().registerSingleton<AppContextReceiver>(receiver);
         backend->handler = [&](const linktest::SeenRequest&) {
-            return Answer::json(taskReply(status, result.isEmpty()
-                                                      ? std::nullopt
-                                                      : std::optional(Json::parse(result.toStdString()))));
+            return Answer::json(taskReply(
+                status, result.isEmpty() ? std::nullopt
+                                         : std::optional(Json::parse(result.toStdString()))));
         };
         auto terminals = env->get<ServiceTerminals>();
         const std::string failure = failureText(terminals->sendSubscribe());
@@ -500,7 +517,8 @@ private Q_SLOTS:
             return Answer::json(fixtureText("root_payload"));
         });
         auto client = env->get<vitrel::app::api::PayloadsRestClient>();
-        auto both = [](std::shared_ptr<vitrel::app::api::PayloadsRestClient> c) -> QCoro::Task<int> {
+        auto both =
+            [](std::shared_ptr<vitrel::app::api::PayloadsRestClient> c) -> QCoro::Task<int> {
             auto first = c->getPayload("code-1");
             auto second = c->getPayload("code-2");
             co_await std::move(first);
@@ -511,7 +529,8 @@ private Q_SLOTS:
         QCOMPARE(backend->to(kTokenPath).size(), std::size_t(1));
         QCOMPARE(backend->to("/api/v1/payload/code-1").size(), std::size_t(2));
         QCOMPARE(backend->to("/api/v1/payload/code-2").size(), std::size_t(2));
-        QCOMPARE(env->get<ServiceAuth>()->accessToken(), std::optional<std::string>("test-access-token-2"));
+        QCOMPARE(env->get<ServiceAuth>()->accessToken(),
+                 std::optional<std::string>("test-access-token-2"));
         expectNoSecretsLeaked();
     }
 
@@ -535,7 +554,8 @@ private Q_SLOTS:
         QVERIFY(env->storage->getStringNullable(ServiceTerminals::kKeyStorage));
         QVERIFY(env->storage->getStringNullable(ServiceTerminals::kKeyTerminalId));
         QCOMPARE(env->alerts->titles(),
-                 (std::vector<std::string>{vitrel::app::api::RequestSupport::authErrorText(), "expired"}));
+                 (std::vector<std::string>{vitrel::app::api::RequestSupport::authErrorText(),
+                                           "expired"}));
         expectNoSecretsLeaked();
     }
 };

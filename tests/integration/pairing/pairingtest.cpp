@@ -12,8 +12,6 @@
 #include <QTest>
 #include <QUuid>
 
-#include "testsupport/LinkTestSupport.h"
-#include "testsupport/PosSimHarness.h"
 #include "UiTestSupport.h"
 #include "app/services/health/ServiceLinkHealth.h"
 #include "app/services/intake/IntakeSetup.h"
@@ -25,6 +23,8 @@
 #include "app/services/link/ServiceTerminals.h"
 #include "pos-sim/PosMessages.h"
 #include "testsupport/Broker.h"
+#include "testsupport/LinkTestSupport.h"
+#include "testsupport/PosSimHarness.h"
 #include "ui/service/DialogConnect.h"
 #include "ui/service/DialogConnectModel.h"
 #include "ui/service/DialogStatus.h"
@@ -85,7 +85,8 @@ class PairingTest : public QObject {
 
     static int countOf(const std::string& text, const std::string& part) {
         int count = 0;
-        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
         return count;
     }
 
@@ -129,7 +130,8 @@ class PairingTest : public QObject {
         dialog->submit();
 
         confirmTopAlert();
-        QTRY_COMPARE_WITH_TIMEOUT(navigator()->routeNames(), QStringList({"home", "status"}), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(navigator()->routeNames(), QStringList({"home", "status"}),
+                                  20000);
     }
 
 private Q_SLOTS:
@@ -170,8 +172,8 @@ private Q_SLOTS:
         support::format::Json context = {{"terminalId", simSettings().posTerminalId.toStdString()},
                                          {"greetingText", greeting}};
         const QString ownId = QString::fromStdString(link->get<ServiceTerminals>()->terminalId());
-        const auto body = tools::possim::contextTask(ownId, context,
-                                                     QDateTime::currentDateTimeUtc().addSecs(60));
+        const auto body =
+            tools::possim::contextTask(ownId, context, QDateTime::currentDateTimeUtc().addSecs(60));
         auto contexts = link->get<ServiceAppContext>();
         const auto received = [&] {
             return contexts->context() && contexts->context()->greetingText() == greeting;
@@ -206,8 +208,11 @@ private Q_SLOTS:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         const QString port = testsupport::brokerEnv("VITREL_TEST_SPARE_AMQP_PORT");
         environment.insert("VITREL_BROKER_AMQP_PORT", port);
-        const auto stopNode = qScopeGuard([&] { testsupport::runBrokerScript({"stop", folder}, environment); });
-        QVERIFY2(!testsupport::runBrokerScript({"start", folder}, environment).isNull(), "spare node did not start");
+        const auto stopNode = qScopeGuard([&] {
+            testsupport::runBrokerScript({"stop", folder}, environment);
+        });
+        QVERIFY2(!testsupport::runBrokerScript({"start", folder}, environment).isNull(),
+                 "spare node did not start");
         support::amqp::AmqpSettings broker = testsupport::brokerSettings();
         broker.port = port.toInt();
         start(broker);
@@ -215,7 +220,8 @@ private Q_SLOTS:
 
         constexpr auto threshold = 2s;
         auto health = std::make_shared<app::services::ServiceLinkHealth>(
-            app::services::ServiceLinkHealth::Options{.threshold = threshold, .pollInterval = 100ms});
+            app::services::ServiceLinkHealth::Options{.threshold = threshold,
+                                                      .pollInterval = 100ms});
         support::registry::ServiceRegistry::instance().registerSingleton(health);
         const auto mark = ui->view(QStringLiteral("shell/LinkStatusMark.qml"), {40, 40});
         QVERIFY(mark);
@@ -232,7 +238,8 @@ private Q_SLOTS:
         QVERIFY(!mark->rootObject()->isVisible());
         QVERIFY(!ui::service::DialogStatus::statusMessage().contains("брокер"));
 
-        QVERIFY2(!testsupport::runBrokerScript({"stop", folder}, environment).isNull(), "spare node did not stop");
+        QVERIFY2(!testsupport::runBrokerScript({"stop", folder}, environment).isNull(),
+                 "spare node did not stop");
         QTRY_VERIFY_WITH_TIMEOUT(health->isDown(), 20000);
         const auto faults = health->health().faults();
         // The subscription is still valid on the POS side; only the broker is down.
@@ -240,9 +247,11 @@ private Q_SLOTS:
         QCOMPARE(faults.front().part, app::services::LinkPart::Broker);
         QTRY_VERIFY(mark->rootObject()->isVisible());
         const QString status = ui::service::DialogStatus::statusMessage();
-        QVERIFY2(status.contains("Нет связи с кассой") && status.contains("брокер"), qPrintable(status));
+        QVERIFY2(status.contains("Нет связи с кассой") && status.contains("брокер"),
+                 qPrintable(status));
 
-        QVERIFY2(!testsupport::runBrokerScript({"start", folder}, environment).isNull(), "spare node did not restart");
+        QVERIFY2(!testsupport::runBrokerScript({"start", folder}, environment).isNull(),
+                 "spare node did not restart");
         QTRY_VERIFY_WITH_TIMEOUT(!health->isDown(), 60000);
         QTRY_VERIFY(!mark->rootObject()->isVisible());
         QVERIFY(!ui::service::DialogStatus::statusMessage().contains("брокер"));

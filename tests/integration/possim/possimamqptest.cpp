@@ -7,24 +7,24 @@
 #include <QTest>
 #include <QUuid>
 
-#include "testsupport/JsonCompare.h"
-#include "testsupport/PosSimHarness.h"
 #include "app/models/AppContext.h"
 #include "pos-sim/PosPublisher.h"
 #include "pos-sim/ScenarioPlayer.h"
 #include "support/amqp/AmqpClient.h"
 #include "testsupport/Broker.h"
+#include "testsupport/JsonCompare.h"
+#include "testsupport/PosSimHarness.h"
 
 using namespace vitrel;
 using support::amqp::AmqpClient;
 using support::amqp::ExchangeDeclaration;
 using support::amqp::QueueDeclaration;
 using support::format::Json;
+using tests::HttpAnswer;
+using tests::PosSimHarness;
 using testsupport::brokerSettings;
 using testsupport::hasBroker;
 using testsupport::run;
-using tests::HttpAnswer;
-using tests::PosSimHarness;
 using tools::possim::SimSettings;
 
 namespace {
@@ -37,12 +37,15 @@ public:
 
     void listen() {
         client = std::make_unique<AmqpClient>(brokerSettings());
-        QObject::connect(client.get(), &AmqpClient::message, this,
-                         [this](const QByteArray& body) { messages.push_back(Json::parse(body.toStdString())); });
+        QObject::connect(client.get(), &AmqpClient::message, this, [this](const QByteArray& body) {
+            messages.push_back(Json::parse(body.toStdString()));
+        });
         const int channel = run(client->connect());
         const std::string name = (id + QStringLiteral("-vitrel-app")).toStdString();
-        run(client->declareExchange(channel, ExchangeDeclaration{name, "direct", false, true, true, false}));
-        const std::string queue = run(client->declareQueue(channel, QueueDeclaration{"", false, false, true, false}));
+        run(client->declareExchange(channel,
+                                    ExchangeDeclaration{name, "direct", false, true, true, false}));
+        const std::string queue =
+            run(client->declareQueue(channel, QueueDeclaration{"", false, false, true, false}));
         run(client->bind(channel, queue, name, name));
         run(client->consume(channel, queue));
     }
@@ -82,13 +85,15 @@ QString writeScenario(const QTemporaryDir& dir) {
 
 bool connectDisplay(PosSimHarness& harness, const QString& id) {
     const QByteArray token = harness.token(harness.sim->settings().password);
-    const HttpAnswer answer =
-        harness.send("PUT", QStringLiteral("/api/v1/terminals/%1/components/vitrel-app/connect").arg(id),
-                     R"({"attributes":[{"key":"Device.os","value":"windows"}]})", PosSimHarness::bearer(token));
+    const HttpAnswer answer = harness.send(
+        "PUT", QStringLiteral("/api/v1/terminals/%1/components/vitrel-app/connect").arg(id),
+        R"({"attributes":[{"key":"Device.os","value":"windows"}]})", PosSimHarness::bearer(token));
     return answer.status == 200;
 }
 
-std::string taskMethod(const Json& message) { return message.at("data").value("method", std::string()); }
+std::string taskMethod(const Json& message) {
+    return message.at("data").value("method", std::string());
+}
 
 }  // namespace
 
@@ -119,8 +124,13 @@ void PosSimAmqpTest::scenarioReachesTheDisplayInOrder() {
 
     QTRY_COMPARE_WITH_TIMEOUT(display.messages.size(), std::size_t(3), 10000);
     const Json& config = display.messages[0];
-    QCOMPARE_JSON(config, Json::parse(QStringLiteral(R"({"method":"update_config","data":{"terminal_id":"%1","key":"vitrel-app","data":{"settings_pin":"4321"}}})")
-                                          .arg(display.id).toStdString()));
+    QCOMPARE_JSON(
+        config,
+        Json::parse(
+            QStringLiteral(
+                R"({"method":"update_config","data":{"terminal_id":"%1","key":"vitrel-app","data":{"settings_pin":"4321"}}})")
+                .arg(display.id)
+                .toStdString()));
     std::string previousCreatedAt;
     for (std::size_t i = 1; i < 3; ++i) {
         const Json& task = display.messages[i];
@@ -129,14 +139,17 @@ void PosSimAmqpTest::scenarioReachesTheDisplayInOrder() {
         QCOMPARE_JSON(task.at("data").at("component_key"), "vitrel-app");
         QCOMPARE(taskMethod(task), std::string("gs_update_context"));
         const auto context = app::models::AppContext::fromJson(task.at("data").at("payload"));
-        QCOMPARE(QString::fromStdString(context.terminalId().value_or("")), harness.sim->settings().posTerminalId);
+        QCOMPARE(QString::fromStdString(context.terminalId().value_or("")),
+                 harness.sim->settings().posTerminalId);
         const std::string createdAt = task.at("data").at("created_at").get<std::string>();
         QVERIFY(createdAt >= previousCreatedAt);
         previousCreatedAt = createdAt;
     }
-    const auto idle = app::models::AppContext::fromJson(display.messages[1].at("data").at("payload"));
+    const auto idle =
+        app::models::AppContext::fromJson(display.messages[1].at("data").at("payload"));
     QCOMPARE(idle.greetingPromoImages().front(), harness.url("/images/a.png").toStdString());
-    const auto order = app::models::AppContext::fromJson(display.messages[2].at("data").at("payload"));
+    const auto order =
+        app::models::AppContext::fromJson(display.messages[2].at("data").at("payload"));
     QCOMPARE(order.order()->orderItems().size(), std::size_t(1));
 
     // Test messages go out exactly as given; unknown displays are refused.

@@ -8,7 +8,6 @@
 
 #include "testsupport/JsonCompare.h"
 
-#include "testsupport/PosSimHarness.h"
 #include "app/models/AppContext.h"
 #include "app/models/backend/AuthData.h"
 #include "app/models/backend/ConnectResponse.h"
@@ -16,6 +15,7 @@
 #include "app/models/backend/TaskResponse.h"
 #include "pos-sim/BackendServices.h"
 #include "pos-sim/ScenarioPlayer.h"
+#include "testsupport/PosSimHarness.h"
 
 using namespace vitrel;
 using support::format::Json;
@@ -45,12 +45,13 @@ QByteArray connectBody() {
 }
 
 QByteArray subscribeBody(const QString& display) {
-    return QByteArray::fromStdString(
-        Json{{"method", "vitrel_subscribe"},
-             {"relative_expiration", 60},
-             {"payload",
-              {{"terminal_id", display.toStdString()}, {"device_name", "Зал 1"}, {"component_key", "vitrel-app"}}}}
-            .dump());
+    return QByteArray::fromStdString(Json{{"method", "vitrel_subscribe"},
+                                          {"relative_expiration", 60},
+                                          {"payload",
+                                           {{"terminal_id", display.toStdString()},
+                                            {"device_name", "Зал 1"},
+                                            {"component_key", "vitrel-app"}}}}
+                                         .dump());
 }
 
 QString tasksPath(const SimSettings& s) {
@@ -82,10 +83,10 @@ void PosSimHttpTest::pairingRoadGivesWhatTheDisplayReads() {
     PosSimHarness harness(settings);
     QVERIFY2(!harness.error, qPrintable(harness.error.value_or(QString())));
 
-    HttpAnswer answer = harness.send(
-        "POST", "/realms/master/protocol/openid-connect/token",
-        "grant_type=password&client_id=services-cli&username=vitrel-app&password=s3cret+pass%26word",
-        {{"Content-Type", "application/x-www-form-urlencoded"}});
+    HttpAnswer answer = harness.send("POST", "/realms/master/protocol/openid-connect/token",
+                                     "grant_type=password&client_id=services-cli&username=vitrel-"
+                                     "app&password=s3cret+pass%26word",
+                                     {{"Content-Type", "application/x-www-form-urlencoded"}});
     QCOMPARE(answer.status, 200);
     const auto auth = app::models::AuthData::fromJson(answer.json());
     QCOMPARE(auth.expiresIn(), std::int64_t(300));
@@ -137,12 +138,13 @@ void PosSimHttpTest::pairingRoadGivesWhatTheDisplayReads() {
     QVERIFY(!context.greetingPromoImages().empty());
     QVERIFY(QString::fromStdString(context.greetingPromoImages().front())
                 .startsWith(harness.url("/images/")));
-    QVERIFY(QDateTime::fromString(QString::fromStdString(task.createdAt()), Qt::ISODateWithMs).isValid());
+    QVERIFY(QDateTime::fromString(QString::fromStdString(task.createdAt()), Qt::ISODateWithMs)
+                .isValid());
     QVERIFY(harness.sim->backend().displays().at(kDisplay).subscribedAt.has_value());
 
     // Another task method is answered as a failed task whose result names the reason.
-    answer = harness.send("POST", tasksPath(settings), R"({"method":"reboot","relative_expiration":5,"payload":{}})",
-                          bearer);
+    answer = harness.send("POST", tasksPath(settings),
+                          R"({"method":"reboot","relative_expiration":5,"payload":{}})", bearer);
     const auto failed = app::models::TaskResponse::fromJson(answer.json());
     QVERIFY(!failed.isSuccess());
     QVERIFY(failed.result()->at("message").is_string());
@@ -159,50 +161,79 @@ void PosSimHttpTest::refusals_data() {
 
     const SimSettings s = httpOnly();
     const QString token = QStringLiteral("/realms/master/protocol/openid-connect/token");
-    const QByteArray form = "grant_type=password&client_id=services-cli&username=vitrel-app&password=";
-    QTest::newRow("wrong password") << QByteArray("POST") << token << form + "s3cret" << false << 401
-                                    << "error" << "invalid_grant";
-    QTest::newRow("wrong user") << QByteArray("POST") << token
-                                << QByteArray("grant_type=password&client_id=services-cli&username=x&password=s3cret+pass%26word")
-                                << false << 401 << "error" << "invalid_grant";
-    QTest::newRow("wrong client") << QByteArray("POST") << token
-                                  << QByteArray("grant_type=password&client_id=cli&username=vitrel-app&password=s3cret+pass%26word")
-                                  << false << 401 << "error" << "invalid_client";
+    const QByteArray form =
+        "grant_type=password&client_id=services-cli&username=vitrel-app&password=";
+    QTest::newRow("wrong password")
+        << QByteArray("POST") << token << form + "s3cret" << false << 401 << "error"
+        << "invalid_grant";
+    QTest::newRow("wrong user")
+        << QByteArray("POST") << token
+        << QByteArray(
+               "grant_type=password&client_id=services-cli&username=x&password=s3cret+pass%26word")
+        << false << 401 << "error"
+        << "invalid_grant";
+    QTest::newRow("wrong client")
+        << QByteArray("POST") << token
+        << QByteArray(
+               "grant_type=password&client_id=cli&username=vitrel-app&password=s3cret+pass%26word")
+        << false << 401 << "error"
+        << "invalid_client";
     QTest::newRow("other grant") << QByteArray("POST") << token
-                                 << QByteArray("grant_type=client_credentials&client_id=services-cli")
-                                 << false << 400 << "error" << "unsupported_grant_type";
+                                 << QByteArray(
+                                        "grant_type=client_credentials&client_id=services-cli")
+                                 << false << 400 << "error"
+                                 << "unsupported_grant_type";
     QTest::newRow("other realm") << QByteArray("POST")
                                  << QStringLiteral("/realms/other/protocol/openid-connect/token")
-                                 << form << false << 404 << "error" << "Realm does not exist";
+                                 << form << false << 404 << "error"
+                                 << "Realm does not exist";
     QTest::newRow("unknown code") << QByteArray("GET") << QStringLiteral("/api/v1/payload/7319")
-                                  << QByteArray() << true << 404 << "error_code" << "payload_not_found";
-    QTest::newRow("payload without token") << QByteArray("GET") << QStringLiteral("/api/v1/payload/7%2031%2F9")
-                                           << QByteArray() << false << 401 << "error_code" << "invalid_token";
-    QTest::newRow("connect without token") << QByteArray("PUT") << connectPath(kDisplay) << connectBody()
-                                           << false << 401 << "error_code" << "invalid_token";
-    QTest::newRow("connect, body not an object") << QByteArray("PUT") << connectPath(kDisplay)
-                                                 << QByteArray("[1,2]") << true << 400 << "error_code" << "invalid_body";
-    QTest::newRow("connect, truncated body") << QByteArray("PUT") << connectPath(kDisplay)
-                                             << QByteArray(R"({"attributes":[{"key":)") << true << 400
-                                             << "error_code" << "invalid_body";
-    QTest::newRow("connect, attribute value a number") << QByteArray("PUT") << connectPath(kDisplay)
-                                                       << QByteArray(R"({"attributes":[{"key":"a","value":1}]})")
-                                                       << true << 400 << "error_code" << "invalid_attributes";
+                                  << QByteArray() << true << 404 << "error_code"
+                                  << "payload_not_found";
+    QTest::newRow("payload without token")
+        << QByteArray("GET") << QStringLiteral("/api/v1/payload/7%2031%2F9") << QByteArray()
+        << false << 401 << "error_code"
+        << "invalid_token";
+    QTest::newRow("connect without token") << QByteArray("PUT") << connectPath(kDisplay)
+                                           << connectBody() << false << 401 << "error_code"
+                                           << "invalid_token";
+    QTest::newRow("connect, body not an object")
+        << QByteArray("PUT") << connectPath(kDisplay) << QByteArray("[1,2]") << true << 400
+        << "error_code"
+        << "invalid_body";
+    QTest::newRow("connect, truncated body")
+        << QByteArray("PUT") << connectPath(kDisplay) << QByteArray(R"({"attributes":[{"key":)")
+        << true << 400 << "error_code"
+        << "invalid_body";
+    QTest::newRow("connect, attribute value a number")
+        << QByteArray("PUT") << connectPath(kDisplay)
+        << QByteArray(R"({"attributes":[{"key":"a","value":1}]})") << true << 400 << "error_code"
+        << "invalid_attributes";
     QTest::newRow("connect, display id unfit for an exchange name")
-        << QByteArray("PUT") << QStringLiteral("/api/v1/terminals/a%20b/components/vitrel-app/connect")
-        << connectBody() << true << 400 << "error_code" << "invalid_terminal_id";
-    QTest::newRow("connect, other component") << QByteArray("PUT")
-                                              << QStringLiteral("/api/v1/terminals/x/components/other/connect")
-                                              << connectBody() << true << 404 << "error_code" << "component_not_found";
-    QTest::newRow("connect with GET") << QByteArray("GET") << connectPath(kDisplay) << QByteArray() << true
-                                      << 405 << "error_code" << "method_not_allowed";
+        << QByteArray("PUT")
+        << QStringLiteral("/api/v1/terminals/a%20b/components/vitrel-app/connect") << connectBody()
+        << true << 400 << "error_code"
+        << "invalid_terminal_id";
+    QTest::newRow("connect, other component")
+        << QByteArray("PUT") << QStringLiteral("/api/v1/terminals/x/components/other/connect")
+        << connectBody() << true << 404 << "error_code"
+        << "component_not_found";
+    QTest::newRow("connect with GET")
+        << QByteArray("GET") << connectPath(kDisplay) << QByteArray() << true << 405 << "error_code"
+        << "method_not_allowed";
     QTest::newRow("task for another POS terminal")
-        << QByteArray("POST") << QStringLiteral("/api/v1/terminals/other/components/%1/tasks?sync=true").arg(s.componentName)
-        << subscribeBody(kDisplay) << true << 404 << "error_code" << "terminal_not_found";
-    QTest::newRow("task, method a number") << QByteArray("POST") << tasksPath(s) << QByteArray(R"({"method":1})")
-                                           << true << 400 << "error_code" << "invalid_task";
-    QTest::newRow("unknown path") << QByteArray("GET") << QStringLiteral("/api/v2/nothing") << QByteArray()
-                                  << false << 404 << "error_code" << "not_found";
+        << QByteArray("POST")
+        << QStringLiteral("/api/v1/terminals/other/components/%1/tasks?sync=true")
+               .arg(s.componentName)
+        << subscribeBody(kDisplay) << true << 404 << "error_code"
+        << "terminal_not_found";
+    QTest::newRow("task, method a number")
+        << QByteArray("POST") << tasksPath(s) << QByteArray(R"({"method":1})") << true << 400
+        << "error_code"
+        << "invalid_task";
+    QTest::newRow("unknown path") << QByteArray("GET") << QStringLiteral("/api/v2/nothing")
+                                  << QByteArray() << false << 404 << "error_code"
+                                  << "not_found";
 }
 
 void PosSimHttpTest::refusals() {
@@ -217,8 +248,11 @@ void PosSimHttpTest::refusals() {
     PosSimHarness harness(httpOnly());
     QVERIFY(!harness.error);
     QList<QPair<QByteArray, QByteArray>> headers;
-    if (withToken) headers = PosSimHarness::bearer(harness.token(QStringLiteral("s3cret pass&word")));
-    if (path.contains(u"openid-connect")) headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/x-www-form-urlencoded")));
+    if (withToken)
+        headers = PosSimHarness::bearer(harness.token(QStringLiteral("s3cret pass&word")));
+    if (path.contains(u"openid-connect"))
+        headers.append(
+            qMakePair(QByteArray("Content-Type"), QByteArray("application/x-www-form-urlencoded")));
     const HttpAnswer answer = harness.send(method, path, body, headers);
     QCOMPARE(answer.status, status);
     const Json json = answer.json();
@@ -240,8 +274,11 @@ void PosSimHttpTest::expiredTokenIsRefused() {
     now = now.addSecs(1);
     QCOMPARE(harness.send("GET", "/api/v1/payload/7%2031%2F9", {}, bearer).status, 401);
     // A new token works again: the display's renewal path.
-    QCOMPARE(harness.send("GET", "/api/v1/payload/7%2031%2F9", {},
-                          PosSimHarness::bearer(harness.token(settings.password))).status, 200);
+    QCOMPARE(harness
+                 .send("GET", "/api/v1/payload/7%2031%2F9", {},
+                       PosSimHarness::bearer(harness.token(settings.password)))
+                 .status,
+             200);
 }
 
 void PosSimHttpTest::configBackendNeedsItsKey() {
@@ -260,7 +297,8 @@ void PosSimHttpTest::configBackendNeedsItsKey() {
     QCOMPARE(harness.send("GET", path).status, 401);
     QCOMPARE(harness.send("GET", path, {}, {{"Authorization", key + "x"}}).status, 401);
     QCOMPARE(harness.send("GET", path, {}, {{"Authorization", "Bearer x"}}).status, 401);
-    QCOMPARE(harness.send("GET", "/api/v01/config-app/other/", {}, {{"Authorization", key}}).status, 404);
+    QCOMPARE(harness.send("GET", "/api/v01/config-app/other/", {}, {{"Authorization", key}}).status,
+             404);
 }
 
 void PosSimHttpTest::envelopeSinkKeepsWhatItGets() {
@@ -269,15 +307,20 @@ void PosSimHttpTest::envelopeSinkKeepsWhatItGets() {
         "{\"event_id\":\"9ec79c33ec9942ab8353589fcb2e04dc\",\"dsn\":\"http://k@127.0.0.1/42\"}\n"
         "{\"type\":\"event\",\"length\":38}\n"
         "{\"message\":\"Сбой\",\"level\":\"error\"}\n";
-    HttpAnswer answer = harness.send("POST", "/api/42/envelope/", envelope,
-                                     {{"Content-Type", "application/x-sentry-envelope"},
-                                      {"X-Sentry-Auth", "Sentry sentry_version=7, sentry_key=k, sentry_client=vitrel/0.1"}});
+    HttpAnswer answer = harness.send(
+        "POST", "/api/42/envelope/", envelope,
+        {{"Content-Type", "application/x-sentry-envelope"},
+         {"X-Sentry-Auth", "Sentry sentry_version=7, sentry_key=k, sentry_client=vitrel/0.1"}});
     QCOMPARE(answer.status, 200);
     QCOMPARE_JSON(answer.json().at("id"), Json("9ec79c33ec9942ab8353589fcb2e04dc"));
     // A DSN with a path prefix posts below it.
-    QCOMPARE(harness.send("POST", "/sentry/api/7/envelope/", "{}\n", {{"Content-Type", "application/x-sentry-envelope"}}).status,
+    QCOMPARE(harness
+                 .send("POST", "/sentry/api/7/envelope/", "{}\n",
+                       {{"Content-Type", "application/x-sentry-envelope"}})
+                 .status,
              200);
-    answer = harness.send("POST", "/api/42/envelope/", "not json\n", {{"Content-Type", "application/x-sentry-envelope"}});
+    answer = harness.send("POST", "/api/42/envelope/", "not json\n",
+                          {{"Content-Type", "application/x-sentry-envelope"}});
     QCOMPARE(answer.status, 400);
 
     answer = harness.send("GET", "/__sink/envelopes");
@@ -318,10 +361,12 @@ void PosSimHttpTest::imageServerStaysInItsFolder() {
     QVERIFY(secret.open(QIODevice::WriteOnly));
     secret.write("not for the guest");
     secret.close();
-    QVERIFY(QFile::link(secret.fileName(), QDir(settings.imagesDir).filePath(QStringLiteral("link.png"))));
-    for (const QString& path : {QStringLiteral("/images/..%2Fsecret.png"), QStringLiteral("/images/../secret.png"),
-                                QStringLiteral("/images/link.png"), QStringLiteral("/images/.hidden"),
-                                QStringLiteral("/images/missing.png"), QStringLiteral("/images/")}) {
+    QVERIFY(QFile::link(secret.fileName(),
+                        QDir(settings.imagesDir).filePath(QStringLiteral("link.png"))));
+    for (const QString& path :
+         {QStringLiteral("/images/..%2Fsecret.png"), QStringLiteral("/images/../secret.png"),
+          QStringLiteral("/images/link.png"), QStringLiteral("/images/.hidden"),
+          QStringLiteral("/images/missing.png"), QStringLiteral("/images/")}) {
         QCOMPARE(harness.send("GET", path).status, 404);
     }
 }

@@ -88,13 +88,15 @@ void PosSimScenarioTest::shippedScenarioTellsTheWholeStory() {
             mostLines = std::max(mostLines, order->orderItems().size());
             lines = lines || !order->orderItems().empty();
             for (const auto& item : order->orderItems()) {
-                modifiers = modifiers || !item.primary().modifiers().empty() || !item.modifiers().empty();
+                modifiers =
+                    modifiers || !item.primary().modifiers().empty() || !item.modifiers().empty();
                 placeholder = placeholder || (item.secondary() && item.secondary()->isEmpty());
             }
             const std::int64_t points = order->loyalty().orderPointsEarned();
             pointsChange = pointsChange || (lastPoints && *lastPoints > 0 && points != *lastPoints);
             lastPoints = points;
-            closedWithPoints = closedWithPoints || (order->isPayed() && order->client() && points >= 1);
+            closedWithPoints =
+                closedWithPoints || (order->isPayed() && order->client() && points >= 1);
             client = client || order->client().has_value();
             promotions = promotions || !order->loyalty().promotions().empty();
             recommendations = recommendations || !order->loyalty().recommendations().empty();
@@ -133,24 +135,29 @@ void PosSimScenarioTest::edits_data() {
     QTest::addColumn<Json>("steps");
     QTest::addColumn<Json>("expected");
 
-    QTest::newRow("context replaces") << Json::parse(R"([{"context":{"a":1}},{"context":{"b":2}}])")
-                                      << Json::parse(R"({"b":2})");
+    QTest::newRow("context replaces")
+        << Json::parse(R"([{"context":{"a":1}},{"context":{"b":2}}])") << Json::parse(R"({"b":2})");
     QTest::newRow("patch merges and deletes with null")
-        << Json::parse(R"([{"context":{"a":1,"o":{"x":1,"y":2}}},{"patch":{"a":null,"o":{"y":3}}}])")
+        << Json::parse(
+               R"([{"context":{"a":1,"o":{"x":1,"y":2}}},{"patch":{"a":null,"o":{"y":3}}}])")
         << Json::parse(R"({"o":{"x":1,"y":3}})");
-    QTest::newRow("set inside a list") << Json::parse(R"([{"context":{"l":[{"m":[]}]}},{"set":{"/l/0/m":[1]}}])")
-                                       << Json::parse(R"({"l":[{"m":[1]}]})");
+    QTest::newRow("set inside a list")
+        << Json::parse(R"([{"context":{"l":[{"m":[]}]}},{"set":{"/l/0/m":[1]}}])")
+        << Json::parse(R"({"l":[{"m":[1]}]})");
     QTest::newRow("append creates the list")
-        << Json::parse(R"([{"context":{"o":{}}},{"append":{"/o/items":[1]}},{"append":{"/o/items":[2,3]}}])")
+        << Json::parse(
+               R"([{"context":{"o":{}}},{"append":{"/o/items":[1]}},{"append":{"/o/items":[2,3]}}])")
         << Json::parse(R"({"o":{"items":[1,2,3]}})");
     QTest::newRow("remove from object and list")
         << Json::parse(R"([{"context":{"o":{"a":1},"l":[1,2,3]}},{"remove":["/o","/l/1"]}])")
         << Json::parse(R"({"l":[1,3]})");
     QTest::newRow("edits in one step run in order: context, patch, set, append, remove")
-        << Json::parse(R"([{"remove":["/a"],"append":{"/l":[2]},"set":{"/l":[1]},"patch":{"a":1},"context":{"z":0}}])")
+        << Json::parse(
+               R"([{"remove":["/a"],"append":{"/l":[2]},"set":{"/l":[1]},"patch":{"a":1},"context":{"z":0}}])")
         << Json::parse(R"({"z":0,"l":[1,2]})");
     QTest::newRow("a configuration step keeps the context")
-        << Json::parse(R"([{"context":{"a":1}},{"config":{"settings_pin":"1"}}])") << Json::parse(R"({"a":1})");
+        << Json::parse(R"([{"context":{"a":1}},{"config":{"settings_pin":"1"}}])")
+        << Json::parse(R"({"a":1})");
 }
 
 void PosSimScenarioTest::edits() {
@@ -174,23 +181,32 @@ void PosSimScenarioTest::badScenarios_data() {
     QTest::newRow("steps not a list") << Json::parse(R"({"steps":{}})") << "\"steps\"";
     QTest::newRow("not an object") << Json::parse("[]") << "JSON object";
     QTest::newRow("name a number") << Json::parse(R"({"name":1,"steps":[{}]})") << "\"name\"";
-    QTest::newRow("delay negative") << Json::parse(R"({"steps":[{"delay_ms":-1}]})") << "step 1: \"delay_ms\"";
-    QTest::newRow("delay a text") << Json::parse(R"({"steps":[{},{"delay_ms":"5"}]})") << "step 2: \"delay_ms\"";
-    QTest::newRow("context a list") << Json::parse(R"({"steps":[{"context":[]}]})") << "step 1: \"context\"";
-    QTest::newRow("set into nothing") << Json::parse(R"({"steps":[{"set":{"/a/b":1}}]})") << "step 1: no place";
-    QTest::newRow("bad pointer") << Json::parse(R"({"steps":[{"set":{"a":1}}]})") << "step 1: bad JSON pointer";
-    QTest::newRow("append to a number") << Json::parse(R"({"steps":[{"context":{"a":1},"append":{"/a":[1]}}]})")
-                                        << "step 1: /a is not a list";
-    QTest::newRow("append a non-list") << Json::parse(R"({"steps":[{"append":{"/a":1}}]})") << "step 1:";
-    QTest::newRow("remove what is not there") << Json::parse(R"({"steps":[{"remove":["/a"]}]})")
-                                              << "step 1: nothing to remove";
+    QTest::newRow("delay negative")
+        << Json::parse(R"({"steps":[{"delay_ms":-1}]})") << "step 1: \"delay_ms\"";
+    QTest::newRow("delay a text") << Json::parse(R"({"steps":[{},{"delay_ms":"5"}]})")
+                                  << "step 2: \"delay_ms\"";
+    QTest::newRow("context a list")
+        << Json::parse(R"({"steps":[{"context":[]}]})") << "step 1: \"context\"";
+    QTest::newRow("set into nothing")
+        << Json::parse(R"({"steps":[{"set":{"/a/b":1}}]})") << "step 1: no place";
+    QTest::newRow("bad pointer") << Json::parse(R"({"steps":[{"set":{"a":1}}]})")
+                                 << "step 1: bad JSON pointer";
+    QTest::newRow("append to a number")
+        << Json::parse(R"({"steps":[{"context":{"a":1},"append":{"/a":[1]}}]})")
+        << "step 1: /a is not a list";
+    QTest::newRow("append a non-list")
+        << Json::parse(R"({"steps":[{"append":{"/a":1}}]})") << "step 1:";
+    QTest::newRow("remove what is not there")
+        << Json::parse(R"({"steps":[{"remove":["/a"]}]})") << "step 1: nothing to remove";
     QTest::newRow("remove past the end of a list")
         << Json::parse(R"({"steps":[{"context":{"l":[]},"remove":["/l/5"]}]})") << "step 1:";
-    QTest::newRow("config with edits") << Json::parse(R"({"steps":[{"config":{},"patch":{}}]})")
-                                       << "step 1: a configuration step";
+    QTest::newRow("config with edits")
+        << Json::parse(R"({"steps":[{"config":{},"patch":{}}]})") << "step 1: a configuration step";
     QTest::newRow("patch turns the context into a text")
-        << Json::parse(R"({"steps":[{"set":{"/x":1}},{"context":{"a":1},"set":{"":2}}]})") << "step 2:";
-    QTest::newRow("images not a list") << Json::parse(R"({"images":{},"steps":[{}]})") << "\"images\"";
+        << Json::parse(R"({"steps":[{"set":{"/x":1}},{"context":{"a":1},"set":{"":2}}]})")
+        << "step 2:";
+    QTest::newRow("images not a list")
+        << Json::parse(R"({"images":{},"steps":[{}]})") << "\"images\"";
 }
 
 void PosSimScenarioTest::badScenarios() {
@@ -206,7 +222,8 @@ void PosSimScenarioTest::badScenarios() {
 
 void PosSimScenarioTest::messages() {
     const QDateTime at(QDate(2025, 3, 1), QTime(12, 0, 0, 250), Qt::OffsetFromUTC, 3 * 3600);
-    const Json task = tools::possim::contextTask(QStringLiteral("d-1"), Json{{"terminalId", "p"}}, at);
+    const Json task =
+        tools::possim::contextTask(QStringLiteral("d-1"), Json{{"terminalId", "p"}}, at);
     QCOMPARE_JSON(task.at("method"), Json("create_task"));
     const Json& data = task.at("data");
     QCOMPARE_JSON(data.at("terminal_id"), Json("d-1"));
@@ -215,13 +232,18 @@ void PosSimScenarioTest::messages() {
     QCOMPARE_JSON(data.at("payload"), Json({{"terminalId", "p"}}));
     QVERIFY(data.at("id").is_string() && data.at("relative_expiration").is_number_integer());
     // The same instant, with its zone, whatever zone the machine is in.
-    const QDateTime created =
-        QDateTime::fromString(QString::fromStdString(data.at("created_at").get<std::string>()), Qt::ISODateWithMs);
+    const QDateTime created = QDateTime::fromString(
+        QString::fromStdString(data.at("created_at").get<std::string>()), Qt::ISODateWithMs);
     QCOMPARE(created.toMSecsSinceEpoch(), at.toMSecsSinceEpoch());
 
-    const Json config = tools::possim::configUpdate(QStringLiteral("d-1"), Json{{"settings_pin", "7"}});
-    QCOMPARE_JSON(config, Json::parse(R"({"method":"update_config","data":{"terminal_id":"d-1","key":"vitrel-app","data":{"settings_pin":"7"}}})"));
-    QCOMPARE(tools::possim::displayExchange(QStringLiteral("d-1")), QStringLiteral("d-1-vitrel-app"));
+    const Json config =
+        tools::possim::configUpdate(QStringLiteral("d-1"), Json{{"settings_pin", "7"}});
+    QCOMPARE_JSON(
+        config,
+        Json::parse(
+            R"({"method":"update_config","data":{"terminal_id":"d-1","key":"vitrel-app","data":{"settings_pin":"7"}}})"));
+    QCOMPARE(tools::possim::displayExchange(QStringLiteral("d-1")),
+             QStringLiteral("d-1-vitrel-app"));
 }
 
 void PosSimScenarioTest::envelopeParsing_data() {
@@ -230,17 +252,21 @@ void PosSimScenarioTest::envelopeParsing_data() {
     QTest::addColumn<Json>("payloads");
 
     QTest::newRow("lengths, payload with a newline inside")
-        << QByteArray("{}\n{\"type\":\"event\",\"length\":8}\n{\"a\":\n1}\n{\"type\":\"attachment\",\"length\":3}\nabc")
+        << QByteArray(
+               "{}\n{\"type\":\"event\",\"length\":8}\n{\"a\":\n1}\n{\"type\":\"attachment\","
+               "\"length\":3}\nabc")
         << true << Json::parse(R"([{"a":1},"abc"])");
-    QTest::newRow("no lengths") << QByteArray("{\"event_id\":\"x\"}\n{\"type\":\"event\"}\n{\"b\":2}\n") << true
-                                << Json::parse(R"([{"b":2}])");
+    QTest::newRow("no lengths") << QByteArray(
+                                       "{\"event_id\":\"x\"}\n{\"type\":\"event\"}\n{\"b\":2}\n")
+                                << true << Json::parse(R"([{"b":2}])");
     QTest::newRow("header only") << QByteArray("{}") << true << Json::array();
     QTest::newRow("header not JSON") << QByteArray("oops\n{}\n{}") << false << Json();
     QTest::newRow("header a list") << QByteArray("[]\n") << false << Json();
     QTest::newRow("item header broken") << QByteArray("{}\n{\"type\":\n{}\n") << false << Json();
-    QTest::newRow("length past the end") << QByteArray("{}\n{\"length\":100}\nabc") << false << Json();
-    QTest::newRow("negative length") << QByteArray("{}\n{\"length\":-1}\nabc\n") << true
-                                     << Json::parse(R"(["abc"])");
+    QTest::newRow("length past the end")
+        << QByteArray("{}\n{\"length\":100}\nabc") << false << Json();
+    QTest::newRow("negative length")
+        << QByteArray("{}\n{\"length\":-1}\nabc\n") << true << Json::parse(R"(["abc"])");
 }
 
 void PosSimScenarioTest::envelopeParsing() {
@@ -264,9 +290,10 @@ void PosSimScenarioTest::settingsFileAndCommandLine() {
     file.close();
 
     tools::possim::SimSettings settings;
-    const auto error = settings.parse({QStringLiteral("pos-sim"), QStringLiteral("--settings"), file.fileName(),
-                                       QStringLiteral("--code"), QStringLiteral("222"),
-                                       QStringLiteral("--amqp-password"), QStringLiteral("p")});
+    const auto error =
+        settings.parse({QStringLiteral("pos-sim"), QStringLiteral("--settings"), file.fileName(),
+                        QStringLiteral("--code"), QStringLiteral("222"),
+                        QStringLiteral("--amqp-password"), QStringLiteral("p")});
     QVERIFY2(!error, qPrintable(error.value_or(QString())));
     QCOMPARE(settings.port, quint16(9000));
     QCOMPARE(settings.amqpPort, QStringLiteral("5673"));
@@ -289,7 +316,8 @@ void PosSimScenarioTest::badSettings_data() {
     QTest::newRow("port too big") << QStringList{"--port", "70000"} << QByteArray();
     QTest::newRow("port a word") << QStringList{"--port", "http"} << QByteArray();
     QTest::newRow("empty code") << QStringList{"--code", ""} << QByteArray();
-    QTest::newRow("POS terminal id with a slash") << QStringList{"--pos-terminal", "a/b"} << QByteArray();
+    QTest::newRow("POS terminal id with a slash")
+        << QStringList{"--pos-terminal", "a/b"} << QByteArray();
     QTest::newRow("zero token lifetime") << QStringList{"--token-lifetime", "0"} << QByteArray();
     QTest::newRow("unknown option") << QStringList{"--colour", "red"} << QByteArray();
     QTest::newRow("stray argument") << QStringList{"extra"} << QByteArray();
@@ -297,7 +325,8 @@ void PosSimScenarioTest::badSettings_data() {
     QTest::newRow("file: a list") << QStringList() << QByteArray("[]");
     QTest::newRow("file: port a text") << QStringList() << QByteArray(R"({"port":"80"})");
     QTest::newRow("file: password a number") << QStringList() << QByteArray(R"({"password":1})");
-    QTest::newRow("file: missing") << QStringList{"--settings", "/nonexistent/sim.json"} << QByteArray();
+    QTest::newRow("file: missing")
+        << QStringList{"--settings", "/nonexistent/sim.json"} << QByteArray();
 }
 
 void PosSimScenarioTest::badSettings() {
@@ -327,7 +356,8 @@ void PosSimScenarioTest::imageGeneratorSkipsBadEntries() {
         {"file": "text.jpg", "kind": "logo"},
         "not an object"
     ])");
-    const QStringList problems = tools::possim::ImageGenerator::generate(entries, dir.filePath(QStringLiteral("img")));
+    const QStringList problems =
+        tools::possim::ImageGenerator::generate(entries, dir.filePath(QStringLiteral("img")));
     QCOMPARE(problems.size(), 6);
     QCOMPARE(QImage(dir.filePath(QStringLiteral("img/banner.png"))).size(), QSize(1024, 768));
     QCOMPARE(QImage(dir.filePath(QStringLiteral("img/small.png"))).size(), QSize(64, 48));

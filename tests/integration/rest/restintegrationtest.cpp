@@ -10,18 +10,18 @@
 #include <QTcpSocket>
 #include <QtTest>
 
-#include "testsupport/RestFakes.h"
 #include "app/api/pipeline/Request.h"
 #include "app/api/pipeline/SessionSink.h"
 #include "app/branding/text/AppTranslates.h"
 #include "support/debug/SlowRequests.h"
 #include "support/format/Json.h"
+#include "support/registry/ServiceRegistry.h"
 #include "support/rest/HttpClientBuilder.h"
 #include "support/rest/RefreshTokenInterceptor.h"
 #include "support/rest/RequestConfigureInterceptor.h"
-#include "support/registry/ServiceRegistry.h"
 #include "support/rest/TokenSession.h"
 #include "testsupport/LocalHttpServer.h"
+#include "testsupport/RestFakes.h"
 
 using namespace vitrel::support::rest;
 using vitrel::app::api::Request;
@@ -58,19 +58,21 @@ struct FakeBackend {
     QByteArray lastDownloadQuery;
 
     FakeBackend() {
-        server.route("/realms/master/protocol/openid-connect/token", QHttpServerRequest::Method::Post,
-                     [this](const QHttpServerRequest& request) {
+        server.route("/realms/master/protocol/openid-connect/token",
+                     QHttpServerRequest::Method::Post, [this](const QHttpServerRequest& request) {
                          ++tokenRequests;
                          lastTokenBody = request.body();
                          if (tokenMode == TokenMode::ServerError)
                              return jsonAnswer(R"({"error":"server_error"})", 500);
                          return jsonAnswer(QByteArray(R"({"access_token":")") + kNewToken +
-                                     R"(","refresh_token":"rt-1","expires_in":300})");
+                                           R"(","refresh_token":"rt-1","expires_in":300})");
                      });
-        server.route("/api/v1/payload/<arg>", [this](const QString& code, const QHttpServerRequest& request) {
+        server.route("/api/v1/payload/<arg>", [this](const QString& code,
+                                                     const QHttpServerRequest& request) {
             const QByteArray auth = headerValue(request, "Authorization");
             payloadAuthorizations << auth;
-            if (auth != QByteArray("Bearer ") + kNewToken) return jsonAnswer(R"({"detail":"expired"})", 401);
+            if (auth != QByteArray("Bearer ") + kNewToken)
+                return jsonAnswer(R"({"detail":"expired"})", 401);
             return jsonAnswer(QByteArray(R"({"terminal":")") + code.toUtf8() + R"("})");
         });
         server.route("/slow/payload", [] { return jsonAnswer(R"({"ok":true})"); });
@@ -89,9 +91,11 @@ struct FakeBackend {
         server.route("/files/missing.png",
                      [] { return QHttpServerResponse("text/plain", "gone", Status::NotFound); });
         server.route("/error/<arg>", [](const QString& which) {
-            if (which == "blank") return jsonAnswer(R"({"error":"  ","detail":"Код не найден"})", 404);
+            if (which == "blank")
+                return jsonAnswer(R"({"error":"  ","detail":"Код не найден"})", 404);
             if (which == "number") return jsonAnswer(R"({"error":5})", 400);
-            if (which == "text") return QHttpServerResponse("text/html", "Bad Gateway", Status::BadGateway);
+            if (which == "text")
+                return QHttpServerResponse("text/html", "Bad Gateway", Status::BadGateway);
             return jsonAnswer(R"({"error_code":5,"error":"x"})", 400);
         });
         listening = server.listen();
@@ -123,7 +127,9 @@ struct RawServer {
             }
         });
     }
-    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(server.serverPort()); }
+    std::string baseUrl() const {
+        return "http://127.0.0.1:" + std::to_string(server.serverPort());
+    }
 };
 
 /// Obtains a token from the auth service the way the auth session does: through a Request with
@@ -151,8 +157,9 @@ struct TestTokenSession : TokenSession {
 
     QCoro::Task<std::string> renewAccessToken() override {
         ++renewals;
-        Request<std::string> request(fetchToken(authClient),
-                                     RequestFlags{.isAutoCatchTokenError = false, .isShowDefaultErrors = false});
+        Request<std::string> request(
+            fetchToken(authClient),
+            RequestFlags{.isAutoCatchTokenError = false, .isShowDefaultErrors = false});
         const auto d = co_await request.send();
         if (d.response) {
             token = *d.response;
@@ -185,7 +192,8 @@ QCoro::Task<std::string> fetchBroker(std::shared_ptr<HttpClient> client, std::st
     const HttpResponse response = co_await client->get("/shape/" + which);
     const Json& data = response.data;
     if (!data.is_object()) throw JsonFormatError("broker settings are not an object");
-    if (!data.contains("port") || !data["port"].is_string()) throw JsonFormatError("\"port\" is not text");
+    if (!data.contains("port") || !data["port"].is_string())
+        throw JsonFormatError("\"port\" is not text");
     co_return data["port"].get<std::string>();
 }
 
@@ -219,7 +227,9 @@ struct Recorder : Interceptor {
     }
     QCoro::Task<ResponseStep> onResponse(HttpResponse response) override {
         *seen << QString::fromStdString(name + ".response");
-        if (rejectResponse) co_return ResponseStep::reject(HttpError(HttpErrorType::Unknown, response.request, "refused by " + name));
+        if (rejectResponse)
+            co_return ResponseStep::reject(
+                HttpError(HttpErrorType::Unknown, response.request, "refused by " + name));
         co_return ResponseStep::next(std::move(response));
     }
     QCoro::Task<ErrorStep> onError(HttpError error) override {
@@ -283,7 +293,8 @@ private Q_SLOTS:
         QVERIFY2(logged.find(kNewToken) == std::string::npos, "new token in the log");
         QVERIFY2(logged.find(kPassword) == std::string::npos, "password in the log");
         for (const auto& f : m_reporter->failures) {
-            for (const auto& [name, value] : f.headers) QVERIFY(value.find(kOldToken) == std::string::npos);
+            for (const auto& [name, value] : f.headers)
+                QVERIFY(value.find(kOldToken) == std::string::npos);
             QVERIFY(f.requestBody.value_or("").find(kPassword) == std::string::npos);
         }
         m_log.reset();
@@ -309,8 +320,12 @@ private Q_SLOTS:
         QCOMPARE(m_backend->payloadAuthorizations.size(), 4);
         QVERIFY(m_alerts->alerts.empty());
         QCOMPARE(m_session->cleared, 0);
-        QCOMPARE(m_log->matching("[RefreshTokenInterceptor] Try refresh token on error").size(), std::size_t(1));
-        QCOMPARE(m_log->matching("[RefreshTokenInterceptor] Repeat request on error, because token changed").size(),
+        QCOMPARE(m_log->matching("[RefreshTokenInterceptor] Try refresh token on error").size(),
+                 std::size_t(1));
+        QCOMPARE(m_log
+                     ->matching(
+                         "[RefreshTokenInterceptor] Repeat request on error, because token changed")
+                     .size(),
                  std::size_t(1));
         // The form of the token request went out complete, and was logged masked.
         QVERIFY(m_backend->lastTokenBody.contains(QByteArray("password=") + kPassword));
@@ -336,22 +351,27 @@ private Q_SLOTS:
         const auto d = resttest::run(request.send());
 
         QVERIFY(d.apiError);
-        QCOMPARE(d.apiError->response().statusCode, 401);  // the request's own 401, not the renewal's
+        QCOMPARE(d.apiError->response().statusCode,
+                 401);  // the request's own 401, not the renewal's
         QCOMPARE(d.apiError->displayText(), std::string("expired"));
         QCOMPARE(m_tokens->renewals, 1);
         QCOMPARE(m_backend->tokenRequests, dropConnection ? 0 : 1);
         QCOMPARE(m_session->cleared, 1);
-        QCOMPARE(m_alerts->titles(), (std::vector<std::string>{shownText(AppTranslates::authErrorTitle), "expired"}));
-        QCOMPARE(m_log->matching("[RefreshTokenInterceptor] Failed refresh token ").size(), std::size_t(1));
+        QCOMPARE(m_alerts->titles(),
+                 (std::vector<std::string>{shownText(AppTranslates::authErrorTitle), "expired"}));
+        QCOMPARE(m_log->matching("[RefreshTokenInterceptor] Failed refresh token ").size(),
+                 std::size_t(1));
         // A renewal without an answer reports the request's own 401 (with its answer's body); a
         // renewal with an error answer reports that error.
         if (dropConnection) {
             QCOMPARE(m_reporter->failures.size(), std::size_t(2));  // interceptor + pipeline
             QVERIFY(m_reporter->failures[0].responseBody.has_value());
         } else {
-            QCOMPARE(m_reporter->failures.size(), std::size_t(2));  // the token 500 + pipeline's 401
+            QCOMPARE(m_reporter->failures.size(),
+                     std::size_t(2));  // the token 500 + pipeline's 401
             bool reportedRenewal = false;
-            for (const auto& e : m_reporter->errors) reportedRenewal |= e.type == "RequestException";
+            for (const auto& e : m_reporter->errors)
+                reportedRenewal |= e.type == "RequestException";
             QVERIFY(reportedRenewal);
         }
     }
@@ -373,20 +393,26 @@ private Q_SLOTS:
         Request<std::string> request(fetchTerminal(client, "Z"));
         const auto d = resttest::run(request.send());
         QCOMPARE(d.response.value_or(""), std::string("Z"));
-        QCOMPARE(m_log->matching("after failed refresh, because token changed").size(), std::size_t(1));
+        QCOMPARE(m_log->matching("after failed refresh, because token changed").size(),
+                 std::size_t(1));
     }
 
     void mapsRealErrorAnswers_data() {
         QTest::addColumn<QString>("which");
         QTest::addColumn<QString>("shown");  // empty: internal error
         QTest::addColumn<QString>("key");
-        QTest::newRow("blank error, detail") << "blank" << "Код не найден"
+        QTest::newRow("blank error, detail") << "blank"
+                                             << "Код не найден"
                                              << R"({"error":"  ","detail":"Код не найден"})";
-        QTest::newRow("error a number") << "number" << QString::fromStdString(shownText(AppTranslates::errorUnknown))
-                                        << R"({"error":5})";
-        QTest::newRow("text body") << "text" << QString::fromStdString(shownText(AppTranslates::errorUnknown))
-                                   << "Bad Gateway";
-        QTest::newRow("error_code not text") << "code" << "" << "";
+        QTest::newRow("error a number")
+            << "number" << QString::fromStdString(shownText(AppTranslates::errorUnknown))
+            << R"({"error":5})";
+        QTest::newRow("text body")
+            << "text" << QString::fromStdString(shownText(AppTranslates::errorUnknown))
+            << "Bad Gateway";
+        QTest::newRow("error_code not text") << "code"
+                                             << ""
+                                             << "";
     }
     void mapsRealErrorAnswers() {
         QFETCH(QString, which);
@@ -398,7 +424,8 @@ private Q_SLOTS:
         const auto d = resttest::run(request.send());
         if (shown.isEmpty()) {
             QVERIFY(d.unhandledError);
-            QCOMPARE(m_alerts->titles(), std::vector<std::string>{shownText(AppTranslates::errorUnknown)});
+            QCOMPARE(m_alerts->titles(),
+                     std::vector<std::string>{shownText(AppTranslates::errorUnknown)});
             QCOMPARE(m_log->matching("RequestBase catchInternalError").size(), std::size_t(1));
             return;
         }
@@ -412,8 +439,8 @@ private Q_SLOTS:
     // the body as bytes, logs the call masked, and fails with the answer of an error status.
     void downloadsOutsideAddresses() {
         auto client = HttpClientBuilder::instanceClient({}, {}, LogMode::Compact, options({}));
-        const QUrl address(QString::fromStdString(m_backend->baseUrl() +
-                                                  "/files/picture.png?w=96&sig=a%2Bb&access_token=t0k"));
+        const QUrl address(QString::fromStdString(
+            m_backend->baseUrl() + "/files/picture.png?w=96&sig=a%2Bb&access_token=t0k"));
         HttpHeaders headers;
         headers.set("Authorization", "Api-Key s3cret");
         const HttpResponse response = resttest::run(client->download(address, headers));
@@ -448,9 +475,11 @@ private Q_SLOTS:
         clock.start();
         QCOMPARE(resttest::run(status(client, "/slow/payload")), 200);
         QVERIFY(clock.elapsed() >= 400);
-        const auto slowLines = m_log->messages("Запрос замедлен!", vitrel::support::logging::Level::Error);
+        const auto slowLines =
+            m_log->messages("Запрос замедлен!", vitrel::support::logging::Level::Error);
         QCOMPARE(slowLines.size(), std::size_t(1));
-        QVERIFY(QString::fromStdString(slowLines[0]).startsWith("Request != [GET http://127.0.0.1:"));
+        QVERIFY(
+            QString::fromStdString(slowLines[0]).startsWith("Request != [GET http://127.0.0.1:"));
 
         m_log->clear();
         clock.restart();
@@ -480,7 +509,8 @@ private Q_SLOTS:
         const auto d = resttest::run(request.send());
         QVERIFY(d.networkError);
         QVERIFY(d.networkError->is<JsonFormatError>());
-        QCOMPARE(m_alerts->titles(), std::vector<std::string>{shownText(AppTranslates::errorConnection)});
+        QCOMPARE(m_alerts->titles(),
+                 std::vector<std::string>{shownText(AppTranslates::errorConnection)});
 
         Request<std::string> good(fetchBroker(client, "good"));
         QCOMPARE(resttest::run(good.send()).response.value_or(""), std::string("5672"));
@@ -489,7 +519,8 @@ private Q_SLOTS:
     void timeoutAndRefusalAreNetworkErrors() {
         RawServer silent(RawServer::Mode::Silent);
         HttpClientOptions quick = options(silent.baseUrl());
-        quick.connectTimeout = quick.sendTimeout = quick.receiveTimeout = std::chrono::milliseconds(300);
+        quick.connectTimeout = quick.sendTimeout = quick.receiveTimeout =
+            std::chrono::milliseconds(300);
         auto client = HttpClientBuilder::instanceClient({}, {}, LogMode::Compact, quick);
 
         QElapsedTimer clock;
@@ -499,8 +530,10 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() < 20000);  // the 30 s defaults were not used
         QVERIFY(d.networkError);
         QCOMPARE(d.networkError->as<HttpError>()->type(), HttpErrorType::ReceiveTimeout);
-        QCOMPARE(m_alerts->titles(), std::vector<std::string>{shownText(AppTranslates::errorConnection)});
-        QCOMPARE(m_log->matching("Exception [HttpError] [HttpError [receive timeout]").size(), std::size_t(1));
+        QCOMPARE(m_alerts->titles(),
+                 std::vector<std::string>{shownText(AppTranslates::errorConnection)});
+        QCOMPARE(m_log->matching("Exception [HttpError] [HttpError [receive timeout]").size(),
+                 std::size_t(1));
 
         // A port nobody listens on.
         quint16 closedPort = 0;
@@ -511,7 +544,8 @@ private Q_SLOTS:
         }
         HttpClientOptions refusedOptions = quick;
         refusedOptions.baseUrl = "http://127.0.0.1:" + std::to_string(closedPort);
-        auto refusedClient = HttpClientBuilder::instanceClient({}, {}, LogMode::Compact, refusedOptions);
+        auto refusedClient =
+            HttpClientBuilder::instanceClient({}, {}, LogMode::Compact, refusedOptions);
         clock.restart();
         Request<int> refused(status(refusedClient, "/x"));
         const auto r = resttest::run(refused.send());
@@ -540,7 +574,8 @@ private Q_SLOTS:
         second->rejectResponse = true;
         second->resolveError = true;
         QCOMPARE(resttest::run(status(client, "/other")), 299);
-        QCOMPARE(seen, (QStringList{"A.request", "B.request", "A.response", "B.response", "A.error", "B.error"}));
+        QCOMPARE(seen, (QStringList{"A.request", "B.request", "A.response", "B.response", "A.error",
+                                    "B.error"}));
 
         // A throwing request step becomes an error that the error steps see; nothing is sent.
         seen.clear();

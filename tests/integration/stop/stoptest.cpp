@@ -13,9 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "testsupport/Broker.h"
 #include "testsupport/PosSimHarness.h"
 #include "testsupport/TcpPauseProxy.h"
-#include "testsupport/Broker.h"
 #include "testsupport/TestFiles.h"
 
 using namespace vitrel;
@@ -60,7 +60,8 @@ class StopTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        if (!testsupport::hasBroker()) QSKIP("no test broker in the environment (run through ctest)");
+        if (!testsupport::hasBroker())
+            QSKIP("no test broker in the environment (run through ctest)");
         const auto broker = testsupport::brokerSettings();
         proxy = std::make_unique<tests::TcpPauseProxy>(QString::fromStdString(broker.host),
                                                        quint16(broker.port));
@@ -73,15 +74,15 @@ private Q_SLOTS:
         // Paired already: the stored payload is what the payloads service gives for the code.
         const QByteArray token = sim->token(settings.password);
         QVERIFY(!token.isEmpty());
-        const auto payload = sim->send("GET", QStringLiteral("/api/v1/payload/") + settings.code, {},
-                                       tests::PosSimHarness::bearer(token));
+        const auto payload = sim->send("GET", QStringLiteral("/api/v1/payload/") + settings.code,
+                                       {}, tests::PosSimHarness::bearer(token));
         QCOMPARE(payload.status, 200);
         folder = std::make_unique<QTemporaryDir>();
         QVERIFY(QDir().mkpath(folder->filePath("data")));
         const support::format::Json preferences = {
             {"ServicePayloads.keyPayload", payload.json().dump()}};
         QVERIFY(testsupport::writeFile(folder->filePath("data/preferences.json"),
-                          QByteArray::fromStdString(preferences.dump())));
+                                       QByteArray::fromStdString(preferences.dump())));
         const support::format::Json config = {
             {"authBaseUrl", sim->url(QString()).toStdString()},
             {"payloadsBaseUrl", sim->url(QString()).toStdString()},
@@ -89,7 +90,8 @@ private Q_SLOTS:
             {"serviceAccountUsername", settings.username.toStdString()},
             {"serviceAccountPassword", settings.password.toStdString()},
             {"sentryDsn", ""}};
-        QVERIFY(testsupport::writeFile(folder->filePath("config.json"), QByteArray::fromStdString(config.dump())));
+        QVERIFY(testsupport::writeFile(folder->filePath("config.json"),
+                                       QByteArray::fromStdString(config.dump())));
     }
 
     void cleanup() {
@@ -113,11 +115,11 @@ private Q_SLOTS:
         QObject::connect(&display, &QProcess::readyReadStandardError, &display,
                          [&] { log += display.readAllStandardError(); });
         QSignalSpy finished(&display, &QProcess::finished);
-        display.start(QStringLiteral(VITREL_DISPLAY),
-                      {QStringLiteral("--config"), folder->filePath("config.json"),
-                       QStringLiteral("--data-dir"), folder->filePath("data"),
-                       QStringLiteral("--log-stderr"), QStringLiteral("-platform"),
-                       QStringLiteral("offscreen")});
+        display.start(
+            QStringLiteral(VITREL_DISPLAY),
+            {QStringLiteral("--config"), folder->filePath("config.json"),
+             QStringLiteral("--data-dir"), folder->filePath("data"), QStringLiteral("--log-stderr"),
+             QStringLiteral("-platform"), QStringLiteral("offscreen")});
         QVERIFY(display.waitForStarted(10000));
 
         if (broker == "connecting") {

@@ -6,14 +6,19 @@
 
 namespace vitrel::testsupport {
 
-QString brokerEnv(const char* name) { return qEnvironmentVariable(name); }
+QString brokerEnv(const char* name) {
+    return qEnvironmentVariable(name);
+}
 
-bool hasBroker() { return !brokerEnv("VITREL_TEST_AMQP_PORT").isEmpty(); }
+bool hasBroker() {
+    return !brokerEnv("VITREL_TEST_AMQP_PORT").isEmpty();
+}
 
 support::amqp::AmqpSettings brokerSettings() {
     support::amqp::AmqpSettings settings;
     settings.host = brokerEnv("VITREL_TEST_AMQP_HOST").toStdString();
-    settings.port = support::amqp::AmqpSettings::parsePort(brokerEnv("VITREL_TEST_AMQP_PORT").toStdString());
+    settings.port =
+        support::amqp::AmqpSettings::parsePort(brokerEnv("VITREL_TEST_AMQP_PORT").toStdString());
     settings.user = brokerEnv("VITREL_TEST_AMQP_USER").toStdString();
     settings.password = brokerEnv("VITREL_TEST_AMQP_PASSWORD").toStdString();
     settings.vhost = brokerEnv("VITREL_TEST_AMQP_VHOST").toStdString();
@@ -22,7 +27,8 @@ support::amqp::AmqpSettings brokerSettings() {
     return settings;
 }
 
-QString runBrokerScript(const QStringList& arguments, const QProcessEnvironment& environment, int timeoutMs) {
+QString runBrokerScript(const QStringList& arguments, const QProcessEnvironment& environment,
+                        int timeoutMs) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -23,16 +23,17 @@ support::amqp::AmqpSettings brokerSettings();
 
 /// Runs scripts/broker.sh with the arguments while the event loop keeps turning; returns its
 /// standard output, or a null string when it failed or took longer than the limit.
-QString runBrokerScript(const QStringList& arguments,
-                        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
-                        int timeoutMs = 150000);
+QString runBrokerScript(
+    const QStringList& arguments,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+    int timeoutMs = 150000);
 /// rabbitmqctl against the shared node.
 QString brokerCtl(const QStringList& arguments);
 
 /// The AmqpError the operation ends with; nullopt when it succeeds.
 template <class T>
-std::optional<support::amqp::AmqpError> amqpFailureOf(QCoro::Task<T> task,
-                                                      std::chrono::milliseconds limit = kTaskLimit) {
+std::optional<support::amqp::AmqpError> amqpFailureOf(
+    QCoro::Task<T> task, std::chrono::milliseconds limit = kTaskLimit) {
     const auto failure = failureOf<support::amqp::AmqpException>(std::move(task), limit);
     if (!failure) return std::nullopt;
     return failure->error();

@@ -24,7 +24,9 @@ struct SeenRequest {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
 
-    QByteArray header(const QByteArray& name) const { return vitrel::testsupport::headerValue(headers, name); }
+    QByteArray header(const QByteArray& name) const {
+        return vitrel::testsupport::headerValue(headers, name);
+    }
     bool hasHeader(const QByteArray& name) const {
         for (const auto& [k, v] : headers)
             if (k.compare(name, Qt::CaseInsensitive) == 0) return true;
@@ -39,7 +41,9 @@ struct Answer {
     int delayMs = 0;
     bool drop = false;  ///< close the connection without an answer
 
-    static Answer json(const std::string& text, int status = 200) { return {status, QByteArray::fromStdString(text)}; }
+    static Answer json(const std::string& text, int status = 200) {
+        return {status, QByteArray::fromStdString(text)};
+    }
     static Answer dropped() { return {0, {}, 0, true}; }
 };
 
@@ -48,18 +52,18 @@ public:
     using Handler = std::function<Answer(const SeenRequest&)>;
 
     FakeBackend() {
-        m_server.server().setMissingHandler([this](const QHttpServerRequest& request,
-                                                   QHttpServerResponder&& responder) {
-            SeenRequest seen;
-            seen.method = methodName(request.method());
-            seen.path = request.url().path(QUrl::FullyEncoded).toUtf8();
-            seen.query = request.url().query(QUrl::FullyEncoded).toUtf8();
-            seen.headers = request.headers();
-            seen.body = request.body();
-            requests.push_back(seen);
-            const Answer answer = handler ? handler(seen) : Answer{404, "{}"};
-            respond(answer, std::make_shared<QHttpServerResponder>(std::move(responder)));
-        });
+        m_server.server().setMissingHandler(
+            [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                SeenRequest seen;
+                seen.method = methodName(request.method());
+                seen.path = request.url().path(QUrl::FullyEncoded).toUtf8();
+                seen.query = request.url().query(QUrl::FullyEncoded).toUtf8();
+                seen.headers = request.headers();
+                seen.body = request.body();
+                requests.push_back(seen);
+                const Answer answer = handler ? handler(seen) : Answer{404, "{}"};
+                respond(answer, std::make_shared<QHttpServerResponder>(std::move(responder)));
+            });
         m_server.listen();
     }
 
@@ -79,11 +83,16 @@ public:
 private:
     static QByteArray methodName(QHttpServerRequest::Method m) {
         switch (m) {
-            case QHttpServerRequest::Method::Get: return "GET";
-            case QHttpServerRequest::Method::Put: return "PUT";
-            case QHttpServerRequest::Method::Post: return "POST";
-            case QHttpServerRequest::Method::Delete: return "DELETE";
-            default: return "OTHER";
+            case QHttpServerRequest::Method::Get:
+                return "GET";
+            case QHttpServerRequest::Method::Put:
+                return "PUT";
+            case QHttpServerRequest::Method::Post:
+                return "POST";
+            case QHttpServerRequest::Method::Delete:
+                return "DELETE";
+            default:
+                return "OTHER";
         }
     }
 

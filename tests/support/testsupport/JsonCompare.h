@@ -7,6 +7,6 @@
 
 #include "support/format/Json.h"
 
-#define QCOMPARE_JSON(actual, expected)                                                        \
-    QCOMPARE(QString::fromStdString(::vitrel::support::format::Json(actual).dump()),          \
+#define QCOMPARE_JSON(actual, expected)                                              \
+    QCOMPARE(QString::fromStdString(::vitrel::support::format::Json(actual).dump()), \
              QString::fromStdString(::vitrel::support::format::Json(expected).dump()))

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "app/config/Config.h"
 #include "app/api/clients/AuthRestClient.h"
 #include "app/api/clients/TerminalsRestClient.h"
+#include "app/config/Config.h"
 #include "app/services/link/LinkSetup.h"
 #include "app/services/link/ServiceAuth.h"
 #include "app/services/link/ServiceDevice.h"
@@ -105,7 +105,8 @@ public:
     std::shared_ptr<RecordingProgressHost> progress = std::make_shared<RecordingProgressHost>();
     std::shared_ptr<RecordingAlertPresenter> alerts = std::make_shared<RecordingAlertPresenter>();
     std::shared_ptr<RecordingToaster> toaster = std::make_shared<RecordingToaster>();
-    std::shared_ptr<RecordingFailureReporter> reporter = std::make_shared<RecordingFailureReporter>();
+    std::shared_ptr<RecordingFailureReporter> reporter =
+        std::make_shared<RecordingFailureReporter>();
     std::unique_ptr<LogCapture> logs;
 
 private:

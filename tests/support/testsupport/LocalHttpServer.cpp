@@ -17,14 +17,16 @@ QByteArray headerValue(const QHttpServerRequest& request, const QByteArray& name
     return headerValue(request.headers(), name);
 }
 
-QByteArray headerValue(const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& name) {
+QByteArray headerValue(const QList<QPair<QByteArray, QByteArray>>& headers,
+                       const QByteArray& name) {
     for (const auto& [key, value] : headers)
         if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
     return {};
 }
 
 QHttpServerResponse jsonAnswer(const QByteArray& body, int status) {
-    return QHttpServerResponse("application/json", body, static_cast<QHttpServerResponder::StatusCode>(status));
+    return QHttpServerResponse("application/json", body,
+                               static_cast<QHttpServerResponder::StatusCode>(status));
 }
 
 }  // namespace vitrel::testsupport

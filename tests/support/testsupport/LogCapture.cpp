@@ -25,25 +25,33 @@ struct NullOutput : support::logging::LogOutput {
     void output(const support::logging::OutputEvent&) override {}
 };
 
-std::string lineOf(const LogEvent& e) { return e.message + (e.error ? " | " + *e.error : std::string()); }
+std::string lineOf(const LogEvent& e) {
+    return e.message + (e.error ? " | " + *e.error : std::string());
+}
 }  // namespace
 
 LogCapture::LogCapture() : m_printer(std::make_shared<Printer>()) {
     support::registry::ServiceRegistry::instance().registerSingleton<support::logging::Logger>(
-        std::make_shared<support::logging::Logger>(std::make_shared<support::logging::LogFilterAll>(),
-                                                   m_printer, std::make_shared<NullOutput>()));
+        std::make_shared<support::logging::Logger>(
+            std::make_shared<support::logging::LogFilterAll>(), m_printer,
+            std::make_shared<NullOutput>()));
 }
 
-const std::vector<LogEvent>& LogCapture::events() const { return m_printer->events; }
+const std::vector<LogEvent>& LogCapture::events() const {
+    return m_printer->events;
+}
 
-std::vector<LogEvent> LogCapture::matching(const std::string& text, std::optional<Level> level) const {
+std::vector<LogEvent> LogCapture::matching(const std::string& text,
+                                           std::optional<Level> level) const {
     std::vector<LogEvent> out;
     for (const auto& e : m_printer->events)
-        if ((!level || e.level == *level) && e.message.find(text) != std::string::npos) out.push_back(e);
+        if ((!level || e.level == *level) && e.message.find(text) != std::string::npos)
+            out.push_back(e);
     return out;
 }
 
-std::vector<std::string> LogCapture::messages(const std::string& text, std::optional<Level> level) const {
+std::vector<std::string> LogCapture::messages(const std::string& text,
+                                              std::optional<Level> level) const {
     std::vector<std::string> out;
     for (const auto& e : matching(text, level)) out.push_back(e.message);
     return out;
@@ -52,7 +60,8 @@ std::vector<std::string> LogCapture::messages(const std::string& text, std::opti
 std::vector<std::string> LogCapture::lines(const std::string& text) const {
     std::vector<std::string> out;
     for (const auto& e : m_printer->events)
-        if (auto line = lineOf(e); line.find(text) != std::string::npos) out.push_back(std::move(line));
+        if (auto line = lineOf(e); line.find(text) != std::string::npos)
+            out.push_back(std::move(line));
     return out;
 }
 
@@ -62,12 +71,14 @@ std::string LogCapture::all() const {
     return out;
 }
 
-void LogCapture::clear() { m_printer->events.clear(); }
+void LogCapture::clear() {
+    m_printer->events.clear();
+}
 
 QStringList consoleBufferLines() {
     QStringList lines;
-    const auto buffer =
-        support::registry::ServiceRegistry::instance().get<support::logging::LimitedConsoleOutput>();
+    const auto buffer = support::registry::ServiceRegistry::instance()
+                            .get<support::logging::LimitedConsoleOutput>();
     for (const auto& e : buffer->getCash()) lines << QString::fromStdString(e.text());
     return lines;
 }

@@ -23,8 +23,8 @@ public:
     std::vector<support::logging::LogEvent> matching(
         const std::string& text, std::optional<support::logging::Level> level = std::nullopt) const;
     /// The messages of matching().
-    std::vector<std::string> messages(const std::string& text,
-                                      std::optional<support::logging::Level> level = std::nullopt) const;
+    std::vector<std::string> messages(
+        const std::string& text, std::optional<support::logging::Level> level = std::nullopt) const;
     /// Lines "<message> | <error>" (or just the message) that contain the text, in either part.
     std::vector<std::string> lines(const std::string& text) const;
     /// Every line as lines() writes it, one a line: for failure output and searches for leaked

@@ -46,7 +46,8 @@ public:
     explicit PosSimHarness(tools::possim::SimSettings settings) {
         static QTemporaryDir shared;
         settings.port = 0;
-        if (settings.imagesDir.isEmpty()) settings.imagesDir = shared.filePath(QStringLiteral("images"));
+        if (settings.imagesDir.isEmpty())
+            settings.imagesDir = shared.filePath(QStringLiteral("images"));
         sim = std::make_unique<tools::possim::PosSim>(settings);
         error = sim->start();
     }

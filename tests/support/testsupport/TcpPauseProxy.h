@@ -14,7 +14,8 @@ namespace vitrel::tests {
 
 class TcpPauseProxy : public QObject {
 public:
-    TcpPauseProxy(QString targetHost, quint16 targetPort) : m_host(std::move(targetHost)), m_port(targetPort) {
+    TcpPauseProxy(QString targetHost, quint16 targetPort)
+        : m_host(std::move(targetHost)), m_port(targetPort) {
         QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] { accept(); });
         m_server.listen(QHostAddress::LocalHost, 0);
     }
@@ -64,22 +65,27 @@ private:
             pair->upstream = std::make_unique<QTcpSocket>();
             QTcpSocket* client = pair->client.get();
             QTcpSocket* upstream = pair->upstream.get();
-            QObject::connect(client, &QTcpSocket::readyRead, this, [=, this] { relay(client, upstream); });
-            QObject::connect(upstream, &QTcpSocket::readyRead, this, [=, this] { relay(upstream, client); });
+            QObject::connect(client, &QTcpSocket::readyRead, this,
+                             [=, this] { relay(client, upstream); });
+            QObject::connect(upstream, &QTcpSocket::readyRead, this,
+                             [=, this] { relay(upstream, client); });
             QObject::connect(upstream, &QTcpSocket::connected, this, [=, this, p = pair.get()] {
                 p->upstreamPort = upstream->localPort();
                 relay(client, upstream);
             });
             // A stalled network carries no FIN either: while paused, closing waits.
-            QObject::connect(client, &QTcpSocket::disconnected, this, [=, this] { passClose(client, upstream); });
-            QObject::connect(upstream, &QTcpSocket::disconnected, this, [=, this] { passClose(upstream, client); });
+            QObject::connect(client, &QTcpSocket::disconnected, this,
+                             [=, this] { passClose(client, upstream); });
+            QObject::connect(upstream, &QTcpSocket::disconnected, this,
+                             [=, this] { passClose(upstream, client); });
             upstream->connectToHost(m_host, m_port);
             m_pairs.push_back(std::move(pair));
         }
     }
 
     void passClose(QTcpSocket* from, QTcpSocket* to) {
-        if (!m_paused && from->state() == QAbstractSocket::UnconnectedState) to->disconnectFromHost();
+        if (!m_paused && from->state() == QAbstractSocket::UnconnectedState)
+            to->disconnectFromHost();
     }
 
     void relay(QTcpSocket* from, QTcpSocket* to) {

@@ -16,7 +16,8 @@ namespace vitrel::testsupport {
 [[nodiscard]] inline bool writeFile(const QString& path, const QByteArray& bytes) {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
 }
 
 [[nodiscard]] inline bool writeFile(const std::filesystem::path& path, const std::string& text) {

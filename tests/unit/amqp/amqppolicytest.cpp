@@ -29,7 +29,8 @@ private Q_SLOTS:
         QCOMPARE(name.size(), std::size_t(8 + 1 + 10));
         QCOMPARE(name.substr(8), std::string("_vitrel-app"));
         for (char c : name.substr(0, 8)) {
-            QVERIFY2(ConnectionNames::kAlphabet.find(c) != std::string_view::npos, std::string(1, c).c_str());
+            QVERIFY2(ConnectionNames::kAlphabet.find(c) != std::string_view::npos,
+                     std::string(1, c).c_str());
         }
     }
 

@@ -6,18 +6,19 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 
-#include "testsupport/FakeBackend.h"
 #include "app/App.h"
-#include "app/services/intake/QueueListener.h"
-#include "ui/home/ScreenHomeModel.h"
 #include "app/config/Config.h"
+#include "app/services/intake/QueueListener.h"
 #include "support/debug/ServiceMirvelDebug.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/storage/ToolsStorage.h"
+#include "testsupport/FakeBackend.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/RecordingFailureReporter.h"
-#include "ui/shell/DetachedTask.h"
 #include "testsupport/RunTask.h"
+#include "testsupport/SourcePaths.h"
+#include "ui/home/ScreenHomeModel.h"
+#include "ui/shell/DetachedTask.h"
 
 using namespace vitrel;
 using support::registry::ServiceRegistry;
@@ -33,7 +34,7 @@ private Q_SLOTS:
         QTemporaryDir data;
         auto config = std::make_shared<app::config::ConfigProduct>();
         config->dataDir = data.path().toStdString();
-        config->assetsDir = VITREL_ASSETS;
+        config->assetsDir = vitrel::testsupport::assetsDir().toStdString();
 
         run(app::App::init(config));
 
@@ -42,8 +43,8 @@ private Q_SLOTS:
         QCOMPARE(app::AppSupport::color_flushbar_message, 0xFF8FC056u);
         auto debug = r.get<support::debug::ServiceMirvelDebug>();
         QVERIFY(debug->isDebugEnabled());
-        QVERIFY(r.get<support::storage::ToolsStorage>()->getBool(
-            "ServiceMirvelDebug.keyDebugEnabled"));
+        QVERIFY(
+            r.get<support::storage::ToolsStorage>()->getBool("ServiceMirvelDebug.keyDebugEnabled"));
         // lazy singletons hand out the same instance on every lookup
         QCOMPARE(r.get<support::debug::ServiceMirvelDebug>(), debug);
 
@@ -55,12 +56,14 @@ private Q_SLOTS:
     // check's connect attributes and the subscription's payload carry it.
     void storedDeviceNameReachesTheBackend() {
         const auto fixture = [](const char* name) {
-            std::ifstream in(std::string(VITREL_FIXTURES) + "/link/" + name + ".json");
-            return support::format::Json::parse(in).dump();
+            return support::format::Json::parse(
+                       vitrel::testsupport::fixtureText(std::string("link/") + name + ".json"))
+                .dump();
         };
         linktest::FakeBackend backend;
         backend.handler = [&fixture](const linktest::SeenRequest& r) {
-            if (r.path.endsWith("/connect")) return linktest::Answer::json(fixture("connect_response"));
+            if (r.path.endsWith("/connect"))
+                return linktest::Answer::json(fixture("connect_response"));
             if (r.path.endsWith("/tasks")) return linktest::Answer::json(fixture("task_response"));
             return linktest::Answer::json(fixture("auth_data"));
         };
@@ -73,8 +76,9 @@ private Q_SLOTS:
         }
         auto config = std::make_shared<app::config::ConfigProduct>();
         config->dataDir = data.path().toStdString();
-        config->assetsDir = VITREL_ASSETS;
-        config->authBaseUrl = config->payloadsBaseUrl = config->terminalsBaseUrl = backend.baseUrl();
+        config->assetsDir = vitrel::testsupport::assetsDir().toStdString();
+        config->authBaseUrl = config->payloadsBaseUrl = config->terminalsBaseUrl =
+            backend.baseUrl();
         run(app::App::init(config));
         // No broker in this test: the queue is not listened to.
         ServiceRegistry::instance().unregister<app::services::QueueListener>();
@@ -89,8 +93,10 @@ private Q_SLOTS:
             if (r.path.endsWith("/tasks")) payload = body["payload"];
         }
         QVERIFY(attributes && payload);
-        QCOMPARE(attributes->dump(),
-                 std::string(R"([{"key":"Device.os","value":"windows"},{"key":"Device.name","value":"Касса 1"}])"));
+        QCOMPARE(
+            attributes->dump(),
+            std::string(
+                R"([{"key":"Device.os","value":"windows"},{"key":"Device.name","value":"Касса 1"}])"));
         QCOMPARE((*payload)["device_name"].get<std::string>(), std::string("Касса 1"));
     }
 
@@ -98,7 +104,7 @@ private Q_SLOTS:
         QTemporaryDir data;
         auto config = std::make_shared<app::config::ConfigProduct>();
         config->dataDir = data.path().toStdString();
-        config->assetsDir = VITREL_ASSETS;
+        config->assetsDir = vitrel::testsupport::assetsDir().toStdString();
         config->serviceAccountPassword = "pa55-secret-word";
         config->sentryDsn = "https://key-secret@sentry.example/1";
         run(app::App::init(config));
@@ -113,14 +119,17 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QByteArray>("category");
         QTest::addColumn<bool>("error");
-        QTest::newRow("critical") << int(QtCriticalMsg) << QByteArray() << QByteArray("default") << true;
-        QTest::newRow("qml warning") << int(QtWarningMsg) << QByteArray("qrc:/qt/qml/Vitrel/Ui/X.qml")
-                                     << QByteArray("default") << true;
-        QTest::newRow("js category") << int(QtWarningMsg) << QByteArray() << QByteArray("js") << true;
+        QTest::newRow("critical") << int(QtCriticalMsg) << QByteArray() << QByteArray("default")
+                                  << true;
+        QTest::newRow("qml warning")
+            << int(QtWarningMsg) << QByteArray("qrc:/qt/qml/Vitrel/Ui/X.qml")
+            << QByteArray("default") << true;
+        QTest::newRow("js category")
+            << int(QtWarningMsg) << QByteArray() << QByteArray("js") << true;
         QTest::newRow("C++ warning") << int(QtWarningMsg) << QByteArray("qnetworkreply.cpp")
                                      << QByteArray("default") << false;
-        QTest::newRow("console.log") << int(QtDebugMsg) << QByteArray("qrc:/X.qml")
-                                     << QByteArray("qml") << false;
+        QTest::newRow("console.log")
+            << int(QtDebugMsg) << QByteArray("qrc:/X.qml") << QByteArray("qml") << false;
     }
     void frameworkErrorsAreTheCriticalOnesAndThoseOfQml() {
         QFETCH(int, type);
@@ -149,10 +158,12 @@ private Q_SLOTS:
         QVERIFY(logs.all().find("missingFunction") != std::string::npos);
         QCOMPARE(reporter->errors.size(), std::size_t(1));
 
-        ui::shell::startDetached([]() -> QCoro::Task<> {
-            throw std::runtime_error("background step failed");
-            co_return;
-        }(), "test.task");
+        ui::shell::startDetached(
+            []() -> QCoro::Task<> {
+                throw std::runtime_error("background step failed");
+                co_return;
+            }(),
+            "test.task");
         QTRY_COMPARE(logs.matching("Unhandled error: ").size(), std::size_t(2));
         QCOMPARE(reporter->errors.size(), std::size_t(2));
         QVERIFY(reporter->all.find("background step failed") != std::string::npos);
@@ -204,13 +215,15 @@ private Q_SLOTS:
         QVERIFY2(failure().find("line 3, column 21") != std::string::npos, failure().c_str());
         {
             std::ofstream out(file);
-            out << "\xEF\xBB\xBF{\"authBaseURL\": \"http://127.0.0.1:9000\"}";  // with a byte order mark
+            out << "\xEF\xBB\xBF{\"authBaseURL\": \"http://127.0.0.1:9000\"}";  // with a byte order
+                                                                                // mark
         }
         config.settingsWarnings.clear();
         QCOMPARE(failure(), std::string());
         QCOMPARE(config.settingsWarnings.size(), std::size_t(1));
-        QVERIFY2(config.settingsWarnings[0].find("did you mean \"authBaseUrl\"") != std::string::npos,
-                 config.settingsWarnings[0].c_str());
+        QVERIFY2(
+            config.settingsWarnings[0].find("did you mean \"authBaseUrl\"") != std::string::npos,
+            config.settingsWarnings[0].c_str());
     }
 
     // A data folder that cannot be written stops the start-up with its name (the start-up
@@ -223,7 +236,7 @@ private Q_SLOTS:
         }
         auto config = std::make_shared<app::config::ConfigProduct>();
         config->dataDir = (dir.path() + "/blocker/data").toStdString();
-        config->assetsDir = VITREL_ASSETS;
+        config->assetsDir = vitrel::testsupport::assetsDir().toStdString();
         const std::string failure = testsupport::failureText(app::App::init(config));
         QVERIFY2(failure.find("blocker/data") != std::string::npos, failure.c_str());
     }

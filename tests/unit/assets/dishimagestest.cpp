@@ -74,7 +74,9 @@ private Q_SLOTS:
             response.setHeader("Cache-Control", "max-age=3600");
             return response;
         });
-        m_server->route("/broken.png", [] { return QHttpServerResponse("image/png", QByteArray("not a picture")); });
+        m_server->route("/broken.png", [] {
+            return QHttpServerResponse("image/png", QByteArray("not a picture"));
+        });
         QVERIFY(m_server->listen());
     }
 
@@ -103,8 +105,10 @@ private Q_SLOTS:
         QTest::newRow("default") << Mode("default") << Color() << Color() << 0;
         QTest::newRow("color_left") << Mode("color_left") << Color() << Color(kLeft) << 1;
         QTest::newRow("color_right") << Mode("color_right") << Color() << Color(kRight) << 1;
-        QTest::newRow("explicit") << Mode("#ff112233") << Color(0xff112233) << Color(0xff112233) << 0;
-        QTest::newRow("explicit six digits") << Mode("112233") << Color(0xff112233) << Color(0xff112233) << 0;
+        QTest::newRow("explicit") << Mode("#ff112233") << Color(0xff112233) << Color(0xff112233)
+                                  << 0;
+        QTest::newRow("explicit six digits")
+            << Mode("112233") << Color(0xff112233) << Color(0xff112233) << 0;
         QTest::newRow("bad colour") << Mode("#zz11") << Color() << Color() << 0;
     }
     void colourByMode() {
@@ -179,7 +183,8 @@ private Q_SLOTS:
         QVERIFY(image.save(&buffer, format.constData()));
         QCOMPARE(ServiceDishImages::extractColor(bytes, true), 0xffaabbccu);
         QCOMPARE(ServiceDishImages::extractColor(bytes, false), 0xff010203u);
-        QVERIFY_THROWS_EXCEPTION(DishImageError, ServiceDishImages::extractColor(QByteArray(), true));
+        QVERIFY_THROWS_EXCEPTION(DishImageError,
+                                 ServiceDishImages::extractColor(QByteArray(), true));
     }
 
     void concurrencyPreference_data() {

@@ -58,7 +58,9 @@ class FontsLoaderTest : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
     QString bundle() const { return m_dir->path() + "/assets"; }
     QString documents() const { return m_dir->path() + "/data"; }
-    FontsLoader make() const { return FontsLoader(bundle().toStdString(), documents().toStdString()); }
+    FontsLoader make() const {
+        return FontsLoader(bundle().toStdString(), documents().toStdString());
+    }
 
 private Q_SLOTS:
     void init() {
@@ -72,11 +74,14 @@ private Q_SLOTS:
 
     void familiesAreCollectedOnceInOrder() {
         const auto families = FontsLoader::collectFamilies(configWithFamilies());
-        QCOMPARE(families, (std::vector<std::string>{"BundleSans", "LocalSans", "Declared", "Broken", "Nowhere"}));
+        QCOMPARE(families, (std::vector<std::string>{"BundleSans", "LocalSans", "Declared",
+                                                     "Broken", "Nowhere"}));
         std::vector<std::string> list{"BundleSans"};
         // Lists are not walked; texts under other keys are no families.
-        FontsLoader::extractFontFamilies(list, Json::parse(
-            R"({"a": {"font_family": "Inner", "b": {"font_family": "BundleSans"}}, "c": [{"font_family": "InList"}],
+        FontsLoader::extractFontFamilies(
+            list,
+            Json::parse(
+                R"({"a": {"font_family": "Inner", "b": {"font_family": "BundleSans"}}, "c": [{"font_family": "InList"}],
                 "font_family": 5, "name": "x"})"));
         QCOMPARE(list, (std::vector<std::string>{"BundleSans", "Inner"}));
     }
@@ -85,15 +90,20 @@ private Q_SLOTS:
         const QByteArray font = roboto();
         if (font.isEmpty()) QSKIP("The bundle's fonts are not in the build folder");
         QVERIFY(vitrel::testsupport::writeFile(bundle() + "/fonts/BundleSans-Regular.ttf", font));
-        QVERIFY(vitrel::testsupport::writeFile(bundle() + "/fonts/BundleSansCondensed.ttf", "another family's file, never read"));
-        QVERIFY(vitrel::testsupport::writeFile(bundle() + "/FontManifest.json", R"([{"family": "DeclaredDisplay"}, {"other": 1}])"));
+        QVERIFY(vitrel::testsupport::writeFile(bundle() + "/fonts/BundleSansCondensed.ttf",
+                                               "another family's file, never read"));
+        QVERIFY(vitrel::testsupport::writeFile(bundle() + "/FontManifest.json",
+                                               R"([{"family": "DeclaredDisplay"}, {"other": 1}])"));
         QVERIFY(vitrel::testsupport::writeFile(documents() + "/LocalSans.ttf", font));
-        QVERIFY(vitrel::testsupport::writeFile(documents() + "/Other.otf.part", "counted, never read"));
-        QVERIFY(vitrel::testsupport::writeFile(documents() + "/Broken.ttf", "this is no font at all"));
+        QVERIFY(
+            vitrel::testsupport::writeFile(documents() + "/Other.otf.part", "counted, never read"));
+        QVERIFY(
+            vitrel::testsupport::writeFile(documents() + "/Broken.ttf", "this is no font at all"));
         QVERIFY(vitrel::testsupport::writeFile(documents() + "/notes.txt", "not a font"));
 
         const auto loader = make();
-        QCOMPARE(loader.localFonts(), (std::vector<std::string>{"Broken.ttf", "LocalSans.ttf", "Other.otf.part"}));
+        QCOMPARE(loader.localFonts(),
+                 (std::vector<std::string>{"Broken.ttf", "LocalSans.ttf", "Other.otf.part"}));
         run(make().loadFonts(configWithFamilies()));
 
         const QStringList lines = consoleBufferLines();
@@ -105,7 +115,9 @@ private Q_SLOTS:
         QCOMPARE(QFont::substitutes("LocalSans"), QStringList{own.first().toLower()});
         QVERIFY(lines.filter("Skip font family Declared from FontManifest").size() == 1);
         QVERIFY(lines.filter("Found local file for font family LocalSans.ttf").size() == 1);
-        QVERIFY(lines.filter("Not found asset for font family Nowhere trying load in local").size() == 1);
+        QVERIFY(
+            lines.filter("Not found asset for font family Nowhere trying load in local").size() ==
+            1);
         QVERIFY(lines.filter("Failed register font family Broken").size() == 1);
         QVERIFY(lines.filter("Found 4 files in local dir").size() == 2);
     }
@@ -119,19 +131,24 @@ private Q_SLOTS:
             QSKIP("The bundle's fonts are not in the build folder");
         // A folder of its own, with only the family's files: nothing of the machine's fonts.
         QVERIFY(QDir().mkpath(bundle() + "/fonts"));
-        for (const QString& file : {QStringLiteral("Roboto-Black.ttf"), QStringLiteral("Roboto-Bold.ttf"),
-                                    QStringLiteral("Roboto-Regular.ttf")}) {
+        for (const QString& file :
+             {QStringLiteral("Roboto-Black.ttf"), QStringLiteral("Roboto-Bold.ttf"),
+              QStringLiteral("Roboto-Regular.ttf")}) {
             QVERIFY(QFile::copy(bundleFonts.filePath(file), bundle() + "/fonts/" + file));
         }
-        QVERIFY(vitrel::testsupport::writeFile(bundle() + "/fonts/RobotoMono-Regular.ttf", "another family's file, never read"));
+        QVERIFY(vitrel::testsupport::writeFile(bundle() + "/fonts/RobotoMono-Regular.ttf",
+                                               "another family's file, never read"));
         const auto config = BuildConfig::fromJson(Json::parse(R"({"general_config": {"config": {
             "design_config_basic": {"small": {"size": 12.0, "font_family": "Roboto"}}}}})"));
         QCOMPARE(FontsLoader::familyAssets(make().assetList(), "Roboto"),
-                 (std::vector<std::string>{"Roboto-Black.ttf", "Roboto-Bold.ttf", "Roboto-Regular.ttf"}));
+                 (std::vector<std::string>{"Roboto-Black.ttf", "Roboto-Bold.ttf",
+                                           "Roboto-Regular.ttf"}));
         run(make().loadFonts(config));
         const QStringList lines = consoleBufferLines();
         for (const char* file : {"Roboto-Black.ttf", "Roboto-Bold.ttf", "Roboto-Regular.ttf"})
-            QCOMPARE(lines.filter(QStringLiteral("Registered font %1 for family Roboto").arg(file)).size(), 1);
+            QCOMPARE(lines.filter(QStringLiteral("Registered font %1 for family Roboto").arg(file))
+                         .size(),
+                     1);
         QVERIFY(lines.filter("RobotoMono").isEmpty());
         QVERIFY(lines.filter("Failed").isEmpty());
         QFont regular(QStringLiteral("Roboto"));
@@ -141,14 +158,17 @@ private Q_SLOTS:
 
     void brokenFontDataIsACleanError() {
         QVERIFY_THROWS_EXCEPTION(FontLoadError, FontsLoader::registerFont(QByteArray(), "Empty"));
-        QVERIFY_THROWS_EXCEPTION(FontLoadError, FontsLoader::registerFont(QByteArray(4096, '\0'), "Zeros"));
+        QVERIFY_THROWS_EXCEPTION(FontLoadError,
+                                 FontsLoader::registerFont(QByteArray(4096, '\0'), "Zeros"));
     }
 
     void unreadableManifestFailsTheLoad() {
         QVERIFY(vitrel::testsupport::writeFile(bundle() + "/FontManifest.json", R"([{"family": )"));
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, run(make().loadFonts(configWithFamilies())));
         // Nesting beyond the limit of all outside text.
-        QVERIFY(vitrel::testsupport::writeFile(bundle() + "/FontManifest.json", QByteArray("[").repeated(200000) + QByteArray("]").repeated(200000)));
+        QVERIFY(vitrel::testsupport::writeFile(
+            bundle() + "/FontManifest.json",
+            QByteArray("[").repeated(200000) + QByteArray("]").repeated(200000)));
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, run(make().loadFonts(configWithFamilies())));
     }
 
@@ -164,14 +184,16 @@ private Q_SLOTS:
     void downloadRejectsBadDocuments() {
         QFETCH(QByteArray, document);
         // Port 9 of the loopback has no server: a linked font cannot be fetched.
-        QVERIFY_THROWS_EXCEPTION(AppBuilderException, run(make().download(document, "127.0.0.1:9")));
+        QVERIFY_THROWS_EXCEPTION(AppBuilderException,
+                                 run(make().download(document, "127.0.0.1:9")));
         QVERIFY(QDir(documents()).entryList(QDir::Files).isEmpty());
     }
 
     void downloadSkipsBareFamilyNames() {
-        run(make().download(R"({"brands": [{"config": {"design_config_basic": {"t": {"font_family": "Plain"}}},
+        run(make().download(
+            R"({"brands": [{"config": {"design_config_basic": {"t": {"font_family": "Plain"}}},
                                             "localizations": [{"config": {"design_config_modern": {"t": {"font_family": "Other.ttf"}}}}]}]})",
-                            "127.0.0.1:9"));
+            "127.0.0.1:9"));
         QVERIFY(QDir(documents()).entryList(QDir::Files).isEmpty());
     }
 

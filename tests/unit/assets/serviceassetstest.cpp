@@ -15,6 +15,7 @@
 #include "support/registry/ServiceRegistry.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/RunTask.h"
+#include "testsupport/SourcePaths.h"
 #include "testsupport/TestFiles.h"
 
 using namespace vitrel::app::services;
@@ -27,9 +28,7 @@ using vitrel::support::registry::ServiceRegistry;
 using vitrel::testsupport::consoleBufferLines;
 using vitrel::testsupport::run;
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 class ServiceAssetsTest : public QObject {
     Q_OBJECT
@@ -48,7 +47,8 @@ private Q_SLOTS:
         registry.registerSingleton<ToolsEventBus>(std::make_shared<ToolsEventBus>());
         registry.registerLazySingleton<ServiceMirvelBuildConfig>(
             [] { return std::make_shared<ServiceMirvelBuildConfig>(); });
-        registry.registerLazySingleton<ServiceMirvelDesign>([] { return std::make_shared<ServiceMirvelDesign>(); });
+        registry.registerLazySingleton<ServiceMirvelDesign>(
+            [] { return std::make_shared<ServiceMirvelDesign>(); });
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         QVERIFY(vitrel::testsupport::writeFile(bundle() + "/basic/image_promo.png", "png"));
@@ -58,8 +58,10 @@ private Q_SLOTS:
     void cleanup() { ServiceRegistry::instance().reset(); }
 
     void aliasesAnswerForTheirPaths() {
-        QVERIFY(vitrel::testsupport::writeFile(bundle() + "/build_assets.json", "{\"promo\": \"assets/basic/image_promo.png\", \"gone\": \"assets/classic/image_promo.png\", "
-                                          "\"escape\": \"assets/../outside.png\"}"));
+        QVERIFY(vitrel::testsupport::writeFile(bundle() + "/build_assets.json",
+                                               "{\"promo\": \"assets/basic/image_promo.png\", "
+                                               "\"gone\": \"assets/classic/image_promo.png\", "
+                                               "\"escape\": \"assets/../outside.png\"}"));
         auto assets = make();
         run(assets.init());
         QVERIFY(assets.isInitialised());
@@ -70,8 +72,10 @@ private Q_SLOTS:
         QVERIFY(!assets.isAssetExists("escape"));
         QVERIFY(!assets.isAssetExists("unknown"));
         QCOMPARE(assets.existence().size(), 3u);
-        QVERIFY(!consoleBufferLines().filter(
-            "Ошибка при загрузке файла: assets/classic/image_promo.png. Файл не существует или недоступен.").isEmpty());
+        QVERIFY(!consoleBufferLines()
+                     .filter("Ошибка при загрузке файла: assets/classic/image_promo.png. Файл не "
+                             "существует или недоступен.")
+                     .isEmpty());
         QVERIFY(!consoleBufferLines().filter("Failed load assets").size());
 
         // The second call only logs.
@@ -88,15 +92,16 @@ private Q_SLOTS:
         QTest::newRow("empty") << QByteArray("  \n") << true << 0;
         QTest::newRow("malformed") << QByteArray("{\"promo\": \"assets/basic/") << true << 0;
         QTest::newRow("list") << QByteArray("[\"assets/basic/image_promo.png\"]") << true << 0;
-        QTest::newRow("value not text") << QByteArray("{\"promo\": \"assets/basic/image_promo.png\", \"n\": 1}")
-                                        << true << 0;
+        QTest::newRow("value not text")
+            << QByteArray("{\"promo\": \"assets/basic/image_promo.png\", \"n\": 1}") << true << 0;
         QTest::newRow("invalid utf-8") << QByteArray("{\"promo\": \"\xff\xfe\"}") << true << 0;
     }
     void badAliasFilesAreLoggedNotFatal() {
         QFETCH(QByteArray, content);
         QFETCH(bool, present);
         QFETCH(int, aliases);
-        if (present) QVERIFY(vitrel::testsupport::writeFile(bundle() + "/build_assets.json", content));
+        if (present)
+            QVERIFY(vitrel::testsupport::writeFile(bundle() + "/build_assets.json", content));
         auto assets = make();
         run(assets.init());
         QVERIFY(assets.isInitialised());
@@ -108,7 +113,8 @@ private Q_SLOTS:
 
     void preloaderPictureIsChecked() {
         auto config = BuildConfig::fromJson(
-            Json::parse("{\"general_config\": {\"config\": {\"preloader_file\": \"https://cdn.example.org/x/loader.gif\"}}}"));
+            Json::parse("{\"general_config\": {\"config\": {\"preloader_file\": "
+                        "\"https://cdn.example.org/x/loader.gif\"}}}"));
         ServiceRegistry::instance().get<ServiceMirvelBuildConfig>()->setBuildConfig(config);
         auto assets = make();
         run(assets.init());
@@ -123,17 +129,18 @@ private Q_SLOTS:
     }
     void promoPlaceholderFollowsThePreset() {
         QFETCH(QString, preset);
-        ServiceRegistry::instance().get<ServiceMirvelDesign>()->setDesignConfigType(preset.toStdString());
+        ServiceRegistry::instance().get<ServiceMirvelDesign>()->setDesignConfigType(
+            preset.toStdString());
         const QString path = QString::fromStdString(ServiceAssets::designedAssetImagePromo());
         QCOMPARE(path, "assets/" + preset + "/image_promo.png");
         // The repository's bundle carries every placeholder.
-        QVERIFY(QFile::exists(QStringLiteral(VITREL_ASSETS "/") + path.mid(7)));
+        QVERIFY(QFile::exists(vitrel::testsupport::assetsDir() + u'/' + path.mid(7)));
     }
 
     // Every file the bundled brand names is in the bundle: the alias list, and every asset path
     // of the build configuration.
     void bundledBrandNamesOnlyFilesItShips() {
-        const QString folder = QStringLiteral(VITREL_ASSETS);
+        const QString folder = vitrel::testsupport::assetsDir();
         auto assets = ServiceAssets(folder.toStdString(), (m_dir->path() + "/data").toStdString());
         run(assets.init());
         QFile aliasFile(folder + "/build_assets.json");
@@ -153,7 +160,8 @@ private Q_SLOTS:
                 for (const auto& child : *node) pending.push_back(&child);
             } else if (node->is_string() && node->get<std::string>().rfind("assets/", 0) == 0) {
                 const auto path = node->get<std::string>();
-                QVERIFY2(QFile::exists(folder + "/" + QString::fromStdString(path.substr(7))), path.c_str());
+                QVERIFY2(QFile::exists(folder + "/" + QString::fromStdString(path.substr(7))),
+                         path.c_str());
             }
         }
 
@@ -162,7 +170,8 @@ private Q_SLOTS:
         QVERIFY(table.open(QIODevice::ReadOnly | QIODevice::Text));
         QString thanks;
         for (const QString& line : QString::fromUtf8(table.readAll()).split('\n')) {
-            if (line.startsWith("dialogPaymentSuccessMessageAnonym\t")) thanks = line.section('\t', 1, 1);
+            if (line.startsWith("dialogPaymentSuccessMessageAnonym\t"))
+                thanks = line.section('\t', 1, 1);
         }
         QVERIFY(!thanks.isEmpty());
         const auto& texts = (*root)["texts_model"];

@@ -24,6 +24,7 @@
 #include "testsupport/LocalHttpServer.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/RunTask.h"
+#include "testsupport/SourcePaths.h"
 
 using namespace vitrel::app::branding;
 using vitrel::support::format::Json;
@@ -37,7 +38,7 @@ Q_DECLARE_METATYPE(Json)
 
 namespace {
 
-const QString kFixtures = QStringLiteral(VITREL_FIXTURES "/design/");
+const QString kFixtures = vitrel::testsupport::fixturePath("design/");
 constexpr const char* kSecret = "Api-Key test1234.0123456789abcdef0123456789abcdef";
 constexpr const char* kDocumentPath = "/api/v01/config-app/00000000-0000-4000-8000-000000000001/";
 
@@ -51,7 +52,6 @@ QByteArray fixtureBytes(const char* name) {
     file.open(QIODevice::ReadOnly);
     return file.readAll();
 }
-
 
 }  // namespace
 
@@ -74,7 +74,8 @@ class BuildConfigTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QFile certFile(kFixtures + "test_server_cert.pem"), keyFile(kFixtures + "test_server_key.pem");
+        QFile certFile(kFixtures + "test_server_cert.pem"),
+            keyFile(kFixtures + "test_server_key.pem");
         QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
         const QSslCertificate cert(&certFile, QSsl::Pem);
         const QSslKey key(&keyFile, QSsl::Ec, QSsl::Pem);
@@ -97,17 +98,18 @@ private Q_SLOTS:
         QVERIFY(m_backend->listen());
 
         m_files = std::make_unique<LocalHttpServer>();
-        m_files->route("/fonts/brand.ttf", [] {
-            return QHttpServerResponse("font/ttf", QByteArray(150, 'x'));
-        });
+        m_files->route("/fonts/brand.ttf",
+                       [] { return QHttpServerResponse("font/ttf", QByteArray(150, 'x')); });
         QVERIFY(m_files->listen());
     }
 
     void init() {
         auto& registry = ServiceRegistry::instance();
         registry.reset();
-        registry.registerLazySingleton<ServiceMirvelBuildConfig>(
-            [] { return std::make_shared<ServiceMirvelBuildConfig>(VITREL_ASSETS); });
+        registry.registerLazySingleton<ServiceMirvelBuildConfig>([] {
+            return std::make_shared<ServiceMirvelBuildConfig>(
+                vitrel::testsupport::assetsDir().toStdString());
+        });
         registry.registerLazySingleton<ServiceMirvelDesign>(
             [] { return std::make_shared<ServiceMirvelDesign>(); });
         vitrel::support::logging::registerLogger(false);
@@ -124,7 +126,11 @@ private Q_SLOTS:
         const BuildConfig config = BuildConfig::fromJson(fixture);
         QVERIFY(config.toJson() == fixture);
         QCOMPARE(config.generalConfig.designConfig.unknownFields().size(), std::size_t(1));
-        QCOMPARE(config.localizations.at(0).brands.at(0).designConfig.fontStyles()->get("title")->fontSize,
+        QCOMPARE(config.localizations.at(0)
+                     .brands.at(0)
+                     .designConfig.fontStyles()
+                     ->get("title")
+                     ->fontSize,
                  std::optional(70.0));
     }
 
@@ -142,10 +148,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("missing") << Json::object() << "/";
         QTest::newRow("null") << Json{{"server_url", nullptr}} << "/";
-        QTest::newRow("without slash") << Json{{"server_url", "https://api.example.org"}}
-                                       << "https://api.example.org/";
-        QTest::newRow("with slash") << Json{{"server_url", "https://api.example.org/"}}
-                                    << "https://api.example.org/";
+        QTest::newRow("without slash")
+            << Json{{"server_url", "https://api.example.org"}} << "https://api.example.org/";
+        QTest::newRow("with slash")
+            << Json{{"server_url", "https://api.example.org/"}} << "https://api.example.org/";
     }
     void serverUrlEndsWithSlash() {
         QFETCH(Json, json);
@@ -156,8 +162,10 @@ private Q_SLOTS:
     void translationOverrides_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");  // null: nothing
-        QTest::newRow("plain text") << "orderTitle" << "Ваш заказ";
-        QTest::newRow("object with ru") << "orderSummaryTotal" << "Всего";
+        QTest::newRow("plain text") << "orderTitle"
+                                    << "Ваш заказ";
+        QTest::newRow("object with ru") << "orderSummaryTotal"
+                                        << "Всего";
         QTest::newRow("object without ru") << "orderPromotions" << QString();
         QTest::newRow("number") << "orderFutureBonuses" << QString();
         QTest::newRow("absent") << "dialogPaymentTitle" << QString();
@@ -165,8 +173,8 @@ private Q_SLOTS:
     void translationOverrides() {
         QFETCH(QString, key);
         QFETCH(QString, expected);
-        const auto text =
-            BuildConfig::fromJson(readFixture("full_build_config.json")).getTranslate(key.toStdString());
+        const auto text = BuildConfig::fromJson(readFixture("full_build_config.json"))
+                              .getTranslate(key.toStdString());
         QCOMPARE(text.has_value(), !expected.isNull());
         if (text) QCOMPARE(QString::fromStdString(*text), expected);
     }
@@ -176,8 +184,8 @@ private Q_SLOTS:
         QTest::addColumn<Json>("value");
         QTest::newRow("general text") << "/general_config/title" << Json(3);
         QTest::newRow("firebase not an object") << "/general_config/firebase_config" << Json("x");
-        QTest::newRow("design colour") << "/general_config/config/design_config_classic/general"
-                                       << Json("#xyz");
+        QTest::newRow("design colour")
+            << "/general_config/config/design_config_classic/general" << Json("#xyz");
         QTest::newRow("brand design text") << "/localizations/0/brands/0/config/preset" << Json(1);
         QTest::newRow("domain not a text") << "/localizations/0/associated_domains/1" << Json(7);
         QTest::newRow("localizations not a list") << "/localizations" << Json::object();
@@ -197,15 +205,19 @@ private Q_SLOTS:
         QCOMPARE(config.textsModel, Json::object());
         QVERIFY(config.localizations.empty());
         QVERIFY(!config.getTranslate("orderTitle"));
-        QCOMPARE(ServiceMirvelBaseUrl().getLocalization().toJson().dump(),
-                 std::string(R"({"name":"","server_url":"","config":{},"associated_domains":[],"brands":[]})"));
+        QCOMPARE(
+            ServiceMirvelBaseUrl().getLocalization().toJson().dump(),
+            std::string(
+                R"({"name":"","server_url":"","config":{},"associated_domains":[],"brands":[]})"));
     }
 
     void debugConfigFallback() {
-        ServiceMirvelBuildConfig::setBuiltInDebugSource("https://config.invalid/", "", "https://dev.invalid");
+        ServiceMirvelBuildConfig::setBuiltInDebugSource("https://config.invalid/", "",
+                                                        "https://dev.invalid");
         const BuildConfig config = ServiceMirvelBuildConfig::debugConfig();
         QCOMPARE(config.generalConfig.deepLinkSchema, std::string("mirvel://"));
-        QCOMPARE(config.generalConfig.designConfig.toJson().dump(), std::string(R"({"code_type":"qr"})"));
+        QCOMPARE(config.generalConfig.designConfig.toJson().dump(),
+                 std::string(R"({"code_type":"qr"})"));
         QCOMPARE(config.localizations.size(), std::size_t(1));
         QCOMPARE(config.localizations[0].serverUrl, std::string("https://dev.invalid/"));
         QCOMPARE(config.localizations[0].brands.at(0).toJson().dump(),
@@ -235,25 +247,42 @@ private Q_SLOTS:
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("core");
         QTest::addColumn<QString>("app");
-        QTest::newRow("slash on both sides") << "/img/a.png" << "https://h.ru/"
-                                             << "https://h.ru//img/a.png" << "https://h.ru/img/a.png";
-        QTest::newRow("relative") << "img/a.png" << "https://h.ru/" << "https://h.ru/img/a.png"
+        QTest::newRow("slash on both sides") << "/img/a.png"
+                                             << "https://h.ru/"
+                                             << "https://h.ru//img/a.png"
+                                             << "https://h.ru/img/a.png";
+        QTest::newRow("relative") << "img/a.png"
+                                  << "https://h.ru/"
+                                  << "https://h.ru/img/a.png"
                                   << "https://h.ru/img/a.png";
-        QTest::newRow("absolute in capitals") << "HTTPS://cdn.ru/a.png" << "https://h.ru/"
-                                              << "HTTPS://cdn.ru/a.png" << "HTTPS://cdn.ru/a.png";
-        QTest::newRow("empty link") << "" << "https://h.ru/" << "" << "";
-        QTest::newRow("triple slash collapses") << "//a.png" << "https:/" << "https://a.png"
+        QTest::newRow("absolute in capitals") << "HTTPS://cdn.ru/a.png"
+                                              << "https://h.ru/"
+                                              << "HTTPS://cdn.ru/a.png"
+                                              << "HTTPS://cdn.ru/a.png";
+        QTest::newRow("empty link") << ""
+                                    << "https://h.ru/"
+                                    << ""
+                                    << "";
+        QTest::newRow("triple slash collapses") << "//a.png"
+                                                << "https:/"
+                                                << "https://a.png"
                                                 << "https://a.png";
-        QTest::newRow("one pass of replacing") << "////a" << "x" << "x///a" << "x///a";
+        QTest::newRow("one pass of replacing") << "////a"
+                                               << "x"
+                                               << "x///a"
+                                               << "x///a";
     }
     void linkJoiners() {
         QFETCH(QString, link);
         QFETCH(QString, base);
         QFETCH(QString, core);
         QFETCH(QString, app);
-        QCOMPARE(QString::fromStdString(mirvel::useGlobalLinkIfNeed(link.toStdString(), base.toStdString())),
+        QCOMPARE(QString::fromStdString(
+                     mirvel::useGlobalLinkIfNeed(link.toStdString(), base.toStdString())),
                  core);
-        QCOMPARE(QString::fromStdString(useGlobalLinkIfNeed(link.toStdString(), base.toStdString())), app);
+        QCOMPARE(
+            QString::fromStdString(useGlobalLinkIfNeed(link.toStdString(), base.toStdString())),
+            app);
     }
 
     // The brand bundle file loads and drives the design.
@@ -263,16 +292,17 @@ private Q_SLOTS:
         const BuildConfig& config = service()->getBuildConfig();
         QCOMPARE(config.generalConfig.title, std::string("Вкусная точка"));
         QCOMPARE(config.getTranslate("orderTitle"), std::optional<std::string>("Ваш заказ"));
-        QCOMPARE(config.getTranslate("profileGreeting"), std::optional<std::string>("Здравствуйте,"));
+        QCOMPARE(config.getTranslate("profileGreeting"),
+                 std::optional<std::string>("Здравствуйте,"));
         QCOMPARE(config.localizations.size(), std::size_t(1));
 
         const auto design = ServiceRegistry::instance().get<ServiceMirvelDesign>();
         QVERIFY(design->isBasic() && design->isLight());
-        QCOMPARE(design->basic().colorGeneralFF1E1E(), 0xFFD32F2Fu);    // colour override
-        QCOMPARE(design->basic().colorBasicF8F8F8(), 0xFFFFF8F0u);      // section role
-        QCOMPARE(design->basic().colorGeneral008D42(), 0xFF008D42u);    // light palette
+        QCOMPARE(design->basic().colorGeneralFF1E1E(), 0xFFD32F2Fu);  // colour override
+        QCOMPARE(design->basic().colorBasicF8F8F8(), 0xFFFFF8F0u);    // section role
+        QCOMPARE(design->basic().colorGeneral008D42(), 0xFF008D42u);  // light palette
         QCOMPARE(design->basic().styleSmall12().fontFamily, std::string("Roboto"));  // ru override
-        QCOMPARE(design->basic().styleName40().fontFamily, std::string("Roboto"));   // font override
+        QCOMPARE(design->basic().styleName40().fontFamily, std::string("Roboto"));  // font override
         QVERIFY(design->designConfig().isDefaultUpperCase());
     }
 
@@ -281,13 +311,15 @@ private Q_SLOTS:
         QTest::newRow("missing file") << QByteArray();
         QTest::newRow("truncated JSON") << QByteArray(R"({"general_config": {"title": "x")");
         QTest::newRow("not an object") << QByteArray("[1, 2]");
-        QTest::newRow("wrong type deep inside")
-            << QByteArray(R"({"general_config":{"config":{"design_config_basic":{"small":{"font_family":5}}}}})");
-        QTest::newRow("invalid UTF-8 in a text") << QByteArray("{\"general_config\":{\"title\":\"\xff\xfe\"}}");
+        QTest::newRow("wrong type deep inside") << QByteArray(
+            R"({"general_config":{"config":{"design_config_basic":{"small":{"font_family":5}}}}})");
+        QTest::newRow("invalid UTF-8 in a text")
+            << QByteArray("{\"general_config\":{\"title\":\"\xff\xfe\"}}");
         // Deep enough to exhaust the stack of any recursive walk or copy.
         QTest::newRow("nested too deeply")
             << QByteArray("{\"general_config\":{\"config\":{\"design_config_basic\":") +
-                   QByteArray("{\"a\":").repeated(200000) + "1" + QByteArray("}").repeated(200000) + "}}}";
+                   QByteArray("{\"a\":").repeated(200000) + "1" + QByteArray("}").repeated(200000) +
+                   "}}}";
     }
     void assetFailures() {
         QFETCH(QByteArray, content);
@@ -300,18 +332,21 @@ private Q_SLOTS:
         service()->setAssetsFolder(dir.path().toStdString());
         QCOMPARE(run(service()->initFromFile()), false);
         QVERIFY(!service()->hasBuildConfig());
-        QVERIFY(consoleBufferLines().filter("[ServiceMirvelBuildConfig.initFromFile] Ошибка").size() == 1);
+        QVERIFY(
+            consoleBufferLines().filter("[ServiceMirvelBuildConfig.initFromFile] Ошибка").size() ==
+            1);
 
         // A failed load after a good one keeps the good one, and the design with it.
-        service()->setAssetsFolder(VITREL_ASSETS);
+        service()->setAssetsFolder(vitrel::testsupport::assetsDir().toStdString());
         QVERIFY(run(service()->initFromFile()));
         const std::string design =
             ServiceRegistry::instance().get<ServiceMirvelDesign>()->designConfig().toJson().dump();
         service()->setAssetsFolder(dir.path().toStdString());
         QCOMPARE(run(service()->initFromFile()), false);
         QCOMPARE(service()->getBuildConfig().generalConfig.title, std::string("Вкусная точка"));
-        QCOMPARE(ServiceRegistry::instance().get<ServiceMirvelDesign>()->designConfig().toJson().dump(),
-                 design);
+        QCOMPARE(
+            ServiceRegistry::instance().get<ServiceMirvelDesign>()->designConfig().toJson().dump(),
+            design);
     }
 
     void fetchFromBackEndUpgradesToHttps() {
@@ -335,7 +370,7 @@ private Q_SLOTS:
         bool failed = false;
         try {
             run(service()->fetchFromBackEnd(secret.toStdString(),
-                                                       backendUrl(qPrintable(path)).toStdString()));
+                                            backendUrl(qPrintable(path)).toStdString()));
         } catch (const std::exception&) {
             failed = true;
         }
@@ -362,10 +397,14 @@ private Q_SLOTS:
 
         ServiceMirvelBuildConfig::setDebugSecret("Api-Key wrong");
         run(service()->init());
-        QCOMPARE(service()->getBuildConfig().generalConfig.deepLinkSchema, std::string("mirvel://"));
+        QCOMPARE(service()->getBuildConfig().generalConfig.deepLinkSchema,
+                 std::string("mirvel://"));
         const QStringList lines = consoleBufferLines();
-        QCOMPARE(lines.filter("[ServiceMirvelBuildConfig.initDev] Ошибка загрузки, подстановка "
-                              "тестового конфига (in ").size(), 1);
+        QCOMPARE(lines
+                     .filter("[ServiceMirvelBuildConfig.initDev] Ошибка загрузки, подстановка "
+                             "тестового конфига (in ")
+                     .size(),
+                 1);
         QVERIFY(lines.filter("0123456789abcdef").isEmpty());  // the key is never logged
     }
 

@@ -11,6 +11,7 @@
 #include "app/branding/design/DesignConfigModern.h"
 #include "app/branding/design/DoubleNullableStringConverter.h"
 #include "app/branding/design/TextStyleConverter.h"
+#include "testsupport/SourcePaths.h"
 
 using namespace vitrel::app::branding;
 using vitrel::support::format::Json;
@@ -21,13 +22,14 @@ Q_DECLARE_METATYPE(Json)
 namespace {
 
 Json readFixture(const char* name) {
-    std::ifstream in(std::string(VITREL_FIXTURES) + "/design/" + name);
-    return Json::parse(in);
+    return Json::parse(vitrel::testsupport::fixtureText(std::string("design/") + name));
 }
 
 constexpr double kNone = -1e9;  // "no value" in the tables below
 
-std::optional<double> opt(double v) { return v == kNone ? std::nullopt : std::optional(v); }
+std::optional<double> opt(double v) {
+    return v == kNone ? std::nullopt : std::optional(v);
+}
 
 // The built-in records of a preset: the default record, the light and the dark palette.
 std::vector<std::shared_ptr<DesignConfigSection>> allRecordsOf(std::string_view preset) {
@@ -101,9 +103,8 @@ private Q_SLOTS:
     }
 
     void textStyleReadAndWrite() {
-        const Json json = {{"size", 20},
-                           {"letter_spacing", 2},
-                           {"font_family", "fonts/brand/Inter-Bold.v2.ttf"}};
+        const Json json = {
+            {"size", 20}, {"letter_spacing", 2}, {"font_family", "fonts/brand/Inter-Bold.v2.ttf"}};
         const TextStyle style = TextStyleConverter::fromJson(json);
         QCOMPARE(style.fontSize, std::optional(20.0));
         QCOMPARE(style.letterSpacing, std::optional(0.4));
@@ -113,8 +114,10 @@ private Q_SLOTS:
         QVERIFY(!style.height);
 
         const Json written = TextStyleConverter::toJson(style);
-        QCOMPARE(written.dump(),
-                 std::string(R"({"size":20.0,"height":null,"font_family":"Inter-Bold","letter_spacing":2.0})"));
+        QCOMPARE(
+            written.dump(),
+            std::string(
+                R"({"size":20.0,"height":null,"font_family":"Inter-Bold","letter_spacing":2.0})"));
 
         const TextStyle axes = TextStyleConverter::fromJson(
             {{"width", 80}, {"weight", "6 00"}, {"font_family", "A"}, {"letter_spacing", 5}});
@@ -141,7 +144,8 @@ private Q_SLOTS:
         const Json written = config.toJson();
         QCOMPARE(written.size(), fixture.size());
         for (auto it = fixture.begin(); it != fixture.end(); ++it)
-            QVERIFY2(written.contains(it.key()) && written[it.key()] == it.value(), it.key().c_str());
+            QVERIFY2(written.contains(it.key()) && written[it.key()] == it.value(),
+                     it.key().c_str());
         QVERIFY(written == fixture);  // same keys, same order
         QVERIFY(DesignConfig::fromJson(written) == config);
 
@@ -161,11 +165,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pointer");
         QTest::addColumn<Json>("value");
         QTest::newRow("text key holding a number") << "/preset" << Json(3);
-        QTest::newRow("section style family") << "/design_config_basic/small/font_family" << Json(5);
-        QTest::newRow("section colour not hex") << "/design_config_classic/dark_2" << Json("#zz0000");
-        QTest::newRow("language entry not a style") << "/design_config_basic/languages/ru/small"
-                                                    << Json("#ffffff");
-        QTest::newRow("languages not an object") << "/design_config_modern/languages" << Json::array();
+        QTest::newRow("section style family")
+            << "/design_config_basic/small/font_family" << Json(5);
+        QTest::newRow("section colour not hex")
+            << "/design_config_classic/dark_2" << Json("#zz0000");
+        QTest::newRow("language entry not a style")
+            << "/design_config_basic/languages/ru/small" << Json("#ffffff");
+        QTest::newRow("languages not an object")
+            << "/design_config_modern/languages" << Json::array();
         QTest::newRow("colour styles entry") << "/color_styles/general" << Json(1);
         QTest::newRow("font styles entry") << "/font_styles/title" << Json::array();
         QTest::newRow("maps text") << "/maps/api_key" << Json(false);
@@ -186,16 +193,19 @@ private Q_SLOTS:
     }
 
     void lenientValues() {
-        const DesignConfig config = DesignConfig::fromJson({{"color_theme", "sepia"},
-                                                            {"rounded_card", "12,5"},
-                                                            {"preset", nullptr},
-                                                            {"tapbar_settings", {{{"order", -2.9}}}}});
+        const DesignConfig config =
+            DesignConfig::fromJson({{"color_theme", "sepia"},
+                                    {"rounded_card", "12,5"},
+                                    {"preset", nullptr},
+                                    {"tapbar_settings", {{{"order", -2.9}}}}});
         QVERIFY(!config.colorTheme());
         QVERIFY(!config.number("rounded_card"));
         QVERIFY(!config.preset() && !config.isBasic());
         QCOMPARE(config.tapbarSettings()->front().order, std::int64_t(-2));
-        QCOMPARE(config.toJson().dump(),
-                 std::string(R"({"tapbar_settings":[{"deeplink":"","icon":"","icon_active":"","order":-2}]})"));
+        QCOMPARE(
+            config.toJson().dump(),
+            std::string(
+                R"({"tapbar_settings":[{"deeplink":"","icon":"","icon_active":"","order":-2}]})"));
     }
 
     void defaultUpperCase_data() {
@@ -218,10 +228,12 @@ private Q_SLOTS:
     }
 
     void productImageShape() {
-        QCOMPARE(DesignConfig::fromJson({{"product_image_shape", "rectangle"}}).getProductImageShape(),
-                 ProductImageShape::rectangle);
-        QCOMPARE(DesignConfig::fromJson({{"product_image_shape", "Rectangle"}}).getProductImageShape(),
-                 ProductImageShape::square);
+        QCOMPARE(
+            DesignConfig::fromJson({{"product_image_shape", "rectangle"}}).getProductImageShape(),
+            ProductImageShape::rectangle);
+        QCOMPARE(
+            DesignConfig::fromJson({{"product_image_shape", "Rectangle"}}).getProductImageShape(),
+            ProductImageShape::square);
         QCOMPARE(DesignConfig().getProductImageShape(), ProductImageShape::square);
     }
 
@@ -231,7 +243,11 @@ private Q_SLOTS:
         QTest::addColumn<uint>("byDefault");
         QTest::addColumn<uint>("light");
         QTest::addColumn<uint>("dark");
-        struct Row { const char* preset; const char* key; uint d, l, k; };
+        struct Row {
+            const char* preset;
+            const char* key;
+            uint d, l, k;
+        };
         const Row rows[] = {
             {"basic", "plain_1", 0xFFFFFFFFu, 0xFFFEFEFEu, 0xFF000000u},
             {"basic", "plain_2", 0xFF000000u, 0xFF000000u, 0xFFFFFFFFu},
@@ -305,7 +321,12 @@ private Q_SLOTS:
         QTest::addColumn<double>("height");
         QTest::addColumn<double>("wght");
         QTest::addColumn<double>("wdth");
-        struct Row { const char* preset; const char* role; const char* family; double size, ls, h, w, wd; };
+        struct Row {
+            const char* preset;
+            const char* role;
+            const char* family;
+            double size, ls, h, w, wd;
+        };
         const Row rows[] = {
             {"basic", "small", "Pragmatica", 12, 0.48, 1.25, 450, 90},
             {"basic", "small_2", "Pragmatica", 14, 0.24, 1.2142857142857142, 600, 80},
@@ -329,9 +350,9 @@ private Q_SLOTS:
             {"modern", "big", "Pragmatica", 100, -1.0, 0.8, 760, 55},
         };
         for (const Row& r : rows)
-            QTest::addRow("%s %s", r.preset, r.role) << QString(r.preset) << QString(r.role)
-                                                    << QString(r.family) << r.size << r.ls << r.h
-                                                    << r.w << r.wd;
+            QTest::addRow("%s %s", r.preset, r.role)
+                << QString(r.preset) << QString(r.role) << QString(r.family) << r.size << r.ls
+                << r.h << r.w << r.wd;
     }
     void builtInTextStyles() {
         QFETCH(QString, preset);
@@ -359,8 +380,10 @@ private Q_SLOTS:
 
     void completeRecords() {
         // fromOptional of an empty section is exactly the default record.
-        QVERIFY(DesignConfigBasic::fromOptional(DesignConfigBasicOptional()) == DesignConfigBasic());
-        QVERIFY(DesignConfigModern::fromOptional(DesignConfigModernOptional()) == DesignConfigModern());
+        QVERIFY(DesignConfigBasic::fromOptional(DesignConfigBasicOptional()) ==
+                DesignConfigBasic());
+        QVERIFY(DesignConfigModern::fromOptional(DesignConfigModernOptional()) ==
+                DesignConfigModern());
         QVERIFY(DesignConfigClassic().isComplete());
         QVERIFY(!DesignConfigClassicOptional().isComplete());
         QCOMPARE(DesignConfigBasic().toJson()["languages"], Json::object());
@@ -378,7 +401,8 @@ private Q_SLOTS:
 
     void copyWithColourAndFontStyles() {
         const auto light = DesignConfigBasicOptional::light();
-        const auto colours = ColorStyles::fromJson({{"general", "#ff00ff00"}, {"dark_2", "#ff111111"}});
+        const auto colours =
+            ColorStyles::fromJson({{"general", "#ff00ff00"}, {"dark_2", "#ff111111"}});
         const auto changed = light.copyWithColorStyle(colours);
         QCOMPARE(changed.color("general"), std::optional(0xFF00FF00u));
         Json before = light.toJson(), after = changed.toJson();

@@ -57,7 +57,8 @@ private Q_SLOTS:
             storage->init();
             return storage;
         });
-        registry.registerLazySingleton<ToolsEventBus>([] { return std::make_shared<ToolsEventBus>(); });
+        registry.registerLazySingleton<ToolsEventBus>(
+            [] { return std::make_shared<ToolsEventBus>(); });
         registry.registerLazySingleton<ServiceMirvelBuildConfig>(
             [] { return std::make_shared<ServiceMirvelBuildConfig>(); });
         registry.registerLazySingleton<ServiceMirvelDesign>(
@@ -78,21 +79,24 @@ private Q_SLOTS:
                              R"("design_config_modern":{},"preset":"basic"})"));
         bool basicCalled = false;
         const std::uint32_t plain = design()->configSwitch(
-            [&](const DesignConfigBasic& b) { basicCalled = true; return b.colorPlainFFFFFF(); },
-            [](const DesignConfigClassic&) { return 0u; }, [](const DesignConfigModern&) { return 0u; });
+            [&](const DesignConfigBasic& b) {
+                basicCalled = true;
+                return b.colorPlainFFFFFF();
+            },
+            [](const DesignConfigClassic&) { return 0u; },
+            [](const DesignConfigModern&) { return 0u; });
         QVERIFY(basicCalled);
         QCOMPARE(plain, 0xFFFFFFFFu);  // the default record, not the light palette
     }
 
     void unsetBuildConfigRebuildsWithDefaults() {
         QVERIFY(!buildConfig()->hasBuildConfig());
-        QCOMPARE(buildConfig()->getBuildConfig().toJson().dump(),
-                 BuildConfig().toJson().dump());
+        QCOMPARE(buildConfig()->getBuildConfig().toJson().dump(), BuildConfig().toJson().dump());
         design()->onBuildConfigUpdate();
         QVERIFY(design()->isBasic());
         QVERIFY(design()->isLight());
         QCOMPARE(color("plain_1"), 0xFFFEFEFEu);  // basic light palette
-        QCOMPARE(m_designUpdates, 0);  // a rebuild alone announces nothing
+        QCOMPARE(m_designUpdates, 0);             // a rebuild alone announces nothing
     }
 
     void palettes_data() {
@@ -100,19 +104,21 @@ private Q_SLOTS:
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QString>("key");
         QTest::addColumn<uint>("expected");
-        QTest::newRow("nothing: basic light") << Json::object() << false << "plain_1" << 0xFFFEFEFEu;
+        QTest::newRow("nothing: basic light")
+            << Json::object() << false << "plain_1" << 0xFFFEFEFEu;
         QTest::newRow("classic without theme is dark")
             << Json{{"preset", "classic"}} << true << "basic_1" << 0xFFF8F8F8u;
-        QTest::newRow("classic light")
-            << Json{{"preset", "classic"}, {"color_theme", "light"}} << false << "basic_1" << 0xFF080808u;
+        QTest::newRow("classic light") << Json{{"preset", "classic"}, {"color_theme", "light"}}
+                                       << false << "basic_1" << 0xFF080808u;
         QTest::newRow("classic unknown theme")
-            << Json{{"preset", "classic"}, {"color_theme", "sepia"}} << true << "general" << 0xFFD1B155u;
+            << Json{{"preset", "classic"}, {"color_theme", "sepia"}} << true << "general"
+            << 0xFFD1B155u;
         QTest::newRow("modern without theme is light")
             << Json{{"preset", "modern"}} << false << "process" << 0xFFD8B845u;
-        QTest::newRow("modern dark")
-            << Json{{"preset", "modern"}, {"color_theme", "dark"}} << true << "general" << 0xFF490606u;
-        QTest::newRow("basic dark")
-            << Json{{"preset", "basic"}, {"color_theme", "dark"}} << true << "plain_1" << 0xFF000000u;
+        QTest::newRow("modern dark") << Json{{"preset", "modern"}, {"color_theme", "dark"}} << true
+                                     << "general" << 0xFF490606u;
+        QTest::newRow("basic dark") << Json{{"preset", "basic"}, {"color_theme", "dark"}} << true
+                                    << "plain_1" << 0xFF000000u;
         QTest::newRow("section role beats palette")
             << Json{{"design_config_basic", {{"plain_1", "#ff123456"}}}} << false << "plain_1"
             << 0xFF123456u;
@@ -168,9 +174,10 @@ private Q_SLOTS:
         QVERIFY(lines.filter("languageCode[ru]").size() >= 1);
         const QStringList swaps = lines.filter("Замена key[small]     [");
         QCOMPARE(swaps.size(), 1);
-        QVERIFY2(swaps[0].contains(R"("font_family":"Old")") &&
-                     swaps[0].contains(R"(] -> [{"size":13.0,"height":null,"font_family":"Russian")"),
-                 qPrintable(swaps[0]));
+        QVERIFY2(
+            swaps[0].contains(R"("font_family":"Old")") &&
+                swaps[0].contains(R"(] -> [{"size":13.0,"height":null,"font_family":"Russian")"),
+            qPrintable(swaps[0]));
     }
 
     // A language override that is no text style for a colour role cannot be read: the load
@@ -221,9 +228,9 @@ private Q_SLOTS:
     }
 
     void layeringIsShallow() {
-        const Json merged = ServiceMirvelDesign::_mergeMaps(
-            {Json{{"b", {{"x", 1}}}, {"a", 1}}, Json::object(),
-             Json{{"c", 3}, {"b", {{"y", 2}}}, {"a", 2}}});
+        const Json merged =
+            ServiceMirvelDesign::_mergeMaps({Json{{"b", {{"x", 1}}}, {"a", 1}}, Json::object(),
+                                             Json{{"c", 3}, {"b", {{"y", 2}}}, {"a", 2}}});
         QCOMPARE(merged.dump(), std::string(R"({"b":{"x":1},"a":1,"c":3})"));
 
         // The build configuration's section replaces the default layer's one as a whole.
@@ -240,7 +247,8 @@ private Q_SLOTS:
         QTest::newRow("basic") << Json{{"preset", "basic"}} << 0 << 1.0 << 60.0;
         QTest::newRow("classic") << Json{{"preset", "classic"}} << 1 << 1.5 << 50.0;
         QTest::newRow("modern") << Json{{"preset", "modern"}} << 2 << 2.0 << 60.0;
-        QTest::newRow("unknown preset counts as basic") << Json{{"preset", "retro"}} << 0 << 1.0 << 60.0;
+        QTest::newRow("unknown preset counts as basic")
+            << Json{{"preset", "retro"}} << 0 << 1.0 << 60.0;
     }
     void switchesPerPreset() {
         QFETCH(Json, designJson);
@@ -254,9 +262,10 @@ private Q_SLOTS:
                                      [](const DesignConfigModern&) { return 2; });
         QCOMPARE(got, chosen);
         QCOMPARE(design()->dividerSize(), divider);
-        const TextStyle style = textSwitch([](const DesignConfigBasic& b) { return b.styleBasic60(); },
-                                           [](const DesignConfigClassic& c) { return c.styleBasic60(); },
-                                           [](const DesignConfigModern& m) { return m.styleBasic60(); });
+        const TextStyle style =
+            textSwitch([](const DesignConfigBasic& b) { return b.styleBasic60(); },
+                       [](const DesignConfigClassic& c) { return c.styleBasic60(); },
+                       [](const DesignConfigModern& m) { return m.styleBasic60(); });
         QCOMPARE(style.fontSize, std::optional(basicStyleSize * 1.5));
     }
 
@@ -266,7 +275,8 @@ private Q_SLOTS:
         const TextStyle style = design()->textSwitch("small", "small", "small");
         QCOMPARE(style.fontFamily, std::string("NoSize"));
         QCOMPARE(style.fontSize, std::optional(28.0));
-        QCOMPARE(design()->textSwitch("small_2", "small_2", "small_2").fontSize, std::optional(28.0));
+        QCOMPARE(design()->textSwitch("small_2", "small_2", "small_2").fontSize,
+                 std::optional(28.0));
     }
 };
 

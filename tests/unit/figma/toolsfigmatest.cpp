@@ -9,12 +9,12 @@
 
 #include <QUrlQuery>
 
-#include "testsupport/FakeBackend.h"
 #include "support/events/ToolsEventBus.h"
 #include "support/figma/EventFigmaUpdate.h"
 #include "support/figma/ToolsFigma.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/storage/ToolsStorage.h"
+#include "testsupport/FakeBackend.h"
 #include "testsupport/LogCapture.h"
 
 using namespace vitrel;
@@ -59,13 +59,16 @@ class ToolsFigmaTest : public QObject {
         api->handler = [=, this](const linktest::SeenRequest& r) {
             if (r.path.startsWith("/v1/images/")) {
                 if (apiStatus != 200) return linktest::Answer::json("{}", apiStatus);
-                const std::string node = QUrl::fromPercentEncoding(
-                    QUrlQuery(QString::fromUtf8(r.query)).queryItemValue("ids").toUtf8()).toStdString();
+                const std::string node =
+                    QUrl::fromPercentEncoding(
+                        QUrlQuery(QString::fromUtf8(r.query)).queryItemValue("ids").toUtf8())
+                        .toStdString();
                 const std::string file = r.path.mid(11).toStdString();
                 return linktest::Answer::json(R"({"err":null,"images":{")" + node + R"(":")" +
                                               api->baseUrl() + "/png/" + file + R"("}})");
             }
-            linktest::Answer image{imageStatus, imageStatus == 200 ? kPng : QByteArray("no such frame")};
+            linktest::Answer image{imageStatus,
+                                   imageStatus == 200 ? kPng : QByteArray("no such frame")};
             if (imageDelayFor >= 0 && r.path.endsWith("SLOW")) image.delayMs = 600;
             return image;
         };
@@ -97,14 +100,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("fileKey");
         QTest::addColumn<QString>("nodeId");
-        QTest::newRow("design link") << "https://www.figma.com/design/AbC123/Display?node-id=12-345&t=x"
-                                     << "AbC123" << "12:345";
+        QTest::newRow("design link")
+            << "https://www.figma.com/design/AbC123/Display?node-id=12-345&t=x"
+            << "AbC123"
+            << "12:345";
         QTest::newRow("file link, encoded colon") << "https://www.figma.com/file/K9/x?node-id=1%3A2"
-                                                  << "K9" << "1:2";
-        QTest::newRow("no node-id") << "https://www.figma.com/file/K9/x?t=1" << "" << "";
-        QTest::newRow("one segment") << "https://www.figma.com/K9?node-id=1-2" << "" << "";
-        QTest::newRow("empty node-id") << "https://www.figma.com/file/K9?node-id=" << "" << "";
-        QTest::newRow("not a link") << "::::" << "" << "";
+                                                  << "K9"
+                                                  << "1:2";
+        QTest::newRow("no node-id") << "https://www.figma.com/file/K9/x?t=1"
+                                    << ""
+                                    << "";
+        QTest::newRow("one segment") << "https://www.figma.com/K9?node-id=1-2"
+                                     << ""
+                                     << "";
+        QTest::newRow("empty node-id") << "https://www.figma.com/file/K9?node-id="
+                                       << ""
+                                       << "";
+        QTest::newRow("not a link") << "::::"
+                                    << ""
+                                    << "";
     }
 
     void parsesLinks() {
@@ -123,13 +137,15 @@ private Q_SLOTS:
 
     void downloadsTheFrameWithTheTokenOnlyToTheApi() {
         answerWith(200, 200);
-        const auto bytes = runOnLoop(figma->setFigmaUrl("https://www.figma.com/design/KEY7/App?node-id=3-14"));
+        const auto bytes =
+            runOnLoop(figma->setFigmaUrl("https://www.figma.com/design/KEY7/App?node-id=3-14"));
         QVERIFY(bytes);
         QCOMPARE(*bytes, kPng);
         QCOMPARE(figma->image().value_or(QByteArray()), kPng);
         QVERIFY(!figma->isLoading());
         QVERIFY(!figma->lastError());
-        QCOMPARE(figma->getFigmaUrl(), std::string("https://www.figma.com/design/KEY7/App?node-id=3-14"));
+        QCOMPARE(figma->getFigmaUrl(),
+                 std::string("https://www.figma.com/design/KEY7/App?node-id=3-14"));
         QCOMPARE(updates, 2);  // loading, then loaded
         QCOMPARE(api->requests.size(), std::size_t(2));
         const auto& first = api->requests[0];
@@ -180,10 +196,12 @@ private Q_SLOTS:
             *done = true;
         };
         slow(figma, &slowDone);
-        const auto fast = runOnLoop(figma->setFigmaUrl("https://www.figma.com/file/FAST/x?node-id=2-2"));
+        const auto fast =
+            runOnLoop(figma->setFigmaUrl("https://www.figma.com/file/FAST/x?node-id=2-2"));
         QVERIFY(fast);
         QTRY_VERIFY(slowDone);
-        QCOMPARE(figma->currentLink(), std::string("https://www.figma.com/file/FAST/x?node-id=2-2"));
+        QCOMPARE(figma->currentLink(),
+                 std::string("https://www.figma.com/file/FAST/x?node-id=2-2"));
         QCOMPARE(figma->image().value_or(QByteArray()), kPng);
         QVERIFY(!figma->isLoading());
     }

@@ -3,11 +3,11 @@
 
 #include "support/format/ExactNumber.h"
 #include "support/format/JsonParser.h"
-#include "support/format/OutsideJson.h"
 #include "support/format/JsonRead.h"
 #include "support/format/JsonSerializableModel.h"
 #include "support/format/JsonTape.h"
 #include "support/format/JsonValueRef.h"
+#include "support/format/OutsideJson.h"
 
 using namespace vitrel::support::format;
 
@@ -91,7 +91,8 @@ private Q_SLOTS:
     // The entry point of all outside text: the depth limit, a byte order mark, and where the
     // text breaks in line and column.
     void outsideText() {
-        const std::string ok = std::string(kMaxOutsideJsonDepth, '[') + std::string(kMaxOutsideJsonDepth, ']');
+        const std::string ok =
+            std::string(kMaxOutsideJsonDepth, '[') + std::string(kMaxOutsideJsonDepth, ']');
         QVERIFY(parseOutsideJson(ok).is_array());
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, parseOutsideJson("[" + ok + "]"));
         QCOMPARE(parseOutsideJson("\xEF\xBB\xBF{\"a\":1}")["a"].get<int>(), 1);

@@ -74,17 +74,26 @@ private Q_SLOTS:
     void exactPrices_data() {
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("optionalDot");
-        QTest::newRow("dish total 0.333 × 3") << "0.999" << "0.99";
-        QTest::newRow("299.90") << "299.90" << "299.90";
-        QTest::newRow("19.99") << "19.99" << "19.99";
-        QTest::newRow("1234.5 × 2") << "2469.0" << "2 469";
-        QTest::newRow("quantity 2.5") << "2.5" << "2.50";
-        QTest::newRow("quantity 2.25") << "2.25" << "2.25";
-        QTest::newRow("negative total") << "-20" << "-20";
-        QTest::newRow("negative cut toward zero") << "-1234.567" << "-1 234.56";
-        QTest::newRow("tiny negative is plain zero") << "-0.001" << "0";
-        QTest::newRow("beyond double precision")
-            << "12345678901234567890.129" << "12 345 678 901 234 567 890.12";
+        QTest::newRow("dish total 0.333 × 3") << "0.999"
+                                              << "0.99";
+        QTest::newRow("299.90") << "299.90"
+                                << "299.90";
+        QTest::newRow("19.99") << "19.99"
+                               << "19.99";
+        QTest::newRow("1234.5 × 2") << "2469.0"
+                                    << "2 469";
+        QTest::newRow("quantity 2.5") << "2.5"
+                                      << "2.50";
+        QTest::newRow("quantity 2.25") << "2.25"
+                                       << "2.25";
+        QTest::newRow("negative total") << "-20"
+                                        << "-20";
+        QTest::newRow("negative cut toward zero") << "-1234.567"
+                                                  << "-1 234.56";
+        QTest::newRow("tiny negative is plain zero") << "-0.001"
+                                                     << "0";
+        QTest::newRow("beyond double precision") << "12345678901234567890.129"
+                                                 << "12 345 678 901 234 567 890.12";
     }
     void exactPrices() {
         QFETCH(QString, number);
@@ -124,8 +133,8 @@ private Q_SLOTS:
 
     void badColors_data() {
         QTest::addColumn<QString>("text");
-        for (const char* bad : {"", "#", "red", "#GG0000", "+FF0000", " FF0000", "##FF0000",
-                                "-1", "#FF0000 ", "10000000000000000"}) {
+        for (const char* bad : {"", "#", "red", "#GG0000", "+FF0000", " FF0000", "##FF0000", "-1",
+                                "#FF0000 ", "10000000000000000"}) {
             QTest::newRow(bad) << QString::fromLatin1(bad);
         }
     }

@@ -15,7 +15,9 @@ namespace {
 
 const TimePoint kBase = TimePoint(std::chrono::hours(24 * 365 * 50));
 
-TimePoint at(int s) { return kBase + seconds(s); }
+TimePoint at(int s) {
+    return kBase + seconds(s);
+}
 
 struct Step {
     int time;
@@ -63,22 +65,31 @@ private Q_SLOTS:
         const auto Up = Change::Up;
 
         QTest::newRow("not paired: never down")
-            << std::vector<Step>{{0, unpaired(), N}, {600, unpaired(), N}} << std::vector<LinkFault>{};
+            << std::vector<Step>{{0, unpaired(), N}, {600, unpaired(), N}}
+            << std::vector<LinkFault>{};
         QTest::newRow("paired, nothing works: down after 60 s, reported once")
-            << std::vector<Step>{{0, paired(false, {}), N}, {59, paired(false, {}), N},
-                                 {60, paired(false, {}), Down}, {61, paired(false, {}), N}}
+            << std::vector<Step>{{0, paired(false, {}), N},
+                                 {59, paired(false, {}), N},
+                                 {60, paired(false, {}), Down},
+                                 {61, paired(false, {}), N}}
             << std::vector<LinkFault>{{LinkPart::Broker, at(0)}, {LinkPart::Subscription, at(0)}};
         QTest::newRow("broker gone for 59 s: stays up")
-            << std::vector<Step>{{0, paired(true, 0), N}, {10, paired(false, 0), N},
-                                 {69, paired(false, 0), N}, {70, paired(true, 0), N}}
+            << std::vector<Step>{{0, paired(true, 0), N},
+                                 {10, paired(false, 0), N},
+                                 {69, paired(false, 0), N},
+                                 {70, paired(true, 0), N}}
             << std::vector<LinkFault>{};
         QTest::newRow("broker gone for 60 s: down, up as soon as it is back")
-            << std::vector<Step>{{0, paired(true, 0), N}, {10, paired(false, 0), N},
-                                 {70, paired(false, 0), Down}, {71, paired(true, 0), Up}}
+            << std::vector<Step>{{0, paired(true, 0), N},
+                                 {10, paired(false, 0), N},
+                                 {70, paired(false, 0), Down},
+                                 {71, paired(true, 0), Up}}
             << std::vector<LinkFault>{};
         QTest::newRow("broker back, then gone again: the clock starts anew")
-            << std::vector<Step>{{0, paired(false, 0), N}, {50, paired(true, 0), N},
-                                 {51, paired(false, 0), N}, {110, paired(false, 0), N},
+            << std::vector<Step>{{0, paired(false, 0), N},
+                                 {50, paired(true, 0), N},
+                                 {51, paired(false, 0), N},
+                                 {110, paired(false, 0), N},
                                  {111, paired(false, 0), Down}}
             << std::vector<LinkFault>{{LinkPart::Broker, at(51)}};
         QTest::newRow("backend failing alone: listed, not down")
@@ -100,18 +111,22 @@ private Q_SLOTS:
             << std::vector<Step>{{0, paired(true, -30), N}, {300, paired(true, -30), N}}
             << std::vector<LinkFault>{};
         QTest::newRow("paired anew: the old subscription does not count")
-            << std::vector<Step>{{0, paired(true, 0), N}, {10, unpaired(0), N},
+            << std::vector<Step>{{0, paired(true, 0), N},
+                                 {10, unpaired(0), N},
                                  {20, paired(true, 0, "pos-2"), N},
                                  {80, paired(true, 0, "pos-2"), Down}}
             << std::vector<LinkFault>{{LinkPart::Subscription, at(20)}};
         QTest::newRow("paired anew: a subscription since the last unpaired look counts")
-            << std::vector<Step>{{0, paired(true, 0), N}, {10, unpaired(0), N},
+            << std::vector<Step>{{0, paired(true, 0), N},
+                                 {10, unpaired(0), N},
                                  {20, paired(true, 15, "pos-2"), N},
                                  {80, paired(true, 15, "pos-2"), N}}
             << std::vector<LinkFault>{};
         QTest::newRow("unlinked while down: up, not watched")
-            << std::vector<Step>{{0, paired(false, {}), N}, {60, paired(false, {}), Down},
-                                 {61, unpaired(), Up}, {200, unpaired(), N}}
+            << std::vector<Step>{{0, paired(false, {}), N},
+                                 {60, paired(false, {}), Down},
+                                 {61, unpaired(), Up},
+                                 {200, unpaired(), N}}
             << std::vector<LinkFault>{};
     }
 

@@ -46,7 +46,8 @@ inline constexpr const char* kPosTerminal = "pos-terminal-7";
 /// Without `captureLogs` no logger is registered (`logs` stays null), so logging costs nothing.
 class IntakeEnvironment {
 public:
-    explicit IntakeEnvironment(app::services::ServiceRabbitTimings timings = {}, bool captureLogs = true) {
+    explicit IntakeEnvironment(app::services::ServiceRabbitTimings timings = {},
+                               bool captureLogs = true) {
         auto& r = ServiceRegistry::instance();
         r.reset();
         if (captureLogs) logs = std::make_unique<LogCapture>();
@@ -99,13 +100,16 @@ public:
                {{"terminal", {{"id", "t-1"}, {"name", "Касса 1"}}},
                 {"terminal_group", {{"id", "g-1"}, {"name", "Зал"}}},
                 {"restaurant",
-                 {{"name", "Пекарня"}, {"company_name", "ООО Пример"}, {"address", "ул. 1"}}}}}}}}));
+                 {{"name", "Пекарня"},
+                  {"company_name", "ООО Пример"},
+                  {"address", "ул. 1"}}}}}}}}));
     }
 
     std::shared_ptr<support::storage::ToolsStorage> storage;
     std::shared_ptr<support::events::ToolsEventBus> bus =
         std::make_shared<support::events::ToolsEventBus>();
-    std::shared_ptr<RecordingFailureReporter> reporter = std::make_shared<RecordingFailureReporter>();
+    std::shared_ptr<RecordingFailureReporter> reporter =
+        std::make_shared<RecordingFailureReporter>();
     std::unique_ptr<LogCapture> logs;
     int contextEvents = 0;
 
@@ -115,7 +119,8 @@ private:
 };
 
 /// An app context from the paired POS terminal, told apart by its greeting text.
-inline Json context(const std::string& greeting, const std::optional<std::string>& posTerminal = kPosTerminal) {
+inline Json context(const std::string& greeting,
+                    const std::optional<std::string>& posTerminal = kPosTerminal) {
     Json json = Json::object();
     if (posTerminal) json["terminalId"] = *posTerminal;
     json["greetingText"] = greeting;
@@ -145,6 +150,8 @@ inline Json configUpdate(const std::string& terminalId, Json data,
                 {"data", {{"terminal_id", terminalId}, {"key", key}, {"data", std::move(data)}}}};
 }
 
-inline QByteArray bytes(const Json& json) { return QByteArray::fromStdString(json.dump()); }
+inline QByteArray bytes(const Json& json) {
+    return QByteArray::fromStdString(json.dump());
+}
 
 }  // namespace intaketest

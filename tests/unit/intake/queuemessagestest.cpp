@@ -32,7 +32,9 @@ RabbitMessage read(const std::string& text) {
     return fromText;
 }
 
-qint64 micros(const IsoDateTime& t) { return t.instant().time_since_epoch().count(); }
+qint64 micros(const IsoDateTime& t) {
+    return t.instant().time_since_epoch().count();
+}
 
 }  // namespace
 
@@ -46,7 +48,8 @@ private Q_SLOTS:
     }
 
     void dataIsReadAsTheRecordOfItsMethod() {
-        const RabbitMessage task = read(Json{{"method", "create_task"}, {"data", taskData()}}.dump());
+        const RabbitMessage task =
+            read(Json{{"method", "create_task"}, {"data", taskData()}}.dump());
         QVERIFY(task.task());
         QVERIFY(task.isGsUpdateContext());
         QVERIFY(!task.isConfigUpdate());
@@ -60,11 +63,12 @@ private Q_SLOTS:
                 "data":{"session_timeout_minutes":10,"settings_pin":"4321"}}})");
         QVERIFY(update.isConfigUpdate());
         QVERIFY(!update.isGsUpdateContext());
-        QCOMPARE(update.configUpdate()->data().sessionTimeoutMinutes(), std::optional<std::int64_t>(10));
+        QCOMPARE(update.configUpdate()->data().sessionTimeoutMinutes(),
+                 std::optional<std::int64_t>(10));
         QCOMPARE(update.configUpdate()->data().settingsPin(), std::optional<std::string>("4321"));
 
-        const RabbitMessage other =
-            read(R"({"method":"ping","data":{"n":[1,2.5,"x",null,true,{"big":123456789012345678901}]}})");
+        const RabbitMessage other = read(
+            R"({"method":"ping","data":{"n":[1,2.5,"x",null,true,{"big":123456789012345678901}]}})");
         QVERIFY(!other.task() && !other.configUpdate());
         QCOMPARE(other.toJson()["data"]["n"][1].get<double>(), 2.5);
         QCOMPARE(other.toJson()["data"]["n"][5]["big"].get<double>(), 123456789012345678901.0);
@@ -76,7 +80,8 @@ private Q_SLOTS:
         // Another task method still has its payload read.
         Json data = taskData();
         data["method"] = "gs_other";
-        const RabbitMessage otherTask = read(Json{{"method", "create_task"}, {"data", data}}.dump());
+        const RabbitMessage otherTask =
+            read(Json{{"method", "create_task"}, {"data", data}}.dump());
         QVERIFY(otherTask.task() && !otherTask.isGsUpdateContext());
         QCOMPARE(otherTask.task()->payload().terminalId(), std::optional<std::string>("pos-1"));
     }
@@ -98,19 +103,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("path");
         // Plain literals: braces left open inside raw strings confuse moc.
-        QTest::newRow("malformed") << "{\"method\":\"create_task\",\"data\":{" << "";
-        QTest::newRow("truncated") << "{\"method\":\"create_task\",\"data\":{\"payload\":{\"terminalId\":\"p" << "";
-        QTest::newRow("not an object") << R"([1,2])" << "";
-        QTest::newRow("no method") << R"({"data":{}})" << "method";
-        QTest::newRow("method not text") << R"({"method":5,"data":{}})" << "method";
-        QTest::newRow("no data") << R"({"method":"ping"})" << "data";
-        QTest::newRow("data not object") << R"({"method":"ping","data":[]})" << "data";
+        QTest::newRow("malformed") << "{\"method\":\"create_task\",\"data\":{"
+                                   << "";
+        QTest::newRow("truncated")
+            << "{\"method\":\"create_task\",\"data\":{\"payload\":{\"terminalId\":\"p"
+            << "";
+        QTest::newRow("not an object") << R"([1,2])"
+                                       << "";
+        QTest::newRow("no method") << R"({"data":{}})"
+                                   << "method";
+        QTest::newRow("method not text") << R"({"method":5,"data":{}})"
+                                         << "method";
+        QTest::newRow("no data") << R"({"method":"ping"})"
+                                 << "data";
+        QTest::newRow("data not object") << R"({"method":"ping","data":[]})"
+                                         << "data";
         QTest::newRow("task without payload") << R"({"method":"create_task","data":{"id":"t"}})"
                                               << "data.payload";
         QTest::newRow("task payload null") << R"({"method":"create_task","data":{"payload":null}})"
                                            << "data.payload";
-        QTest::newRow("task id not text") << R"({"method":"create_task","data":{"id":1,"payload":{}}})"
-                                          << "data.id";
+        QTest::newRow("task id not text")
+            << R"({"method":"create_task","data":{"id":1,"payload":{}}})"
+            << "data.id";
         QTest::newRow("expiration as text")
             << R"({"method":"create_task","data":{"relative_expiration":"60","payload":{}}})"
             << "data.relative_expiration";
@@ -125,9 +139,11 @@ private Q_SLOTS:
             << R"({"method":"create_task","data":{"payload":{},"created_at":1714557600}})"
             << "data.created_at";
         QTest::newRow("update without key")
-            << R"({"method":"update_config","data":{"terminal_id":"d","data":{}}})" << "data.key";
+            << R"({"method":"update_config","data":{"terminal_id":"d","data":{}}})"
+            << "data.key";
         QTest::newRow("update without data")
-            << R"({"method":"update_config","data":{"terminal_id":"d","key":"k"}})" << "data.data";
+            << R"({"method":"update_config","data":{"terminal_id":"d","key":"k"}})"
+            << "data.data";
         QTest::newRow("update pin a number")
             << R"({"method":"update_config","data":{"terminal_id":"d","key":"k","data":{"settings_pin":4321}}})"
             << "data.data.settings_pin";
@@ -149,11 +165,13 @@ private Q_SLOTS:
     }
 
     void invalidUtf8AndHugeValuesAreRefusedCleanly() {
-        QVERIFY_THROWS_EXCEPTION(JsonFormatError, RabbitMessage::fromJsonText(
-                                                      "{\"method\":\"ping\",\"data\":{\"a\":\"\xff\xfe\"}}"));
+        QVERIFY_THROWS_EXCEPTION(
+            JsonFormatError,
+            RabbitMessage::fromJsonText("{\"method\":\"ping\",\"data\":{\"a\":\"\xff\xfe\"}}"));
         const std::string huge(10 * 1024 * 1024, '7');
         const std::string body =
-            "{\"method\":\"create_task\",\"data\":{\"payload\":{},\"created_at\":\"" + huge + "\"}}";
+            "{\"method\":\"create_task\",\"data\":{\"payload\":{},\"created_at\":\"" + huge +
+            "\"}}";
         try {
             RabbitMessage::fromJsonText(body);
             QFAIL("read without error");
@@ -174,8 +192,10 @@ private Q_SLOTS:
                                                  "created_at"}));
         QCOMPARE(RabbitMessage::fromJson(written), RabbitMessage::fromJson(message));
 
-        const Json update = {{"method", "update_config"},
-                             {"data", {{"terminal_id", "d"}, {"key", "vitrel-app"}, {"data", {{"settings_pin", "1"}}}}}};
+        const Json update = {
+            {"method", "update_config"},
+            {"data",
+             {{"terminal_id", "d"}, {"key", "vitrel-app"}, {"data", {{"settings_pin", "1"}}}}}};
         QVERIFY(RabbitMessage::fromJson(update).toJson() == update);
     }
 
@@ -183,23 +203,40 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("utc");  // the same instant in UTC
         QTest::addColumn<bool>("isUtc");
-        QTest::newRow("zulu") << "2024-05-01T10:00:00Z" << "2024-05-01T10:00:00.000Z" << true;
-        QTest::newRow("lower-case zulu") << "2024-05-01T10:00:00z" << "2024-05-01T10:00:00.000Z" << true;
-        QTest::newRow("offset") << "2024-05-01T13:00:00+03:00" << "2024-05-01T10:00:00.000Z" << true;
-        QTest::newRow("offset without colon") << "2024-05-01T13:00:00+0300" << "2024-05-01T10:00:00.000Z" << true;
-        QTest::newRow("offset hours only") << "2024-05-01T07:00:00-03" << "2024-05-01T10:00:00.000Z" << true;
-        QTest::newRow("local") << "2024-05-01T13:00:00" << "2024-05-01T10:00:00.000Z" << false;
-        QTest::newRow("local with space") << "2024-05-01 13:00:00" << "2024-05-01T10:00:00.000Z" << false;
-        QTest::newRow("local date only") << "2024-05-01" << "2024-04-30T21:00:00.000Z" << false;
-        QTest::newRow("compact") << "20240501T100000Z" << "2024-05-01T10:00:00.000Z" << true;
-        QTest::newRow("hours and minutes") << "2024-05-01T10:00Z" << "2024-05-01T10:00:00.000Z" << true;
-        QTest::newRow("microseconds") << "2024-05-01T10:00:00.123456Z" << "2024-05-01T10:00:00.123456Z" << true;
-        QTest::newRow("nanoseconds cut off") << "2024-05-01T10:00:00.123456789Z" << "2024-05-01T10:00:00.123456Z" << true;
-        QTest::newRow("comma fraction") << "2024-05-01T10:00:00,5Z" << "2024-05-01T10:00:00.500Z" << true;
-        QTest::newRow("leap day") << "2024-02-29T00:00:00Z" << "2024-02-29T00:00:00.000Z" << true;
-        QTest::newRow("before 1970") << "1969-12-31T23:59:59.999Z" << "1969-12-31T23:59:59.999Z" << true;
-        QTest::newRow("six-digit year") << "+012024-05-01T10:00:00Z" << "+012024-05-01T10:00:00.000Z" << true;
-        QTest::newRow("negative year") << "-000001-01-01T00:00:00Z" << "-000001-01-01T00:00:00.000Z" << true;
+        QTest::newRow("zulu") << "2024-05-01T10:00:00Z"
+                              << "2024-05-01T10:00:00.000Z" << true;
+        QTest::newRow("lower-case zulu") << "2024-05-01T10:00:00z"
+                                         << "2024-05-01T10:00:00.000Z" << true;
+        QTest::newRow("offset") << "2024-05-01T13:00:00+03:00"
+                                << "2024-05-01T10:00:00.000Z" << true;
+        QTest::newRow("offset without colon") << "2024-05-01T13:00:00+0300"
+                                              << "2024-05-01T10:00:00.000Z" << true;
+        QTest::newRow("offset hours only") << "2024-05-01T07:00:00-03"
+                                           << "2024-05-01T10:00:00.000Z" << true;
+        QTest::newRow("local") << "2024-05-01T13:00:00"
+                               << "2024-05-01T10:00:00.000Z" << false;
+        QTest::newRow("local with space") << "2024-05-01 13:00:00"
+                                          << "2024-05-01T10:00:00.000Z" << false;
+        QTest::newRow("local date only") << "2024-05-01"
+                                         << "2024-04-30T21:00:00.000Z" << false;
+        QTest::newRow("compact") << "20240501T100000Z"
+                                 << "2024-05-01T10:00:00.000Z" << true;
+        QTest::newRow("hours and minutes") << "2024-05-01T10:00Z"
+                                           << "2024-05-01T10:00:00.000Z" << true;
+        QTest::newRow("microseconds") << "2024-05-01T10:00:00.123456Z"
+                                      << "2024-05-01T10:00:00.123456Z" << true;
+        QTest::newRow("nanoseconds cut off") << "2024-05-01T10:00:00.123456789Z"
+                                             << "2024-05-01T10:00:00.123456Z" << true;
+        QTest::newRow("comma fraction") << "2024-05-01T10:00:00,5Z"
+                                        << "2024-05-01T10:00:00.500Z" << true;
+        QTest::newRow("leap day") << "2024-02-29T00:00:00Z"
+                                  << "2024-02-29T00:00:00.000Z" << true;
+        QTest::newRow("before 1970") << "1969-12-31T23:59:59.999Z"
+                                     << "1969-12-31T23:59:59.999Z" << true;
+        QTest::newRow("six-digit year") << "+012024-05-01T10:00:00Z"
+                                        << "+012024-05-01T10:00:00.000Z" << true;
+        QTest::newRow("negative year") << "-000001-01-01T00:00:00Z"
+                                       << "-000001-01-01T00:00:00.000Z" << true;
     }
     void isoTimesAreReadAsInstants() {
         QFETCH(QString, text);
@@ -224,13 +261,28 @@ private Q_SLOTS:
 
     void invalidIsoTimesAreRefused_data() {
         QTest::addColumn<QString>("text");
-        for (const char* text :
-             {"", "2024", "2024-05", "2024-13-01T00:00:00Z", "2023-02-29T00:00:00Z",
-              "2024-04-31", "2024-05-01T24:00:00Z", "2024-05-01T10:60:00Z",
-              "2024-05-01T10:00:61Z", "2024-05-01T10:00:00+24:00", "2024-05-01T10:00:00ZZ",
-              "2024-05-01T10:00:00 ", "2024-05-01T10:00:00.", "2024-05-01X10:00:00",
-              "2024-0501", "24-05-01", "1234567-01-01", "2024-05-01T1", "2024-05-01Z",
-              "+999999-01-01T00:00:00Z", "２０２４-05-01", " 2024-05-01"}) {
+        for (const char* text : {"",
+                                 "2024",
+                                 "2024-05",
+                                 "2024-13-01T00:00:00Z",
+                                 "2023-02-29T00:00:00Z",
+                                 "2024-04-31",
+                                 "2024-05-01T24:00:00Z",
+                                 "2024-05-01T10:60:00Z",
+                                 "2024-05-01T10:00:61Z",
+                                 "2024-05-01T10:00:00+24:00",
+                                 "2024-05-01T10:00:00ZZ",
+                                 "2024-05-01T10:00:00 ",
+                                 "2024-05-01T10:00:00.",
+                                 "2024-05-01X10:00:00",
+                                 "2024-0501",
+                                 "24-05-01",
+                                 "1234567-01-01",
+                                 "2024-05-01T1",
+                                 "2024-05-01Z",
+                                 "+999999-01-01T00:00:00Z",
+                                 "２０２４-05-01",
+                                 " 2024-05-01"}) {
             QTest::newRow(text) << QString::fromUtf8(text);
         }
     }

@@ -22,7 +22,8 @@ Json promotion(const std::string& name, const std::string& imageUrl) {
 
 AppContext contextWith(std::vector<std::string> images, Json promotions, bool withOrder = true) {
     Json json = {{"terminalId", kPosTerminal}, {"greetingPromoImages", images}};
-    if (withOrder) json["order"] = {{"orderItems", Json::array()}, {"loyalty", {{"promotions", promotions}}}};
+    if (withOrder)
+        json["order"] = {{"orderItems", Json::array()}, {"loyalty", {{"promotions", promotions}}}};
     return AppContext::fromJson(json);
 }
 
@@ -63,9 +64,9 @@ private Q_SLOTS:
     void failedImagesAreLeftOutForEveryLaterContext() {
         IntakeEnvironment env;
         auto service = env.get<ServiceAppContext>();
-        service->setContext(contextWith({"u1", "u2", "u3"},
-                                        Json::array({promotion("p1", "u2"), promotion("p2", "u4"),
-                                                     promotion("p3", "u5")})));
+        service->setContext(contextWith(
+            {"u1", "u2", "u3"},
+            Json::array({promotion("p1", "u2"), promotion("p2", "u4"), promotion("p3", "u5")})));
         QCOMPARE(service->getGreetingPromoImages(), (Strings{"u1", "u2", "u3"}));
         QCOMPARE(promotionNames(*service), (Strings{"p1", "p2", "p3"}));
 
@@ -77,8 +78,8 @@ private Q_SLOTS:
         QCOMPARE(promotionNames(*service), (Strings{"p2"}));
 
         // A later context keeps its order, still without the failed images.
-        service->setContext(contextWith({"u3", "u2", "u1", "u5"},
-                                        Json::array({promotion("q1", "u5"), promotion("q2", "u1")})));
+        service->setContext(contextWith(
+            {"u3", "u2", "u1", "u5"}, Json::array({promotion("q1", "u5"), promotion("q2", "u1")})));
         QCOMPARE(service->getGreetingPromoImages(), (Strings{"u3", "u1"}));
         QCOMPARE(promotionNames(*service), (Strings{"q2"}));
         QCOMPARE(service->failedImages(), (Strings{"u2", "u5"}));
@@ -97,12 +98,14 @@ private Q_SLOTS:
         QCOMPARE(static_cast<void*>(dynamic_cast<ServiceAppContext*>(receiver.get())),
                  static_cast<void*>(service.get()));
         receiver->setContextJson(context("from the subscription"));
-        QCOMPARE(service->context()->greetingText(), std::optional<std::string>("from the subscription"));
+        QCOMPARE(service->context()->greetingText(),
+                 std::optional<std::string>("from the subscription"));
         QCOMPARE(env.contextEvents, 1);
 
-        QVERIFY_THROWS_EXCEPTION(JsonFormatError,
-                                 receiver->setContextJson(Json{{"greetingPromoImages", "not a list"}}));
-        QCOMPARE(service->context()->greetingText(), std::optional<std::string>("from the subscription"));
+        QVERIFY_THROWS_EXCEPTION(
+            JsonFormatError, receiver->setContextJson(Json{{"greetingPromoImages", "not a list"}}));
+        QCOMPARE(service->context()->greetingText(),
+                 std::optional<std::string>("from the subscription"));
         QCOMPARE(env.contextEvents, 1);
     }
 };

@@ -28,14 +28,18 @@ namespace {
 constexpr const char* kMismatch = "Ignore message - mismatch terminalId or key";
 
 ConnectResponse connectReply() {
-    return ConnectResponse::fromJson(Json{
-        {"id", "display-registration-1"},
-        {"number", 12},
-        {"rabbit_mq_config",
-         {{"user", "u"}, {"password", "p"}, {"vhost", "/"}, {"host", "127.0.0.1"}, {"port", "5672"}}},
-        {"config", {{"data", {{"session_timeout_minutes", 10}, {"settings_pin", "4321"}}}}},
-        {"attributes", Json::array()},
-        {"tasks", Json::array()}});
+    return ConnectResponse::fromJson(
+        Json{{"id", "display-registration-1"},
+             {"number", 12},
+             {"rabbit_mq_config",
+              {{"user", "u"},
+               {"password", "p"},
+               {"vhost", "/"},
+               {"host", "127.0.0.1"},
+               {"port", "5672"}}},
+             {"config", {{"data", {{"session_timeout_minutes", 10}, {"settings_pin", "4321"}}}}},
+             {"attributes", Json::array()},
+             {"tasks", Json::array()}});
 }
 
 std::optional<std::string> greeting(IntakeEnvironment& env) {
@@ -68,20 +72,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("line");
         QTest::addColumn<int>("level");
         QTest::newRow("context update") << "accept" << true << true << "" << 0;
-        QTest::newRow("other display") << "otherDisplay" << true << false << kMismatch << int(Level::Trace);
-        QTest::newRow("other component") << "otherComponent" << true << false << kMismatch << int(Level::Trace);
-        QTest::newRow("other method") << "otherMethod" << true << false << kMismatch << int(Level::Trace);
+        QTest::newRow("other display")
+            << "otherDisplay" << true << false << kMismatch << int(Level::Trace);
+        QTest::newRow("other component")
+            << "otherComponent" << true << false << kMismatch << int(Level::Trace);
+        QTest::newRow("other method")
+            << "otherMethod" << true << false << kMismatch << int(Level::Trace);
         QTest::newRow("other POS terminal")
             << "otherPos" << true << false
-            << "Ignore message from other terminal. messageTerminalId[pos-terminal-9] payloadTerminalId[pos-terminal-7]"
+            << "Ignore message from other terminal. messageTerminalId[pos-terminal-9] "
+               "payloadTerminalId[pos-terminal-7]"
             << int(Level::Info);
         QTest::newRow("context without terminal id")
             << "noPosId" << true << false
-            << "Ignore message from other terminal. messageTerminalId[null] payloadTerminalId[pos-terminal-7]"
+            << "Ignore message from other terminal. messageTerminalId[null] "
+               "payloadTerminalId[pos-terminal-7]"
             << int(Level::Info);
         QTest::newRow("no pairing stored")
             << "accept" << false << false
-            << "Ignore message from other terminal. messageTerminalId[pos-terminal-7] payloadTerminalId[null]"
+            << "Ignore message from other terminal. messageTerminalId[pos-terminal-7] "
+               "payloadTerminalId[null]"
             << int(Level::Info);
         QTest::newRow("other task method") << "otherTask" << true << false << "" << 0;
         // Data of another method is never read: a number beyond a double in it changes nothing.
@@ -90,15 +100,20 @@ private Q_SLOTS:
         QTest::newRow("number beyond a double in a context")
             << "hugePrice" << true << false << "Failed decode payload [" << int(Level::Error);
         QTest::newRow("other task method, bad payload")
-            << "otherTaskBadPayload" << true << false << "Failed decode payload [" << int(Level::Error);
-        QTest::newRow("malformed JSON") << "malformed" << true << false << "Failed decode payload [" << int(Level::Error);
-        QTest::newRow("not an object") << "array" << true << false << "Failed decode payload [" << int(Level::Error);
-        QTest::newRow("invalid UTF-8") << "badUtf8" << true << false << "Failed decode payload [" << int(Level::Error);
+            << "otherTaskBadPayload" << true << false << "Failed decode payload ["
+            << int(Level::Error);
+        QTest::newRow("malformed JSON")
+            << "malformed" << true << false << "Failed decode payload [" << int(Level::Error);
+        QTest::newRow("not an object")
+            << "array" << true << false << "Failed decode payload [" << int(Level::Error);
+        QTest::newRow("invalid UTF-8")
+            << "badUtf8" << true << false << "Failed decode payload [" << int(Level::Error);
         QTest::newRow("wrong type deep in payload")
             << "deepType" << true << false << "Failed decode payload [" << int(Level::Error);
         QTest::newRow("created_at not a date")
             << "badDate" << true << false << "Failed decode payload [" << int(Level::Error);
-        QTest::newRow("config for other display") << "configOtherDisplay" << true << false << kMismatch << int(Level::Trace);
+        QTest::newRow("config for other display")
+            << "configOtherDisplay" << true << false << kMismatch << int(Level::Trace);
     }
     void filtering() {
         QFETCH(QString, kind);
@@ -111,15 +126,18 @@ private Q_SLOTS:
         env.get<ServiceTerminals>()->setData(connectReply());
         const std::string own = env.terminalId();
         Json deep = context("deep");
-        deep["order"] = {{"orderItems", {{{"itemType", 1}, {"primary", {{"name", "Борщ"}, {"price", true}}}}}}};
+        deep["order"] = {
+            {"orderItems", {{{"itemType", 1}, {"primary", {{"name", "Борщ"}, {"price", true}}}}}}};
 
         QByteArray body;
         if (kind == "accept") body = bytes(task(own, context("hello")));
         if (kind == "otherDisplay") body = bytes(task("another-display", context("hello")));
         if (kind == "otherComponent")
-            body = bytes(task(own, context("hello"), std::nullopt, "gs_update_context", "vitrel-kiosk"));
+            body = bytes(
+                task(own, context("hello"), std::nullopt, "gs_update_context", "vitrel-kiosk"));
         if (kind == "otherMethod")
-            body = bytes(Json{{"method", "ping"}, {"data", {{"terminal_id", own}, {"component_key", "vitrel-app"}}}});
+            body = bytes(Json{{"method", "ping"},
+                              {"data", {{"terminal_id", own}, {"component_key", "vitrel-app"}}}});
         if (kind == "otherPos") body = bytes(task(own, context("hello", "pos-terminal-9")));
         if (kind == "otherMethodHugeNumber")
             body = "{\"method\":\"ping\",\"data\":{\"n\":[1e400,-2e999]}}";
@@ -132,11 +150,15 @@ private Q_SLOTS:
             QVERIFY(body.contains("1e400"));
         }
         if (kind == "noPosId") body = bytes(task(own, context("hello", std::nullopt)));
-        if (kind == "otherTask") body = bytes(task(own, context("hello"), std::nullopt, "gs_other"));
+        if (kind == "otherTask")
+            body = bytes(task(own, context("hello"), std::nullopt, "gs_other"));
         if (kind == "otherTaskBadPayload") body = bytes(task(own, deep, std::nullopt, "gs_other"));
         if (kind == "malformed") body = "{\"method\":\"create_task\",\"data\":{\"payload\":";
         if (kind == "array") body = "[]";
-        if (kind == "badUtf8") body = "{\"method\":\"create_task\",\"data\":{\"payload\":{\"greetingText\":\"\xc3\x28\"}}}";
+        if (kind == "badUtf8")
+            body =
+                "{\"method\":\"create_task\",\"data\":{\"payload\":{\"greetingText\":\"\xc3\x28\"}}"
+                "}";
         if (kind == "deepType") body = bytes(task(own, deep));
         if (kind == "badDate") body = bytes(task(own, context("hello"), "31.12.2024 10:00"));
         if (kind == "configOtherDisplay")
@@ -181,7 +203,8 @@ private Q_SLOTS:
         rabbit->onMessage(bytes(task(env.terminalId(), context("before"))));
         QCOMPARE(env.contextEvents, 1);
 
-        rabbit->onMessage(bytes(configUpdate(env.terminalId(), {{"session_timeout_minutes", 30}, {"settings_pin", "2468"}})));
+        rabbit->onMessage(bytes(configUpdate(
+            env.terminalId(), {{"session_timeout_minutes", 30}, {"settings_pin", "2468"}})));
         QCOMPARE(env.get<ServiceTerminals>()->getSettingsPin(), std::string("2468"));
         QCOMPARE(env.get<ServiceTerminals>()->data()->config().data()->sessionTimeoutMinutes(),
                  std::optional<std::int64_t>(30));
@@ -192,7 +215,8 @@ private Q_SLOTS:
         QCOMPARE(env.logs->matching("Received ").size(), std::size_t(2));
 
         // Another component's configuration changes nothing.
-        rabbit->onMessage(bytes(configUpdate(env.terminalId(), {{"settings_pin", "1357"}}, "vitrel-kiosk")));
+        rabbit->onMessage(
+            bytes(configUpdate(env.terminalId(), {{"settings_pin", "1357"}}, "vitrel-kiosk")));
         QCOMPARE(env.get<ServiceTerminals>()->getSettingsPin(), std::string("2468"));
         QCOMPARE(env.logs->matching(kMismatch).size(), std::size_t(1));
     }
@@ -214,7 +238,7 @@ private Q_SLOTS:
             {"2024-05-01T12:59:59.999", false},   // the same instant written as local time
             {"2024-05-01T13:00:00", true},        // local time equal to the last one
             {"2024-05-01T10:00:01+00:00", true},
-            {"", true},                           // no time: taken, and the next is not checked
+            {"", true},  // no time: taken, and the next is not checked
             {"2020-01-01T00:00:00Z", true},
             {"2019-12-31T23:59:59Z", false},
         };
@@ -222,23 +246,27 @@ private Q_SLOTS:
         for (std::size_t i = 0; i < std::size(steps); ++i) {
             const Step& step = steps[i];
             const std::string label = "step " + std::to_string(i);
-            const auto createdAt = *step.createdAt ? std::optional<std::string>(step.createdAt) : std::nullopt;
+            const auto createdAt =
+                *step.createdAt ? std::optional<std::string>(step.createdAt) : std::nullopt;
             env.logs->clear();
             rabbit->onMessage(bytes(task(env.terminalId(), context(label), createdAt)));
             if (step.accepted) ++expectedEvents;
             QVERIFY2(env.contextEvents == expectedEvents, label.c_str());
             QCOMPARE(greeting(env) == label, step.accepted);
-            QCOMPARE(env.logs->matching("Ignore old message.").size(), std::size_t(step.accepted ? 0 : 1));
+            QCOMPARE(env.logs->matching("Ignore old message.").size(),
+                     std::size_t(step.accepted ? 0 : 1));
         }
         QCOMPARE(rabbit->lastCreatedAt()->toIsoString(), std::string("2020-01-01T00:00:00.000Z"));
 
         env.logs->clear();
-        rabbit->onMessage(bytes(task(env.terminalId(), context("late"), "2019-06-01T03:00:00+03:00")));
+        rabbit->onMessage(
+            bytes(task(env.terminalId(), context("late"), "2019-06-01T03:00:00+03:00")));
         const auto line = env.logs->matching("Ignore old message.");
         QCOMPARE(line.size(), std::size_t(1));
-        QCOMPARE(QString::fromStdString(line[0].message), QString::fromStdString(
-                 std::string("[ServiceRabbit.onMessage] Ignore old message. prevCreatedAt[2020-01-01T00:00:00.000Z] "
-                             "newCreatedAt[2019-06-01T00:00:00.000Z]")));
+        QCOMPARE(QString::fromStdString(line[0].message),
+                 QString::fromStdString(std::string("[ServiceRabbit.onMessage] Ignore old message. "
+                                                    "prevCreatedAt[2020-01-01T00:00:00.000Z] "
+                                                    "newCreatedAt[2019-06-01T00:00:00.000Z]")));
         QCOMPARE(int(line[0].level), int(Level::Info));
     }
 
@@ -255,7 +283,8 @@ private Q_SLOTS:
 
     void portTextThatIsNotANumberMeans5672() {
         const auto settings = [](const char* port) {
-            return ServiceRabbit::settingsFor(RabbitMQConfig("user", "secret", "/vh", "broker.local", port));
+            return ServiceRabbit::settingsFor(
+                RabbitMQConfig("user", "secret", "/vh", "broker.local", port));
         };
         QCOMPARE(settings("15672").port, 15672);
         QCOMPARE(settings("abc").port, 5672);
@@ -277,12 +306,14 @@ private Q_SLOTS:
         timings.manager.reconnectDelay = 100ms;
         IntakeEnvironment env(timings);
         auto rabbit = env.get<ServiceRabbit>();
-        const RabbitMQConfig config("u", "broker-secret-1", "/", "127.0.0.1", std::to_string(closedPort()));
+        const RabbitMQConfig config("u", "broker-secret-1", "/", "127.0.0.1",
+                                    std::to_string(closedPort()));
         const std::string error = failureText(rabbit->startListen(config), 20s);
         QVERIFY2(error.find("ConnectionFailed") != std::string::npos, error.c_str());
         QVERIFY(!rabbit->isConnected());
         QVERIFY(!env.logs->matching("An error occurred: ConnectionFailed").empty());
-        QTRY_VERIFY_WITH_TIMEOUT(!env.logs->matching("Disconnected from AMQP server. client: ").empty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !env.logs->matching("Disconnected from AMQP server. client: ").empty(), 5000);
         QVERIFY(env.logs->all().find("broker-secret-1") == std::string::npos);
         run(rabbit->stopListen());
     }
@@ -301,8 +332,10 @@ private Q_SLOTS:
         QVERIFY(!failureText(rabbit->startListen(config), 20s).empty());
         const std::string firstName = rabbit->manager()->connectionName();
         QTRY_VERIFY_WITH_TIMEOUT(rabbit->manager()->connectionName() != firstName, 20000);
-        QVERIFY(!env.logs->matching("AMQP reconnect budget spent; recovery round 1 in 100 ms").empty());
-        QTRY_VERIFY_WITH_TIMEOUT(!env.logs->matching("Listening did not start again").empty(), 20000);
+        QVERIFY(
+            !env.logs->matching("AMQP reconnect budget spent; recovery round 1 in 100 ms").empty());
+        QTRY_VERIFY_WITH_TIMEOUT(!env.logs->matching("Listening did not start again").empty(),
+                                 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!env.logs->matching("recovery round 2 in 200 ms").empty(), 20000);
         run(rabbit->stopListen());
         env.logs->clear();
@@ -319,7 +352,8 @@ private Q_SLOTS:
         auto rabbit = env.get<ServiceRabbit>();
         const RabbitMQConfig config("u", "p", "/", "127.0.0.1", std::to_string(closedPort()));
         std::string first = "pending";
-        auto firstStart = [](ServiceRabbit* r, RabbitMQConfig c, std::string* out) -> QCoro::Task<> {
+        auto firstStart = [](ServiceRabbit* r, RabbitMQConfig c,
+                             std::string* out) -> QCoro::Task<> {
             try {
                 co_await r->startListen(c);
                 *out = "";

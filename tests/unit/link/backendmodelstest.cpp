@@ -11,6 +11,7 @@
 #include "app/models/backend/RootPayload.h"
 #include "app/models/backend/TaskData.h"
 #include "app/models/backend/TaskResponse.h"
+#include "testsupport/SourcePaths.h"
 
 using namespace vitrel::app::models;
 using vitrel::support::format::Json;
@@ -19,8 +20,7 @@ using vitrel::support::format::JsonFormatError;
 namespace {
 
 Json fixture(const std::string& name) {
-    std::ifstream in(std::string(VITREL_FIXTURES) + "/link/" + name + ".json");
-    return Json::parse(in);
+    return Json::parse(vitrel::testsupport::fixtureText(std::string("link/") + name + ".json"));
 }
 
 // Reads `json` with the reader of the fixture's record and gives the record written back.
@@ -182,10 +182,10 @@ private Q_SLOTS:
         const auto reply = TaskResponse::fromJson(task);
         QVERIFY(!reply.payload());
         QVERIFY(!reply.result());
-        QCOMPARE(keysOf(reply.toJson()),
-                 (std::vector<std::string>{"id", "terminal_id", "component_key",
-                                           "relative_expiration", "method", "status",
-                                           "updated_at", "created_at"}));
+        QCOMPARE(
+            keysOf(reply.toJson()),
+            (std::vector<std::string>{"id", "terminal_id", "component_key", "relative_expiration",
+                                      "method", "status", "updated_at", "created_at"}));
     }
 
     void taskResultIsKeptWhateverItsType_data() {
@@ -204,7 +204,8 @@ private Q_SLOTS:
 
     void copiesReplaceOnlyTheConfiguration() {
         const auto reply = ConnectResponse::fromJson(fixture("connect_response"));
-        const auto changed = reply.copyWith(reply.config().copyWith(TerminalConfigData(30, "0000")));
+        const auto changed =
+            reply.copyWith(reply.config().copyWith(TerminalConfigData(30, "0000")));
         Json expected = fixture("connect_response");
         expected["config"]["data"] = {{"session_timeout_minutes", 30}, {"settings_pin", "0000"}};
         QCOMPARE(changed.toJson().dump(), expected.dump());
@@ -212,7 +213,8 @@ private Q_SLOTS:
     }
 
     void requestBodiesAreWrittenInDocumentedOrder() {
-        const ConnectData connect({Attribute("Device.os", "windows"), Attribute("Device.name", "Зал")});
+        const ConnectData connect(
+            {Attribute("Device.os", "windows"), Attribute("Device.name", "Зал")});
         QCOMPARE(connect.toJson().dump(),
                  std::string(R"({"attributes":[{"key":"Device.os","value":"windows"},)"
                              R"({"key":"Device.name","value":"Зал"}]})"));
@@ -231,7 +233,8 @@ private Q_SLOTS:
         QCOMPARE(std::string(ApiUnknownError("Failed auth.getToken").what()),
                  std::string("Unknown error: Failed auth.getToken"));
         QCOMPARE(FailedSubscribeError().toString(), std::string("FailedSubscribeError"));
-        QCOMPARE(FailedSubscribeError("busy").toString(), std::string("FailedSubscribeError: busy"));
+        QCOMPARE(FailedSubscribeError("busy").toString(),
+                 std::string("FailedSubscribeError: busy"));
     }
 };
 

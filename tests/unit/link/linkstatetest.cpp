@@ -5,7 +5,6 @@
 #include <QTest>
 #include <QUuid>
 
-#include "testsupport/LinkTestSupport.h"
 #include "app/models/backend/AuthData.h"
 #include "app/models/backend/ConnectResponse.h"
 #include "app/models/backend/RootPayload.h"
@@ -14,7 +13,9 @@
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
 #include "support/secrets/SecretProtector.h"
+#include "testsupport/LinkTestSupport.h"
 #include "testsupport/RunTask.h"
+#include "testsupport/SourcePaths.h"
 
 #include <QCoro/QCoroTimer>
 #include <fstream>
@@ -29,8 +30,7 @@ using vitrel::testsupport::run;
 namespace {
 
 Json fixture(const std::string& name) {
-    std::ifstream in(std::string(VITREL_FIXTURES) + "/link/" + name + ".json");
-    return Json::parse(in);
+    return Json::parse(vitrel::testsupport::fixtureText(std::string("link/") + name + ".json"));
 }
 
 AuthData authData(std::string access = "test-access-token-1",
@@ -41,7 +41,9 @@ AuthData authData(std::string access = "test-access-token-1",
     return AuthData::fromJson(j);
 }
 
-ConnectResponse connectReply() { return ConnectResponse::fromJson(fixture("connect_response")); }
+ConnectResponse connectReply() {
+    return ConnectResponse::fromJson(fixture("connect_response"));
+}
 
 }  // namespace
 
@@ -53,10 +55,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("access");
         QTest::addColumn<QString>("refresh");
         QTest::addColumn<bool>("expected");
-        QTest::newRow("nothing held") << false << "" << "" << false;
-        QTest::newRow("both empty") << true << "" << "" << false;
-        QTest::newRow("access only") << true << "a" << "" << true;
-        QTest::newRow("refresh only") << true << "" << "r" << true;
+        QTest::newRow("nothing held") << false << ""
+                                      << "" << false;
+        QTest::newRow("both empty") << true << ""
+                                    << "" << false;
+        QTest::newRow("access only") << true << "a"
+                                     << "" << true;
+        QTest::newRow("refresh only") << true << ""
+                                      << "r" << true;
     }
     void containsTokenWhenEitherTokenIsPresent() {
         QFETCH(bool, held);
@@ -105,7 +111,8 @@ private Q_SLOTS:
         QCOMPARE(auth->accessToken(), std::optional<std::string>("test-access-token-1"));
         QCOMPARE(terminals->data()->rabbitMqConfig().password(), std::string("broker-secret-1"));
         QVERIFY(SecretProtector::isProtected(env.storage->getString(ServiceAuth::kKeyAuthData)));
-        QVERIFY(SecretProtector::isProtected(env.storage->getString(ServiceTerminals::kKeyStorage)));
+        QVERIFY(
+            SecretProtector::isProtected(env.storage->getString(ServiceTerminals::kKeyStorage)));
     }
 
     // Start-up never fails on a damaged store: the value is logged (without itself), removed and
@@ -113,9 +120,10 @@ private Q_SLOTS:
     void unreadableStoredValuesAreRemoved_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("auth: not JSON") << ServiceAuth::kKeyAuthData << "{\"access_token\":\"leak-1";
-        QTest::newRow("auth: wrong shape") << ServiceAuth::kKeyAuthData
-                                           << R"({"access_token":"leak-1","expires_in":"x"})";
+        QTest::newRow("auth: not JSON")
+            << ServiceAuth::kKeyAuthData << "{\"access_token\":\"leak-1";
+        QTest::newRow("auth: wrong shape")
+            << ServiceAuth::kKeyAuthData << R"({"access_token":"leak-1","expires_in":"x"})";
         QTest::newRow("auth: key lost") << ServiceAuth::kKeyAuthData << "enc:v1:bGVhay0x";
         QTest::newRow("reply: port as number")
             << ServiceTerminals::kKeyStorage
@@ -205,7 +213,8 @@ private Q_SLOTS:
         LinkEnvironment env;
         auto terminals = env.get<ServiceTerminals>();
         terminals->setData(connectReply());
-        QVERIFY(SecretProtector::isProtected(env.storage->getString(ServiceTerminals::kKeyStorage)));
+        QVERIFY(
+            SecretProtector::isProtected(env.storage->getString(ServiceTerminals::kKeyStorage)));
         const auto line = env.logs->lines("Вызван ");
         QCOMPARE(line.size(), std::size_t(1));
         QVERIFY(line[0].find("\"user\":\"display-user\"") != std::string::npos);
@@ -224,7 +233,8 @@ private Q_SLOTS:
         QTest::newRow("no data") << "{}" << LinkEnvironment::kDefaultPin;
         QTest::newRow("no pin") << R"({"data":{"session_timeout_minutes":5}})"
                                 << LinkEnvironment::kDefaultPin;
-        QTest::newRow("pin") << R"({"data":{"settings_pin":"0042"}})" << "0042";
+        QTest::newRow("pin") << R"({"data":{"settings_pin":"0042"}})"
+                             << "0042";
     }
     void settingsPinFallsBackToTheBuildDefault() {
         QFETCH(QString, config);
@@ -252,7 +262,8 @@ private Q_SLOTS:
         QCOMPARE(terminals->getSettingsPin(), std::string("5555"));
         QCOMPARE(*terminals->data()->config().data()->sessionTimeoutMinutes(), std::int64_t(30));
         QCOMPARE(terminals->data()->rabbitMqConfig().password(), std::string("broker-secret-1"));
-        QCOMPARE(env.logs->lines("data [{\"session_timeout_minutes\":30,\"settings_pin\":\"***\"}]").size(),
+        QCOMPARE(env.logs->lines("data [{\"session_timeout_minutes\":30,\"settings_pin\":\"***\"}]")
+                     .size(),
                  std::size_t(1));
         QVERIFY(env.logs->all().find("5555") == std::string::npos);
 

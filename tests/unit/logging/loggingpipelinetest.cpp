@@ -114,10 +114,11 @@ private Q_SLOTS:
         // started the display by hand sees why it fails.
         QStringList errLines = QString::fromStdString(err.finish()).split('\n', Qt::SkipEmptyParts);
         for (auto& l : errLines) l.replace(QRegularExpression("^" + kStamp), "T");
-        QCOMPARE(errLines, QStringList({"T [E] ServiceRabbit bad message",
-                                        "T [E] [PipelineTest.linesOfEachCall] failed  ERROR: timeout",
-                                        "T [E] [PipelineTest.linesOfEachCall] failed without error",
-                                        "T [FATAL] fatal text"}));
+        QCOMPARE(errLines,
+                 QStringList({"T [E] ServiceRabbit bad message",
+                              "T [E] [PipelineTest.linesOfEachCall] failed  ERROR: timeout",
+                              "T [E] [PipelineTest.linesOfEachCall] failed without error",
+                              "T [FATAL] fatal text"}));
         QCOMPARE(out.finish(), std::string());
         QVERIFY(!ServiceRegistry::instance().isRegistered<LimitedFileOutput>());
         QVERIFY(!QFile::exists(m_dir->filePath("app_logs.txt")));
@@ -287,7 +288,8 @@ private Q_SLOTS:
         worker->start();
         QVERIFY(worker->wait(5000));
         // No event loop has run since: the line cannot have come through a queue.
-        QVERIFY(QString::fromStdString(err.finish()).contains("[E] Unhandled error: worker failed\nAmqpWorker"));
+        QVERIFY(QString::fromStdString(err.finish())
+                    .contains("[E] Unhandled error: worker failed\nAmqpWorker"));
         QFile file(m_dir->filePath("app_logs.txt"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("Unhandled error: worker failed"));

@@ -4,6 +4,7 @@
 
 #include "app/models/AppContext.h"
 #include "support/format/JsonParser.h"
+#include "testsupport/SourcePaths.h"
 
 using namespace vitrel::app::models;
 using vitrel::support::format::Decimal;
@@ -13,7 +14,7 @@ using vitrel::support::format::JsonFormatError;
 namespace {
 
 QByteArray fixtureText() {
-    QFile file(QStringLiteral(VITREL_FIXTURES "/models/app_context.json"));
+    QFile file(vitrel::testsupport::fixturePath("models/app_context.json"));
     if (!file.open(QIODevice::ReadOnly)) qFatal("fixture missing");
     return file.readAll();
 }

@@ -22,9 +22,8 @@
 using namespace vitrel::support;
 
 // Json has conversions that QCOMPARE's overloads trip over: compare and print it ourselves.
-#define JSON_COMPARE(actual, expected)                                                            \
-    QVERIFY2((actual) == (expected),                                                              \
-             ("got " + vitrel::support::format::dumpJson(actual)).c_str())
+#define JSON_COMPARE(actual, expected) \
+    QVERIFY2((actual) == (expected), ("got " + vitrel::support::format::dumpJson(actual)).c_str())
 using format::Json;
 using reporting::ErrorReporter;
 using vitrel::testsupport::headerValue;
@@ -40,7 +39,8 @@ struct RecordingOutput final : logging::LogOutput {
     std::vector<std::string> reporterErrors() const {
         std::vector<std::string> lines;
         for (const auto& e : events)
-            if (e.level == logging::Level::Error && e.text().find("ErrorReporter") != std::string::npos)
+            if (e.level == logging::Level::Error &&
+                e.text().find("ErrorReporter") != std::string::npos)
                 lines.push_back(e.text());
         return lines;
     }
@@ -102,8 +102,8 @@ private Q_SLOTS:
         m_server->route("/api/42/envelope/", [this](const QHttpServerRequest& request) {
             if (request.method() != QHttpServerRequest::Method::Post)
                 return QHttpServerResponse(QHttpServerResponse::StatusCode::MethodNotAllowed);
-            m_received.push_back({headerValue(request, "X-Sentry-Auth"), headerValue(request, "Content-Type"),
-                                  request.body()});
+            m_received.push_back({headerValue(request, "X-Sentry-Auth"),
+                                  headerValue(request, "Content-Type"), request.body()});
             return QHttpServerResponse("application/json", "{\"id\":\"x\"}");
         });
         QVERIFY(m_server->listen());
@@ -120,11 +120,14 @@ private Q_SLOTS:
         ErrorReporter reporter(opts);
         QVERIFY(reporter.isEnabled());
         reporter.addBreadcrumb("navigation", "ScreenHome");
-        reporter.reportException(std::runtime_error("Не удалось разобрать ответ"), "#0 decode()\n#1 load()");
+        reporter.reportException(std::runtime_error("Не удалось разобрать ответ"),
+                                 "#0 decode()\n#1 load()");
         QTRY_COMPARE(m_received.size(), std::size_t(1));
 
         const Received& got = m_received.front();
-        QCOMPARE(got.auth, QByteArray("Sentry sentry_version=7, sentry_key=pk0123456789, sentry_client=vitrel/0.1"));
+        QCOMPARE(got.auth,
+                 QByteArray(
+                     "Sentry sentry_version=7, sentry_key=pk0123456789, sentry_client=vitrel/0.1"));
         QCOMPARE(got.contentType, QByteArray("application/x-sentry-envelope"));
         const Envelope env = parseEnvelope(got.body);
         QVERIFY(env.header.is_object() && env.item.is_object() && env.event.is_object());
@@ -159,25 +162,30 @@ private Q_SLOTS:
         r.method = "POST";
         r.queryString = "access_token=QTOKEN&a=1";
         r.headers = {{"authorization", "Bearer HEADERTOKEN"}, {"Content-Type", "application/json"}};
-        r.requestBody = "{\"user\":{\"login\":\"till\",\"password\":\"BODYPASS\"},\"list\":[{\"refresh_token\":\"LISTTOKEN\"}]}";
+        r.requestBody =
+            "{\"user\":{\"login\":\"till\",\"password\":\"BODYPASS\"},\"list\":[{\"refresh_token\":"
+            "\"LISTTOKEN\"}]}";
         r.statusCode = 401;
         r.responseBody = "grant_type=password&password=FORMPASS&scope=x";
         r.transaction = "/token";
         r.tags = {{"error_message", "unauthorized"}, {"status_code", "401"}};
         r.stackTrace = "#0 send() with Bearer STACKTOKEN";
         failures->reportRequestFailure(r);
-        failures->reportError({"HttpError", "refused while sending password=ERRPASS", std::nullopt});
+        failures->reportError(
+            {"HttpError", "refused while sending password=ERRPASS", std::nullopt});
         QTRY_COMPARE(m_received.size(), std::size_t(2));
 
         for (const Received& got : m_received) {
-            for (const char* secret : {"QTOKEN", "HEADERTOKEN", "BODYPASS", "LISTTOKEN", "FORMPASS", "STACKTOKEN", "ERRPASS"})
+            for (const char* secret : {"QTOKEN", "HEADERTOKEN", "BODYPASS", "LISTTOKEN", "FORMPASS",
+                                       "STACKTOKEN", "ERRPASS"})
                 QVERIFY2(!got.body.contains(secret), secret);
         }
         const Json event = parseEnvelope(m_received[0].body).event;
         JSON_COMPARE(event["request"]["headers"]["authorization"], Json("***"));
         JSON_COMPARE(event["request"]["query_string"], Json("access_token=***&a=1"));
         JSON_COMPARE(event["contexts"]["response"]["status_code"], Json(401));
-        JSON_COMPARE(event["exception"]["values"][0]["mechanism"]["type"], Json("HttpClientIntegration"));
+        JSON_COMPARE(event["exception"]["values"][0]["mechanism"]["type"],
+                     Json("HttpClientIntegration"));
         JSON_COMPARE(event["tags"]["status_code"], Json("401"));
         QVERIFY(m_received[0].body.contains("till"));
         QTRY_COMPARE(reporter->inFlightCount(), 0);
@@ -204,7 +212,8 @@ private Q_SLOTS:
         QCOMPARE(m_received.size(), std::size_t(100));
         QVERIFY(mostInFlight >= 1 && mostInFlight <= 3);
         std::set<std::string> messages;
-        for (const auto& got : m_received) messages.insert(parseEnvelope(got.body).event["message"].get<std::string>());
+        for (const auto& got : m_received)
+            messages.insert(parseEnvelope(got.body).event["message"].get<std::string>());
         QCOMPARE(messages.size(), std::size_t(100));
         for (int i = 51; i <= 150; ++i) QVERIFY(messages.count("report " + std::to_string(i)));
         QTRY_COMPARE(reporter.inFlightCount(), 0);
@@ -214,7 +223,8 @@ private Q_SLOTS:
 
     void breadcrumbsAreBounded() {
         ErrorReporter reporter(options(dsn(m_port)));
-        for (int i = 1; i <= 130; ++i) reporter.addBreadcrumb("navigation", "route " + std::to_string(i));
+        for (int i = 1; i <= 130; ++i)
+            reporter.addBreadcrumb("navigation", "route " + std::to_string(i));
         reporter.reportError("Error", "with crumbs");
         QTRY_COMPARE(m_received.size(), std::size_t(1));
         const Json crumbs = parseEnvelope(m_received[0].body).event["breadcrumbs"]["values"];
@@ -242,17 +252,20 @@ private Q_SLOTS:
         opts.sendTimeout = std::chrono::milliseconds(2000);
         ErrorReporter reporter(opts);
         for (int i = 0; i < 8; ++i) reporter.reportError("Error", "lost " + std::to_string(i));
-        QTRY_VERIFY_WITH_TIMEOUT(reporter.queuedCount() == 0 && reporter.inFlightCount() == 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(reporter.queuedCount() == 0 && reporter.inFlightCount() == 0,
+                                 15000);
         const auto errors = m_log->reporterErrors();
         QCOMPARE(errors.size(), std::size_t(1));
         QVERIFY(errors.front().find(kKey) == std::string::npos);
         QVERIFY(errors.front().find(std::to_string(deadPort)) == std::string::npos);
 
         // the service answering with an error status is a failure of the same kind: still one line
-        ErrorReporter rejected(options("http://" + std::string(kKey) + "@127.0.0.1:" + std::to_string(m_port) + "/9"));
+        ErrorReporter rejected(
+            options("http://" + std::string(kKey) + "@127.0.0.1:" + std::to_string(m_port) + "/9"));
         rejected.reportError("Error", "to an unknown project");
         QTRY_COMPARE(rejected.inFlightCount(), 0);
-        QTRY_COMPARE(m_log->reporterErrors().size(), std::size_t(2));  // one more reporter, one more line
+        QTRY_COMPARE(m_log->reporterErrors().size(),
+                     std::size_t(2));  // one more reporter, one more line
     }
 };
 

@@ -5,10 +5,10 @@
 
 #include <QCoro/QCoroTimer>
 
-#include "testsupport/RestFakes.h"
 #include "support/format/Json.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/rest/RequestBase.h"
+#include "testsupport/RestFakes.h"
 
 using namespace vitrel::support::rest;
 using vitrel::support::registry::ServiceRegistry;
@@ -86,7 +86,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         RequestOptions request;
         request.baseUrl = "https://h.test";
-        QTest::newRow("response") << std::function<int()>([] { return 7; }) << int(Kind::Response) << "";
+        QTest::newRow("response") << std::function<int()>([] { return 7; }) << int(Kind::Response)
+                                  << "";
         QTest::newRow("error status") << std::function<int()>([]() -> int {
             throw HttpError::badResponse(answer(500, "boom"));
         }) << int(Kind::Api) << "RequestException displayText[boom] key[key]";
@@ -120,12 +121,14 @@ private Q_SLOTS:
     }
 
     void internalErrorIsLogged() {
-        auto request = makeRequest([]() -> int { throw HttpError::badResponse(answer(500, "unmappable")); });
+        auto request =
+            makeRequest([]() -> int { throw HttpError::badResponse(answer(500, "unmappable")); });
         resttest::run(request->send());
         const auto lines = m_log->messages("RequestBase catchInternalError");
         QCOMPARE(lines.size(), std::size_t(1));
-        QCOMPARE(QString::fromStdString(lines[0]),
-                 QString("RequestBase catchInternalError \n\nException[runtime_error][\ncannot map\n]"));
+        QCOMPARE(
+            QString::fromStdString(lines[0]),
+            QString("RequestBase catchInternalError \n\nException[runtime_error][\ncannot map\n]"));
     }
 
     void callbacksRunInOrder() {
@@ -133,13 +136,15 @@ private Q_SLOTS:
         auto ok = makeRequest([] { return 1; });
         ok->onResponse([&](const int& v) { calls.push_back("response1:" + std::to_string(v)); })
             .onFinish([&](const ResponseDetails<int>&) { calls.push_back("finish"); })
-            .onFinishWithError([&](const ResponseDetails<int>&) { calls.push_back("finishWithError"); })
+            .onFinishWithError(
+                [&](const ResponseDetails<int>&) { calls.push_back("finishWithError"); })
             .onResponse([&](const int&) { calls.push_back("response2"); });
         resttest::run(ok->send());
         QCOMPARE(calls, (std::vector<std::string>{"response1:1", "response2", "finish"}));
 
         calls.clear();
-        auto failed = makeRequest([]() -> int { throw HttpError::badResponse(answer(400, "bad")); });
+        auto failed =
+            makeRequest([]() -> int { throw HttpError::badResponse(answer(400, "bad")); });
         failed->onFinish([&](const ResponseDetails<int>&) { calls.push_back("finish"); })
             .onFinishWithError([&](const ResponseDetails<int>& d) {
                 calls.push_back("finishWithError:" + d.apiError->displayText());
@@ -166,10 +171,12 @@ private Q_SLOTS:
         QFETCH(bool, withAnyCode);
         QFETCH(QStringList, expected);
         QStringList ran;
-        auto request = makeRequest([status]() -> int { throw HttpError::badResponse(answer(status, "x")); });
+        auto request =
+            makeRequest([status]() -> int { throw HttpError::badResponse(answer(status, "x")); });
         request->onErrorApiDefault([&](const RequestException&) { ran << "default"; });
         request->onErrorApi([&](const RequestException&) { ran << "on404"; }, 404);
-        if (withAnyCode) request->onErrorApi([&](const RequestException&) { ran << "any"; }, std::nullopt);
+        if (withAnyCode)
+            request->onErrorApi([&](const RequestException&) { ran << "any"; }, std::nullopt);
         resttest::run(request->send());
         QCOMPARE(ran, expected);
     }
@@ -181,7 +188,8 @@ private Q_SLOTS:
         auto network = makeRequest([options]() -> int {
             throw HttpError(HttpErrorType::ConnectionError, options, "refused");
         });
-        network->onErrorUnhandledDefault([&](const ErrorValue& e) { ran << QString::fromStdString(e.typeName()); });
+        network->onErrorUnhandledDefault(
+            [&](const ErrorValue& e) { ran << QString::fromStdString(e.typeName()); });
         resttest::run(network->send());
         QCOMPARE(ran, QStringList{"HttpError"});
 
@@ -222,12 +230,14 @@ private Q_SLOTS:
 
         auto quiet = makeRequest([] { return 3; });
         resttest::run(quiet->send());
-        QCOMPARE(m_progress->shown.size(), std::size_t(1));  // no overlay without withProgressDialog
+        QCOMPARE(m_progress->shown.size(),
+                 std::size_t(1));  // no overlay without withProgressDialog
     }
 
     void cancelDropsTheOutcome() {
         bool anyCallback = false;
-        auto request = makeRequest([]() -> int { throw HttpError::badResponse(answer(500, "late error")); }, 80);
+        auto request = makeRequest(
+            []() -> int { throw HttpError::badResponse(answer(500, "late error")); }, 80);
         request->withProgressDialog()
             .onResponse([&](const int&) { anyCallback = true; })
             .onFinish([&](const ResponseDetails<int>&) { anyCallback = true; })

@@ -5,13 +5,13 @@
 
 #include <QCoro/QCoroTimer>
 
-#include "testsupport/RestFakes.h"
 #include "app/api/pipeline/Request.h"
 #include "app/api/pipeline/RequestExceptionMapper.h"
 #include "app/api/pipeline/SessionSink.h"
 #include "app/branding/text/AppTranslates.h"
 #include "support/format/Json.h"
 #include "support/registry/ServiceRegistry.h"
+#include "testsupport/RestFakes.h"
 
 using namespace vitrel::support::rest;
 using vitrel::app::api::Request;
@@ -23,7 +23,9 @@ using vitrel::support::registry::ServiceRegistry;
 
 namespace {
 
-QString text(AppTranslates key) { return QString::fromUtf8(vitrel::app::branding::defaultText(key).data()); }
+QString text(AppTranslates key) {
+    return QString::fromUtf8(vitrel::app::branding::defaultText(key).data());
+}
 
 HttpResponse answer(int status, std::string body, std::string contentType = "application/json") {
     HttpResponse r;
@@ -58,9 +60,13 @@ std::function<int()> producer(Outcome outcome) {
         case Outcome::Response:
             return [] { return 1; };
         case Outcome::Status401:
-            return []() -> int { throw HttpError::badResponse(answer(401, R"({"detail":"expired"})")); };
+            return []() -> int {
+                throw HttpError::badResponse(answer(401, R"({"detail":"expired"})"));
+            };
         case Outcome::Status500:
-            return []() -> int { throw HttpError::badResponse(answer(500, R"({"detail":"Сервер устал"})")); };
+            return []() -> int {
+                throw HttpError::badResponse(answer(500, R"({"detail":"Сервер устал"})"));
+            };
         case Outcome::NoAnswer:
             return []() -> int {
                 RequestOptions o;
@@ -68,9 +74,12 @@ std::function<int()> producer(Outcome outcome) {
                 throw HttpError(HttpErrorType::ConnectionError, o, "Connection refused");
             };
         case Outcome::Undecodable:
-            return []() -> int { throw vitrel::support::format::JsonFormatError("\"port\" is not text"); };
+            return []() -> int {
+                throw vitrel::support::format::JsonFormatError("\"port\" is not text");
+            };
         case Outcome::Internal:
-            return []() -> int { throw HttpError::badResponse(answer(400, R"({"error_code":7})")); };
+            return
+                []() -> int { throw HttpError::badResponse(answer(400, R"({"error_code":7})")); };
     }
     return {};
 }
@@ -117,28 +126,50 @@ private Q_SLOTS:
         QTest::addColumn<QString>("contentType");
         QTest::addColumn<QString>("displayText");  // "?" for the errorUnknown text
         QTest::addColumn<QString>("key");          // "<none>" for an absent key
-        QTest::newRow("blank error, detail text")
-            << R"({"error":"  ","detail":"Код не найден"})" << "application/json" << "Код не найден"
-            << R"({"error":"  ","detail":"Код не найден"})";
-        QTest::newRow("error is a number") << R"({"error":5})" << "application/json" << "?" << R"({"error":5})";
-        QTest::newRow("text that is not JSON") << "Bad Gateway" << "text/html" << "?" << "Bad Gateway";
+        QTest::newRow("blank error, detail text") << R"({"error":"  ","detail":"Код не найден"})"
+                                                  << "application/json"
+                                                  << "Код не найден"
+                                                  << R"({"error":"  ","detail":"Код не найден"})";
+        QTest::newRow("error is a number") << R"({"error":5})"
+                                           << "application/json"
+                                           << "?"
+                                           << R"({"error":5})";
+        QTest::newRow("text that is not JSON") << "Bad Gateway"
+                                               << "text/html"
+                                               << "?"
+                                               << "Bad Gateway";
         QTest::newRow("error_code and error") << R"({"error_code":"E1","error":"Нет"})"
-                                              << "application/json" << "Нет" << "E1";
-        QTest::newRow("error_code null") << R"({"error_code":null,"detail":"d"})" << "application/json"
-                                         << "d" << "<none>";
-        QTest::newRow("JSON sent as text") << R"({"error":"x"})" << "text/plain" << "x" << R"({"error":"x"})";
-        QTest::newRow("list body") << "[1,2]" << "application/json" << "?" << "[1,2]";
-        QTest::newRow("empty body") << "" << "application/json" << "?" << "<none>";
-        QTest::newRow("secrets in the key are masked") << R"({"access_token":"t"})" << "application/json"
-                                                       << "?" << R"({"access_token":"***"})";
+                                              << "application/json"
+                                              << "Нет"
+                                              << "E1";
+        QTest::newRow("error_code null") << R"({"error_code":null,"detail":"d"})"
+                                         << "application/json"
+                                         << "d"
+                                         << "<none>";
+        QTest::newRow("JSON sent as text") << R"({"error":"x"})"
+                                           << "text/plain"
+                                           << "x"
+                                           << R"({"error":"x"})";
+        QTest::newRow("list body") << "[1,2]"
+                                   << "application/json"
+                                   << "?"
+                                   << "[1,2]";
+        QTest::newRow("empty body") << ""
+                                    << "application/json"
+                                    << "?"
+                                    << "<none>";
+        QTest::newRow("secrets in the key are masked") << R"({"access_token":"t"})"
+                                                       << "application/json"
+                                                       << "?"
+                                                       << R"({"access_token":"***"})";
     }
     void mapsErrorAnswers() {
         QFETCH(QString, body);
         QFETCH(QString, contentType);
         QFETCH(QString, displayText);
         QFETCH(QString, key);
-        const RequestException e =
-            RequestExceptionMapper().instanceException(answer(400, body.toStdString(), contentType.toStdString()));
+        const RequestException e = RequestExceptionMapper().instanceException(
+            answer(400, body.toStdString(), contentType.toStdString()));
         QCOMPARE(QString::fromStdString(e.displayText()),
                  displayText == "?" ? text(AppTranslates::errorUnknown) : displayText);
         QCOMPARE(e.key() ? QString::fromStdString(*e.key()) : QString("<none>"), key);
@@ -146,10 +177,12 @@ private Q_SLOTS:
     }
 
     void errorCodeOfAnotherTypeFailsTheMapping() {
-        QVERIFY_THROWS_EXCEPTION(vitrel::support::format::JsonFormatError,
-                                 RequestExceptionMapper().instanceException(answer(400, R"({"error_code":7})")));
-        QVERIFY_THROWS_EXCEPTION(vitrel::support::format::JsonFormatError,
-                                 RequestExceptionMapper().instanceException(answer(400, R"({"error_code":{}})")));
+        QVERIFY_THROWS_EXCEPTION(
+            vitrel::support::format::JsonFormatError,
+            RequestExceptionMapper().instanceException(answer(400, R"({"error_code":7})")));
+        QVERIFY_THROWS_EXCEPTION(
+            vitrel::support::format::JsonFormatError,
+            RequestExceptionMapper().instanceException(answer(400, R"({"error_code":{}})")));
     }
 
     void defaultDecisionTable_data() {
@@ -163,17 +196,23 @@ private Q_SLOTS:
         const QString auth = text(AppTranslates::authErrorTitle);
         const QString unknown = text(AppTranslates::errorUnknown);
         const QString connection = text(AppTranslates::errorConnection);
-        QTest::newRow("response") << int(Outcome::Response) << true << QStringList{} << "" << 0 << 0 << 0;
-        QTest::newRow("401 with a token") << int(Outcome::Status401) << true << QStringList{auth, "expired"}
-                                          << "RequestException displayText[expired]" << 1 << 1 << 0;
-        QTest::newRow("401 without a token") << int(Outcome::Status401) << false << QStringList{"expired"}
-                                             << "RequestException displayText[expired]" << 0 << 1 << 0;
-        QTest::newRow("other error status") << int(Outcome::Status500) << true << QStringList{"Сервер устал"}
-                                            << "RequestException displayText[Сервер устал]" << 0 << 1 << 0;
-        QTest::newRow("no answer") << int(Outcome::NoAnswer) << true << QStringList{connection}
-                                   << "HttpError [connection error]: Connection refused" << 0 << 0 << 1;
-        QTest::newRow("undecodable body") << int(Outcome::Undecodable) << true << QStringList{connection}
-                                          << "\"port\" is not text" << 0 << 0 << 1;
+        QTest::newRow("response") << int(Outcome::Response) << true << QStringList{} << "" << 0 << 0
+                                  << 0;
+        QTest::newRow("401 with a token")
+            << int(Outcome::Status401) << true << QStringList{auth, "expired"}
+            << "RequestException displayText[expired]" << 1 << 1 << 0;
+        QTest::newRow("401 without a token")
+            << int(Outcome::Status401) << false << QStringList{"expired"}
+            << "RequestException displayText[expired]" << 0 << 1 << 0;
+        QTest::newRow("other error status")
+            << int(Outcome::Status500) << true << QStringList{"Сервер устал"}
+            << "RequestException displayText[Сервер устал]" << 0 << 1 << 0;
+        QTest::newRow("no answer")
+            << int(Outcome::NoAnswer) << true << QStringList{connection}
+            << "HttpError [connection error]: Connection refused" << 0 << 0 << 1;
+        QTest::newRow("undecodable body")
+            << int(Outcome::Undecodable) << true << QStringList{connection}
+            << "\"port\" is not text" << 0 << 0 << 1;
         QTest::newRow("internal error") << int(Outcome::Internal) << true << QStringList{unknown}
                                         << "\"error_code\"" << 0 << 1 << 1;
     }
@@ -197,7 +236,8 @@ private Q_SLOTS:
         }
         QCOMPARE(shown, alerts);
         if (!m_alerts->alerts.empty())
-            QCOMPARE(QString::fromStdString(m_alerts->alerts.back().debugMessage), QString::fromStdString(r->lastErrorDetail()));
+            QCOMPARE(QString::fromStdString(m_alerts->alerts.back().debugMessage),
+                     QString::fromStdString(r->lastErrorDetail()));
         QVERIFY(QString::fromStdString(r->lastErrorDetail()).startsWith(detailStart));
         QCOMPARE(m_session->cleared, cleared);
         QCOMPARE(int(m_reporter->failures.size()), failureReports);
@@ -207,14 +247,16 @@ private Q_SLOTS:
     }
 
     void withoutDefaultErrorsOnlyTheSignOutIsShown() {
-        auto r401 = request(Outcome::Status401, RequestFlags{.isAutoCatchTokenError = true, .isShowDefaultErrors = false});
+        auto r401 = request(Outcome::Status401, RequestFlags{.isAutoCatchTokenError = true,
+                                                             .isShowDefaultErrors = false});
         bool finishedWithError = false;
         r401->onFinishWithError([&](const ResponseDetails<int>&) { finishedWithError = true; });
         const auto d = resttest::run(r401->send());
         QVERIFY(d.apiError);
         QVERIFY(finishedWithError);
         QVERIFY(m_alerts->alerts.empty());
-        QCOMPARE(m_toaster->errors, std::vector<std::string>{text(AppTranslates::authErrorTitle).toStdString()});
+        QCOMPARE(m_toaster->errors,
+                 std::vector<std::string>{text(AppTranslates::authErrorTitle).toStdString()});
         QCOMPARE(m_session->cleared, 1);
 
         m_toaster->errors.clear();

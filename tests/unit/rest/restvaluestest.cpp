@@ -3,16 +3,16 @@
 
 #include <QtTest>
 
-#include "testsupport/RestFakes.h"
+#include "support/format/OutsideJson.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/rest/CompactLogInterceptor.h"
 #include "support/rest/DetailedLogInterceptor.h"
-#include "support/rest/RequestConfigureInterceptor.h"
 #include "support/rest/ErrorExecutor.h"
 #include "support/rest/FailedRequestInterceptor.h"
 #include "support/rest/HttpError.h"
 #include "support/rest/Masking.h"
-#include "support/format/OutsideJson.h"
+#include "support/rest/RequestConfigureInterceptor.h"
+#include "testsupport/RestFakes.h"
 
 using namespace vitrel::support::rest;
 using vitrel::support::format::Json;
@@ -61,12 +61,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("form") << "grant_type=password&username=vitrel-app&password=s3cr%26t"
                               << "grant_type=password&username=vitrel-app&password=***";
-        QTest::newRow("form, encoded key") << "access%5Ftoken=abc&x=1" << "access%5Ftoken=***&x=1";
+        QTest::newRow("form, encoded key") << "access%5Ftoken=abc&x=1"
+                                           << "access%5Ftoken=***&x=1";
         QTest::newRow("json text") << R"({"refresh_token":"abc","a":1})"
                                    << R"({"refresh_token":"***","a":1})";
-        QTest::newRow("plain text") << "nothing secret here" << "nothing secret here";
-        QTest::newRow("json scalar") << "42" << "42";
-        QTest::newRow("form without secrets") << "a=1&b=2" << "a=1&b=2";
+        QTest::newRow("plain text") << "nothing secret here"
+                                    << "nothing secret here";
+        QTest::newRow("json scalar") << "42"
+                                     << "42";
+        QTest::newRow("form without secrets") << "a=1&b=2"
+                                              << "a=1&b=2";
     }
     void masksTextBodies() {
         QFETCH(QString, body);
@@ -92,7 +96,8 @@ private Q_SLOTS:
 
     void safeJsonRefusesDeepNestingAndBadText() {
         const std::string deep(100000, '[');
-        QVERIFY(!vitrel::support::format::tryParseOutsideJson(deep + std::string(100000, ']')).has_value());
+        QVERIFY(!vitrel::support::format::tryParseOutsideJson(deep + std::string(100000, ']'))
+                     .has_value());
         QVERIFY(!vitrel::support::format::tryParseOutsideJson(R"({"a":)").has_value());
         QVERIFY(vitrel::support::format::tryParseOutsideJson(R"({"a":[1,2]})").has_value());
         // Invalid UTF-8 never makes writing throw.
@@ -104,26 +109,57 @@ private Q_SLOTS:
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");  // empty: refused
-        QTest::newRow("plain") << "https://h.test" << "/api/v1/payload/abc"
+        QTest::newRow("plain") << "https://h.test"
+                               << "/api/v1/payload/abc"
                                << "https://h.test/api/v1/payload/abc";
-        QTest::newRow("base prefix") << "https://h.test/auth/" << "/realms/master"
+        QTest::newRow("base prefix") << "https://h.test/auth/"
+                                     << "/realms/master"
                                      << "https://h.test/auth/realms/master";
-        QTest::newRow("no leading slash") << "https://h.test/a" << "b" << "https://h.test/a/b";
-        QTest::newRow("http with port") << "http://127.0.0.1:8080" << "/x" << "http://127.0.0.1:8080/x";
-        QTest::newRow("encoded slash kept") << "https://h.test" << "/p/a%2Fb%3F%23"
+        QTest::newRow("no leading slash") << "https://h.test/a"
+                                          << "b"
+                                          << "https://h.test/a/b";
+        QTest::newRow("http with port") << "http://127.0.0.1:8080"
+                                        << "/x"
+                                        << "http://127.0.0.1:8080/x";
+        QTest::newRow("encoded slash kept") << "https://h.test"
+                                            << "/p/a%2Fb%3F%23"
                                             << "https://h.test/p/a%2Fb%3F%23";
-        QTest::newRow("dot dot") << "https://h.test" << "/p/.." << "";
-        QTest::newRow("encoded dot dot") << "https://h.test" << "/p/%2E%2e" << "";
-        QTest::newRow("dot dot behind encoded slash") << "https://h.test" << "/p/x%2F..%2Fy" << "";
-        QTest::newRow("dot dot behind backslash") << "https://h.test" << "/p/x%5C.." << "";
-        QTest::newRow("single dot") << "https://h.test" << "/p/./x" << "";
-        QTest::newRow("query in path") << "https://h.test" << "/p?x=1" << "";
-        QTest::newRow("fragment in path") << "https://h.test" << "/p#x" << "";
-        QTest::newRow("space in path") << "https://h.test" << "/p x" << "";
-        QTest::newRow("file scheme") << "file:///etc" << "/passwd" << "";
-        QTest::newRow("relative base") << "h.test/x" << "/y" << "";
-        QTest::newRow("empty base") << "" << "/y" << "";
-        QTest::newRow("user info") << "https://u:p@h.test" << "/y" << "";
+        QTest::newRow("dot dot") << "https://h.test"
+                                 << "/p/.."
+                                 << "";
+        QTest::newRow("encoded dot dot") << "https://h.test"
+                                         << "/p/%2E%2e"
+                                         << "";
+        QTest::newRow("dot dot behind encoded slash") << "https://h.test"
+                                                      << "/p/x%2F..%2Fy"
+                                                      << "";
+        QTest::newRow("dot dot behind backslash") << "https://h.test"
+                                                  << "/p/x%5C.."
+                                                  << "";
+        QTest::newRow("single dot") << "https://h.test"
+                                    << "/p/./x"
+                                    << "";
+        QTest::newRow("query in path") << "https://h.test"
+                                       << "/p?x=1"
+                                       << "";
+        QTest::newRow("fragment in path") << "https://h.test"
+                                          << "/p#x"
+                                          << "";
+        QTest::newRow("space in path") << "https://h.test"
+                                       << "/p x"
+                                       << "";
+        QTest::newRow("file scheme") << "file:///etc"
+                                     << "/passwd"
+                                     << "";
+        QTest::newRow("relative base") << "h.test/x"
+                                       << "/y"
+                                       << "";
+        QTest::newRow("empty base") << ""
+                                    << "/y"
+                                    << "";
+        QTest::newRow("user info") << "https://u:p@h.test"
+                                   << "/y"
+                                   << "";
     }
     void buildsAddresses() {
         QFETCH(QString, base);
@@ -167,7 +203,8 @@ private Q_SLOTS:
         QCOMPARE(h.entries().size(), std::size_t(1));
         QCOMPARE(h.get("CONTENT-TYPE").value(), std::string("b"));
         h.add("Set-Cookie", "x=1\ny=2");
-        QCOMPARE(QString::fromStdString(h.toText()), QString("Content-Type: b; Set-Cookie: x=1, y=2"));
+        QCOMPARE(QString::fromStdString(h.toText()),
+                 QString("Content-Type: b; Set-Cookie: x=1, y=2"));
         h.remove("content-type");
         QVERIFY(!h.contains("Content-Type"));
     }
@@ -218,38 +255,53 @@ private Q_SLOTS:
         RequestOptions get;
         get.baseUrl = "https://h.test";
         get.path = "/x";
-        QVERIFY(QString::fromStdString(CompactLogInterceptor::requestLine(get)).endsWith("data[null]"));
+        QVERIFY(
+            QString::fromStdString(CompactLogInterceptor::requestLine(get)).endsWith("data[null]"));
 
-        const HttpResponse ok = answer(200, R"({"access_token":"tok","expires_in":300})",
-                                       {{"content-type", "application/json"}, {"x-a", "1"}}, request);
-        QCOMPARE(QString::fromStdString(CompactLogInterceptor::responseLine(ok)),
-                 QString(R"(<= [POST https://auth.test/token] code[200] headers[content-type: )"
-                         R"(application/json; x-a: 1] data[{"access_token":"***","expires_in":300}])"));
-        QCOMPARE(QString::fromStdString(CompactLogInterceptor::slowLine(ok)),
-                 QString("!= [POST https://auth.test/token] headers[content-type: application/json; "
-                         "x-a: 1] Запрос замедлен!"));
+        const HttpResponse ok =
+            answer(200, R"({"access_token":"tok","expires_in":300})",
+                   {{"content-type", "application/json"}, {"x-a", "1"}}, request);
+        QCOMPARE(
+            QString::fromStdString(CompactLogInterceptor::responseLine(ok)),
+            QString(R"(<= [POST https://auth.test/token] code[200] headers[content-type: )"
+                    R"(application/json; x-a: 1] data[{"access_token":"***","expires_in":300}])"));
+        QCOMPARE(
+            QString::fromStdString(CompactLogInterceptor::slowLine(ok)),
+            QString("!= [POST https://auth.test/token] headers[content-type: application/json; "
+                    "x-a: 1] Запрос замедлен!"));
 
-        const HttpError failed = HttpError::badResponse(
-            answer(401, R"({"error":"invalid_grant"})", {{"content-type", "application/json"}}, request));
-        QCOMPARE(QString::fromStdString(CompactLogInterceptor::errorLine(failed)),
-                 QString(R"(Request <= [POST https://auth.test/token] ERROR 401 headers[{"Authorization":"***"}] )"
-                         R"([POST https://auth.test/token] code[401] data[{"error":"invalid_grant"}])"));
+        const HttpError failed = HttpError::badResponse(answer(
+            401, R"({"error":"invalid_grant"})", {{"content-type", "application/json"}}, request));
+        QCOMPARE(
+            QString::fromStdString(CompactLogInterceptor::errorLine(failed)),
+            QString(
+                R"(Request <= [POST https://auth.test/token] ERROR 401 headers[{"Authorization":"***"}] )"
+                R"([POST https://auth.test/token] code[401] data[{"error":"invalid_grant"}])"));
 
-        const HttpError refused(HttpErrorType::ConnectionError, request, "Connection refused\nby peer");
-        QCOMPARE(QString::fromStdString(CompactLogInterceptor::errorLine(refused)),
-                 QString(R"(Request <= [POST https://auth.test/token] headers[{"Authorization":"***"}] )"
-                         R"(Exception [HttpError] [HttpError [connection error]: Connection refused, by peer])"));
+        const HttpError refused(HttpErrorType::ConnectionError, request,
+                                "Connection refused\nby peer");
+        QCOMPARE(
+            QString::fromStdString(CompactLogInterceptor::errorLine(refused)),
+            QString(
+                R"(Request <= [POST https://auth.test/token] headers[{"Authorization":"***"}] )"
+                R"(Exception [HttpError] [HttpError [connection error]: Connection refused, by peer])"));
     }
 
     void responseBodyTextForms_data() {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("object") << R"({"a":1})" << R"({"a":1})";
-        QTest::newRow("list of objects") << R"([{"a":1},{"b":2}])" << R"([{"a":1},{"b":2}])";
-        QTest::newRow("mixed list") << R"([1,{"b":2}])" << R"([1,{"b":2}])";
-        QTest::newRow("text") << R"("plain")" << "plain";
-        QTest::newRow("null") << "null" << "null";
-        QTest::newRow("number") << "5" << "5";
+        QTest::newRow("object") << R"({"a":1})"
+                                << R"({"a":1})";
+        QTest::newRow("list of objects") << R"([{"a":1},{"b":2}])"
+                                         << R"([{"a":1},{"b":2}])";
+        QTest::newRow("mixed list") << R"([1,{"b":2}])"
+                                    << R"([1,{"b":2}])";
+        QTest::newRow("text") << R"("plain")"
+                              << "plain";
+        QTest::newRow("null") << "null"
+                              << "null";
+        QTest::newRow("number") << "5"
+                                << "5";
     }
     void responseBodyTextForms() {
         QFETCH(QString, json);
@@ -272,9 +324,11 @@ private Q_SLOTS:
 
         const FailedRequestInterceptor interceptor(BodyPolicy::Small, BodyPolicy::Small);
         const RequestFailureReport report = interceptor.buildReport(error);
-        QCOMPARE(QString::fromStdString(report.message),
-                 QString("Failed GET https://pay.test/api/v1/payload/abc?sync=true,  status code: 404"));
-        QCOMPARE(QString::fromStdString(report.url), QString("https://pay.test/api/v1/payload/abc"));
+        QCOMPARE(
+            QString::fromStdString(report.message),
+            QString("Failed GET https://pay.test/api/v1/payload/abc?sync=true,  status code: 404"));
+        QCOMPARE(QString::fromStdString(report.url),
+                 QString("https://pay.test/api/v1/payload/abc"));
         QCOMPARE(report.queryString.value_or(""), std::string("sync=true"));
         QCOMPARE(QString::fromStdString(report.transaction), QString("/api/v1/payload/abc"));
         QCOMPARE(report.mechanismType, std::string(kHttpClientMechanism));
@@ -298,14 +352,16 @@ private Q_SLOTS:
         request.method = "POST";
         request.body = RequestBody::json(Json{{"password", "pw"}, {"big", std::string(5000, 'x')}});
         const HttpError error = HttpError::badResponse(
-            answer(500, R"(["not","an","object"])", {{"content-type", "application/json"},
-                                                     {"content-length", "21"}}, request));
-        const auto small = FailedRequestInterceptor(BodyPolicy::Small, BodyPolicy::Never).buildReport(error);
+            answer(500, R"(["not","an","object"])",
+                   {{"content-type", "application/json"}, {"content-length", "21"}}, request));
+        const auto small =
+            FailedRequestInterceptor(BodyPolicy::Small, BodyPolicy::Never).buildReport(error);
         QVERIFY(!small.requestBody);  // more than 4 000 characters
         QVERIFY(!small.responseBody);
         QCOMPARE(small.bodySize.value_or(-1), 21LL);
         QCOMPARE(small.tags.size(), std::size_t(1));  // a list gives no error tags
-        const auto medium = FailedRequestInterceptor(BodyPolicy::Medium, BodyPolicy::Always).buildReport(error);
+        const auto medium =
+            FailedRequestInterceptor(BodyPolicy::Medium, BodyPolicy::Always).buildReport(error);
         QVERIFY(medium.requestBody);
         QVERIFY(!mentions(*medium.requestBody, "\"pw\""));
         QCOMPARE(medium.responseBody.value_or(""), std::string(R"(["not","an","object"])"));
@@ -327,7 +383,8 @@ private Q_SLOTS:
         interceptor.report(noAnswer);  // nothing registered: nothing happens
 
         auto reporter = std::make_shared<resttest::RecordingFailureReporter>();
-        vitrel::support::registry::ServiceRegistry::instance().registerSingleton<FailureReporter>(reporter);
+        vitrel::support::registry::ServiceRegistry::instance().registerSingleton<FailureReporter>(
+            reporter);
         interceptor.report(noAnswer);
         interceptor.report(HttpError::badResponse(answer(502, "", {}, request)));
         QCOMPARE(reporter->errors.size(), std::size_t(1));
@@ -348,8 +405,8 @@ private Q_SLOTS:
         QFETCH(bool, notAuth);
         QFETCH(bool, holdsToken);
         QFETCH(QString, header);
-        RequestConfigureInterceptor interceptor(RequestConfigureInterceptor::bearerToken(
-            [holdsToken]() -> std::optional<std::string> {
+        RequestConfigureInterceptor interceptor(
+            RequestConfigureInterceptor::bearerToken([holdsToken]() -> std::optional<std::string> {
                 if (!holdsToken) return std::nullopt;
                 return "tok-1";
             }));
@@ -369,8 +426,9 @@ private Q_SLOTS:
         request.headers.set("Authorization", "Bearer tok-SECRET");
         request.body = RequestBody::form({{"password", "pw-SECRET"}, {"username", "u"}});
         resttest::run(interceptor.onRequest(request));
-        resttest::run(interceptor.onResponse(answer(200, R"({"refresh_token":"rt-SECRET"})",
-                                                    {{"content-type", "application/json"}}, request)));
+        resttest::run(
+            interceptor.onResponse(answer(200, R"({"refresh_token":"rt-SECRET"})",
+                                          {{"content-type", "application/json"}}, request)));
         resttest::run(interceptor.onError(HttpError::badResponse(answer(401, "no", {}, request))));
         QVERIFY(!log.events().empty());
         for (const auto& e : log.events())
@@ -384,13 +442,15 @@ private Q_SLOTS:
         ErrorExecutor<RequestException> e;
         e.forCode = 404;
         e.handler = [](const RequestException&) {};
-        QCOMPARE(QString::fromStdString(e.toString()),
-                 QString("ErrorExecutor<RequestException> forCode[404] forKey[null] forKeyPart[null] "
-                         "forApiData[null] forApiDataPart[null] displayText[null]"
-                         "displayTextProvider[null] isDefault[false] handler[Closure] "));
+        QCOMPARE(
+            QString::fromStdString(e.toString()),
+            QString("ErrorExecutor<RequestException> forCode[404] forKey[null] forKeyPart[null] "
+                    "forApiData[null] forApiDataPart[null] displayText[null]"
+                    "displayTextProvider[null] isDefault[false] handler[Closure] "));
         ErrorExecutor<ErrorValue> any;
         any.isDefault = true;
-        QVERIFY(QString::fromStdString(any.toString()).startsWith("ErrorExecutor<Object> forCode[null]"));
+        QVERIFY(QString::fromStdString(any.toString())
+                    .startsWith("ErrorExecutor<Object> forCode[null]"));
         QVERIFY(QString::fromStdString(any.toString()).contains("isDefault[true]"));
     }
 
@@ -400,7 +460,8 @@ private Q_SLOTS:
         QCOMPARE(text.typeName(), std::string("String"));
         QVERIFY(!text.is<RequestException>());
 
-        const ErrorValue json = ErrorValue::of(vitrel::support::format::JsonFormatError("bad port"));
+        const ErrorValue json =
+            ErrorValue::of(vitrel::support::format::JsonFormatError("bad port"));
         QCOMPARE(json.typeName(), std::string("JsonFormatError"));
         QCOMPARE(json.text(), std::string("bad port"));
         QVERIFY(json.is<std::runtime_error>());

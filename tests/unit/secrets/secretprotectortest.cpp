@@ -113,7 +113,8 @@ private Q_SLOTS:
     void plainValueIsReadAsItIs() {
         QFETCH(QByteArray, stored);
         SecretProtector protector(folder());
-        QCOMPARE(protector.unprotect(stored.toStdString()), std::optional<std::string>(stored.toStdString()));
+        QCOMPARE(protector.unprotect(stored.toStdString()),
+                 std::optional<std::string>(stored.toStdString()));
         // reading plain values never makes a key
         QVERIFY(!fs::exists(keyFile()));
     }
@@ -150,7 +151,8 @@ private Q_SLOTS:
         QVERIFY(errors.front().find("SecretProtector") != std::string::npos);
         QVERIFY(m_log->all().find("r-42") == std::string::npos);
         if (stored.size() > SecretProtector::kMarker.size())
-            QVERIFY(m_log->all().find(stored.substr(SecretProtector::kMarker.size())) == std::string::npos);
+            QVERIFY(m_log->all().find(stored.substr(SecretProtector::kMarker.size())) ==
+                    std::string::npos);
         if (damage == "lose key") QVERIFY(!fs::exists(keyFile()));  // reading never makes a key
     }
 

@@ -94,7 +94,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const fs::path folder = dir.path().toStdString();
         QVERIFY(vitrel::testsupport::writeFile(folder / "preferences.json",
-                  "{\"ServicePayloads.keyPayload\": \"p\", \"a\": 5, \"b\": {\"c\": true}, \"d\": true}"));
+                                               "{\"ServicePayloads.keyPayload\": \"p\", \"a\": 5, "
+                                               "\"b\": {\"c\": true}, \"d\": true}"));
         ToolsStorage s(folder);
         s.init();
         QCOMPARE(s.getString("ServicePayloads.keyPayload"), std::string("p"));
@@ -107,7 +108,8 @@ private Q_SLOTS:
     void writeBeforeInitIsRefused() {
         QTemporaryDir dir;
         const fs::path folder = dir.path().toStdString();
-        QVERIFY(vitrel::testsupport::writeFile(folder / "preferences.json", "{\"ServicePayloads.keyPayload\": \"p\"}"));
+        QVERIFY(vitrel::testsupport::writeFile(folder / "preferences.json",
+                                               "{\"ServicePayloads.keyPayload\": \"p\"}"));
         ToolsStorage early(folder);
         early.putString("k", "v");
         early.putBool("f", true);
@@ -131,7 +133,8 @@ private Q_SLOTS:
         again.init();
         QCOMPARE(again.getString("k"), std::string("значение"));
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
         QCOMPARE(names, std::vector<std::string>{"preferences.json"});
     }
 

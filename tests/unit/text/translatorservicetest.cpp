@@ -16,6 +16,7 @@
 #include "app/branding/text/TranslatorService.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/RunTask.h"
+#include "testsupport/SourcePaths.h"
 #include "testsupport/TestFiles.h"
 
 using namespace vitrel::app::branding;
@@ -114,7 +115,8 @@ void TranslatorServiceTest::invalidUtf8LineIsReportedAndSkipped() {
 
 void TranslatorServiceTest::readsFromTheAssetsFolder() {
     QTemporaryDir dir;
-    QVERIFY(vitrel::testsupport::writeFile(dir.filePath("translate.txt"), "Ключ\tru\norderTitle\tЗаказ №\n"));
+    QVERIFY(vitrel::testsupport::writeFile(dir.filePath("translate.txt"),
+                                           "Ключ\tru\norderTitle\tЗаказ №\n"));
     for (const QString& folder : {dir.path(), dir.path() + "/"}) {
         const TranslatorService reader(fsPath(folder));
         QCOMPARE(describe(run(reader.readTranslate())), QString("orderTitle{ru=Заказ №}"));
@@ -158,14 +160,15 @@ void TranslatorServiceTest::largeFileIsReadButOversizedOneIsRefused() {
 
 void TranslatorServiceTest::initKeepsTheRussianTexts() {
     QTemporaryDir dir;
-    QVERIFY(vitrel::testsupport::writeFile(dir.filePath("translate.txt"),
-              "Ключ\ten\tru\n"
-              "orderTitle\tOrder\tВаш заказ\n"
-              "alertError\tError\n"  // no Russian text: keeps its default
-              "alertAccept\tOK\t\n"  // empty Russian text: keeps its default
-              "alertRepeat\tRetry\tЕщё раз\n"
-              "alertRepeat\tRetry\tЕщё\\nраз\n"  // a later row wins
-              "\xFF\n"));
+    QVERIFY(vitrel::testsupport::writeFile(
+        dir.filePath("translate.txt"),
+        "Ключ\ten\tru\n"
+        "orderTitle\tOrder\tВаш заказ\n"
+        "alertError\tError\n"  // no Russian text: keeps its default
+        "alertAccept\tOK\t\n"  // empty Russian text: keeps its default
+        "alertRepeat\tRetry\tЕщё раз\n"
+        "alertRepeat\tRetry\tЕщё\\nраз\n"  // a later row wins
+        "\xFF\n"));
     Translate translate(fsPath(dir.path()));
     QCOMPARE(translate.language(), std::string("ru"));
     run(translate.init());
@@ -189,7 +192,8 @@ void TranslatorServiceTest::initOnMissingFileLogsAndKeepsTheTable() {
         QCOMPARE(errors.size(), std::size_t(1));
         QVERIFY(logs.all().find("translate.txt") != std::string::npos);
     }
-    QVERIFY(vitrel::testsupport::writeFile(dir.filePath("translate.txt"), "Ключ\tru\norderTitle\tВаш заказ\n"));
+    QVERIFY(vitrel::testsupport::writeFile(dir.filePath("translate.txt"),
+                                           "Ключ\tru\norderTitle\tВаш заказ\n"));
     Translate translate(fsPath(dir.path()));
     run(translate.init());
     QVERIFY(QFile::remove(dir.filePath("translate.txt")));
@@ -198,12 +202,13 @@ void TranslatorServiceTest::initOnMissingFileLogsAndKeepsTheTable() {
 }
 
 void TranslatorServiceTest::shippedTableMatchesTheDefaults() {
-    const TranslatorService reader(std::filesystem::path(VITREL_ASSETS));
+    const TranslatorService reader(
+        std::filesystem::path(vitrel::testsupport::assetsDir().toStdString()));
     const auto result = run(reader.readTranslate());
     QCOMPARE(QString::fromStdString(result.error), QString());
     QCOMPARE(result.rows.size(), kAppTranslatesCount);
 
-    Translate translate(std::filesystem::path(VITREL_ASSETS));
+    Translate translate(std::filesystem::path(vitrel::testsupport::assetsDir().toStdString()));
     run(translate.init());
     for (AppTranslates key : allAppTranslates()) {
         const std::string name(keyName(key));

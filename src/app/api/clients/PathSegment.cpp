@@ -8,7 +8,8 @@ namespace vitrel::app::api {
 
 std::string pathSegment(const std::string& text) {
     if (text.empty() || text == "." || text == "..")
-        throw support::rest::InvalidRequestError("a path segment must not be empty, \".\" or \"..\"");
+        throw support::rest::InvalidRequestError(
+            "a path segment must not be empty, \".\" or \"..\"");
     return QByteArray::fromStdString(text).toPercentEncoding().toStdString();
 }
 

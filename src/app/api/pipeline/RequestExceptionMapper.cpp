@@ -3,8 +3,8 @@
 #include <QString>
 
 #include "app/api/pipeline/RequestSupport.h"
-#include "support/rest/Masking.h"
 #include "support/format/OutsideJson.h"
+#include "support/rest/Masking.h"
 
 namespace vitrel::app::api {
 
@@ -17,12 +17,15 @@ namespace {
 // A text body is read as JSON when it is JSON; otherwise it stays text.
 Json decoded(const Json& body) {
     if (body.is_string()) {
-        if (auto parsed = support::format::tryParseOutsideJson(body.get<std::string>())) return *parsed;
+        if (auto parsed = support::format::tryParseOutsideJson(body.get<std::string>()))
+            return *parsed;
     }
     return body;
 }
 
-bool isBlank(const std::string& text) { return QString::fromStdString(text).trimmed().isEmpty(); }
+bool isBlank(const std::string& text) {
+    return QString::fromStdString(text).trimmed().isEmpty();
+}
 
 }  // namespace
 
@@ -32,7 +35,8 @@ std::optional<std::string> RequestExceptionMapper::errorKey(const Json& raw) {
     if (body.is_object() && body.contains("error_code")) {
         const Json& code = body.at("error_code");
         if (code.is_null()) return std::nullopt;
-        if (!code.is_string()) throw JsonFormatError("\"error_code\" of an error answer is not text");
+        if (!code.is_string())
+            throw JsonFormatError("\"error_code\" of an error answer is not text");
         return code.get<std::string>();
     }
     if (body.is_string()) return Masking::text(body.get<std::string>());
@@ -45,7 +49,8 @@ std::optional<std::string> RequestExceptionMapper::errorText(const Json& raw) {
     for (const char* key : {"error", "detail"}) {
         if (!body.contains(key)) continue;
         const Json& value = body.at(key);
-        if (value.is_string() && !isBlank(value.get<std::string>())) return value.get<std::string>();
+        if (value.is_string() && !isBlank(value.get<std::string>()))
+            return value.get<std::string>();
     }
     return std::nullopt;
 }

@@ -34,9 +34,15 @@ std::shared_ptr<T> lookup() {
 
 }  // namespace
 
-std::string RequestSupport::connectionErrorText() { return text(AppTranslates::errorConnection); }
-std::string RequestSupport::generalErrorText() { return text(AppTranslates::errorUnknown); }
-std::string RequestSupport::authErrorText() { return text(AppTranslates::authErrorTitle); }
+std::string RequestSupport::connectionErrorText() {
+    return text(AppTranslates::errorConnection);
+}
+std::string RequestSupport::generalErrorText() {
+    return text(AppTranslates::errorUnknown);
+}
+std::string RequestSupport::authErrorText() {
+    return text(AppTranslates::authErrorTitle);
+}
 
 std::shared_ptr<const support::rest::RequestExceptionMapperBase> RequestSupport::mapper() {
     static const auto instance = std::make_shared<const RequestExceptionMapper>();

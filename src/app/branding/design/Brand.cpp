@@ -13,7 +13,8 @@ Brand Brand::fromJson(const Json& json) {
     b.companyName = support::format::readText(json, "company_name");
     b.slug = support::format::readText(json, "slug");
     if (const Json* config = support::format::findJson(json, "config"))
-        b.designConfig = support::format::readNested("config", [&] { return DesignConfig::fromJson(*config); });
+        b.designConfig =
+            support::format::readNested("config", [&] { return DesignConfig::fromJson(*config); });
     return b;
 }
 

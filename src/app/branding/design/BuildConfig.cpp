@@ -11,7 +11,8 @@ BuildConfig BuildConfig::fromJson(const Json& json) {
     dj::requireObject(json, "build configuration");
     BuildConfig b;
     if (const Json* general = dj::findJson(json, "general_config"))
-        b.generalConfig = dj::readNested("general_config", [&] { return GeneralConfig::fromJson(*general); });
+        b.generalConfig =
+            dj::readNested("general_config", [&] { return GeneralConfig::fromJson(*general); });
     if (const Json* list = dj::findJson(json, "localizations")) {
         if (!list->is_array()) dj::failExpected("localizations", "a list");
         for (const auto& item : *list)

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "app/branding/design/ColorConverterNullable.h"
-#include "support/format/JsonRead.h"
 #include "app/branding/design/DoubleNullableStringConverter.h"
 #include "support/format/JsonRead.h"
 
@@ -140,7 +139,9 @@ Json writeList(const std::vector<T>& list) {
 
 }  // namespace
 
-std::span<const DesignConfig::Field> DesignConfig::fields() { return kFields; }
+std::span<const DesignConfig::Field> DesignConfig::fields() {
+    return kFields;
+}
 
 const DesignConfig::Field* DesignConfig::findField(std::string_view key) {
     for (const Field& f : kFields)
@@ -152,23 +153,57 @@ DesignConfig::DesignConfig() : m_unknown(Json::object()) {}
 
 void DesignConfig::clearField(const Field& field) {
     switch (field.kind) {
-        case K::text: erase(m_texts, field.key); break;
-        case K::flag: erase(m_flags, field.key); break;
-        case K::color: erase(m_colors, field.key); break;
-        case K::number: erase(m_numbers, field.key); break;
-        case K::buttonBarSettings: m_buttonBarSettings.reset(); break;
-        case K::categorySchedule: m_categorySchedule.reset(); break;
-        case K::colorStyles: m_colorStyles.reset(); break;
-        case K::colorTheme: m_colorTheme.reset(); break;
-        case K::designConfigBasic: m_basic.reset(); break;
-        case K::designConfigClassic: m_classic.reset(); break;
-        case K::designConfigModern: m_modern.reset(); break;
-        case K::fontStyles: m_fontStyles.reset(); break;
-        case K::maps: m_maps.reset(); break;
-        case K::onboarding: m_onboarding.reset(); break;
-        case K::questionnaire: m_questionnaire.reset(); break;
-        case K::serviceProducts: m_serviceProducts.reset(); break;
-        case K::tapbarSettings: m_tapbarSettings.reset(); break;
+        case K::text:
+            erase(m_texts, field.key);
+            break;
+        case K::flag:
+            erase(m_flags, field.key);
+            break;
+        case K::color:
+            erase(m_colors, field.key);
+            break;
+        case K::number:
+            erase(m_numbers, field.key);
+            break;
+        case K::buttonBarSettings:
+            m_buttonBarSettings.reset();
+            break;
+        case K::categorySchedule:
+            m_categorySchedule.reset();
+            break;
+        case K::colorStyles:
+            m_colorStyles.reset();
+            break;
+        case K::colorTheme:
+            m_colorTheme.reset();
+            break;
+        case K::designConfigBasic:
+            m_basic.reset();
+            break;
+        case K::designConfigClassic:
+            m_classic.reset();
+            break;
+        case K::designConfigModern:
+            m_modern.reset();
+            break;
+        case K::fontStyles:
+            m_fontStyles.reset();
+            break;
+        case K::maps:
+            m_maps.reset();
+            break;
+        case K::onboarding:
+            m_onboarding.reset();
+            break;
+        case K::questionnaire:
+            m_questionnaire.reset();
+            break;
+        case K::serviceProducts:
+            m_serviceProducts.reset();
+            break;
+        case K::tapbarSettings:
+            m_tapbarSettings.reset();
+            break;
     }
 }
 
@@ -182,13 +217,19 @@ void DesignConfig::readField(const Field& field, const Json& value) {
                 if (!value.is_string()) support::format::failExpected(key, "a text");
                 store(m_texts, key, value.get<std::string>());
                 break;
-            case K::flag: store(m_flags, key, value); break;
-            case K::color: store(m_colors, key, *ColorConverterNullable::fromJson(value)); break;
+            case K::flag:
+                store(m_flags, key, value);
+                break;
+            case K::color:
+                store(m_colors, key, *ColorConverterNullable::fromJson(value));
+                break;
             case K::number:
-                if (auto n = DoubleNullableStringConverter::fromJson(value)) store(m_numbers, key, *n);
+                if (auto n = DoubleNullableStringConverter::fromJson(value))
+                    store(m_numbers, key, *n);
                 break;
             case K::buttonBarSettings:
-                m_buttonBarSettings = readList<ButtonBarSetting>(value, key, ButtonBarSetting::fromJson);
+                m_buttonBarSettings =
+                    readList<ButtonBarSetting>(value, key, ButtonBarSetting::fromJson);
                 break;
             case K::categorySchedule: {
                 support::format::requireObject(value, key);
@@ -198,18 +239,28 @@ void DesignConfig::readField(const Field& field, const Json& value) {
                 m_categorySchedule = std::move(schedule);
                 break;
             }
-            case K::colorStyles: m_colorStyles = ColorStyles::fromJson(value); break;
+            case K::colorStyles:
+                m_colorStyles = ColorStyles::fromJson(value);
+                break;
             case K::colorTheme:
                 if (!value.is_string()) support::format::failExpected(key, "a text");
                 m_colorTheme = colorThemeFromText(value.get_ref<const std::string&>());
                 break;
-            case K::designConfigBasic: m_basic = DesignConfigBasicOptional::fromJson(value); break;
+            case K::designConfigBasic:
+                m_basic = DesignConfigBasicOptional::fromJson(value);
+                break;
             case K::designConfigClassic:
                 m_classic = DesignConfigClassicOptional::fromJson(value);
                 break;
-            case K::designConfigModern: m_modern = DesignConfigModernOptional::fromJson(value); break;
-            case K::fontStyles: m_fontStyles = FontStyles::fromJson(value); break;
-            case K::maps: m_maps = MapsConfig::fromJson(value); break;
+            case K::designConfigModern:
+                m_modern = DesignConfigModernOptional::fromJson(value);
+                break;
+            case K::fontStyles:
+                m_fontStyles = FontStyles::fromJson(value);
+                break;
+            case K::maps:
+                m_maps = MapsConfig::fromJson(value);
+                break;
             case K::onboarding: {
                 support::format::requireObject(value, key);
                 Onboarding onboarding;
@@ -221,7 +272,9 @@ void DesignConfig::readField(const Field& field, const Json& value) {
             case K::questionnaire:
                 m_questionnaire = DesignConfigQuestionnaire::fromJson(value);
                 break;
-            case K::serviceProducts: m_serviceProducts = support::format::textListValue(value, key); break;
+            case K::serviceProducts:
+                m_serviceProducts = support::format::textListValue(value, key);
+                break;
             case K::tapbarSettings:
                 m_tapbarSettings = readList<TapBarSetting>(value, key, TapBarSetting::fromJson);
                 break;
@@ -251,7 +304,8 @@ Json DesignConfig::writeField(const Field& field) const {
         case K::categorySchedule:
             if (m_categorySchedule) {
                 Json out = Json::object();
-                for (const auto& [name, interval] : *m_categorySchedule) out[name] = interval.toJson();
+                for (const auto& [name, interval] : *m_categorySchedule)
+                    out[name] = interval.toJson();
                 return out;
             }
             break;
@@ -358,9 +412,15 @@ std::optional<double> DesignConfig::number(std::string_view key) const {
     return std::nullopt;
 }
 
-bool DesignConfig::isBasic() const { return preset() == "basic"; }
-bool DesignConfig::isClassic() const { return preset() == "classic"; }
-bool DesignConfig::isModern() const { return preset() == "modern"; }
+bool DesignConfig::isBasic() const {
+    return preset() == "basic";
+}
+bool DesignConfig::isClassic() const {
+    return preset() == "classic";
+}
+bool DesignConfig::isModern() const {
+    return preset() == "modern";
+}
 
 bool DesignConfig::isDefaultUpperCase() const {
     auto caps = flag("caps");
@@ -373,9 +433,10 @@ ProductImageShape DesignConfig::getProductImageShape() const {
                                                       : ProductImageShape::square;
 }
 
-DesignConfig DesignConfig::copyWith(std::optional<DesignConfigBasicOptional> designConfigBasic,
-                                    std::optional<DesignConfigClassicOptional> designConfigClassic,
-                                    std::optional<DesignConfigModernOptional> designConfigModern) const {
+DesignConfig DesignConfig::copyWith(
+    std::optional<DesignConfigBasicOptional> designConfigBasic,
+    std::optional<DesignConfigClassicOptional> designConfigClassic,
+    std::optional<DesignConfigModernOptional> designConfigModern) const {
     DesignConfig copy = *this;
     if (designConfigBasic) copy.m_basic = std::move(designConfigBasic);
     if (designConfigClassic) copy.m_classic = std::move(designConfigClassic);

@@ -34,10 +34,10 @@ namespace vitrel::app::branding {
 class DesignConfig : public support::format::JsonSerializableModel {
 public:
     enum class FieldKind {
-        text,     // a JSON text
-        flag,     // any JSON value, kept as it is
-        color,    // colour text, ColorConverterNullable
-        number,   // DoubleNullableStringConverter; unreadable reads as absent
+        text,    // a JSON text
+        flag,    // any JSON value, kept as it is
+        color,   // colour text, ColorConverterNullable
+        number,  // DoubleNullableStringConverter; unreadable reads as absent
         buttonBarSettings,
         categorySchedule,
         colorStyles,
@@ -89,7 +89,9 @@ public:
     }
     const std::optional<DesignConfigModernOptional>& designConfigModern() const { return m_modern; }
     const std::optional<MapsConfig>& maps() const { return m_maps; }
-    const std::optional<DesignConfigQuestionnaire>& questionnaire() const { return m_questionnaire; }
+    const std::optional<DesignConfigQuestionnaire>& questionnaire() const {
+        return m_questionnaire;
+    }
     const std::optional<std::vector<ButtonBarSetting>>& buttonBarSettings() const {
         return m_buttonBarSettings;
     }

@@ -2,7 +2,8 @@
 
 namespace vitrel::app::branding {
 
-DesignConfigBasic::DesignConfigBasic() : DesignConfigBasicOptional(defaultSection(DesignPreset::basic)) {}
+DesignConfigBasic::DesignConfigBasic()
+    : DesignConfigBasicOptional(defaultSection(DesignPreset::basic)) {}
 
 DesignConfigBasic::DesignConfigBasic(DesignConfigSection section)
     : DesignConfigBasicOptional(std::move(section)) {}
@@ -13,7 +14,7 @@ const DesignConfigBasic& DesignConfigBasic::defaults() {
 }
 
 DesignConfigBasic DesignConfigBasic::fromOptional(const DesignConfigBasicOptional& section,
-                                                const DesignConfigBasic& defaults) {
+                                                  const DesignConfigBasic& defaults) {
     return DesignConfigBasic(completed(section, defaults));
 }
 

@@ -19,8 +19,9 @@ public:
 
     /// Every role from the section when present, else from the defaults; "languages" from the
     /// section, else an empty object.
-    static DesignConfigBasic fromOptional(const DesignConfigBasicOptional& section,
-                                        const DesignConfigBasic& defaults = DesignConfigBasic::defaults());
+    static DesignConfigBasic fromOptional(
+        const DesignConfigBasicOptional& section,
+        const DesignConfigBasic& defaults = DesignConfigBasic::defaults());
 
     std::string typeName() const override { return "DesignConfigBasic"; }
 

@@ -2,7 +2,8 @@
 
 namespace vitrel::app::branding {
 
-DesignConfigClassic::DesignConfigClassic() : DesignConfigClassicOptional(defaultSection(DesignPreset::classic)) {}
+DesignConfigClassic::DesignConfigClassic()
+    : DesignConfigClassicOptional(defaultSection(DesignPreset::classic)) {}
 
 DesignConfigClassic::DesignConfigClassic(DesignConfigSection section)
     : DesignConfigClassicOptional(std::move(section)) {}
@@ -13,7 +14,7 @@ const DesignConfigClassic& DesignConfigClassic::defaults() {
 }
 
 DesignConfigClassic DesignConfigClassic::fromOptional(const DesignConfigClassicOptional& section,
-                                                const DesignConfigClassic& defaults) {
+                                                      const DesignConfigClassic& defaults) {
     return DesignConfigClassic(completed(section, defaults));
 }
 

@@ -19,8 +19,9 @@ public:
 
     /// Every role from the section when present, else from the defaults; "languages" from the
     /// section, else an empty object.
-    static DesignConfigClassic fromOptional(const DesignConfigClassicOptional& section,
-                                        const DesignConfigClassic& defaults = DesignConfigClassic::defaults());
+    static DesignConfigClassic fromOptional(
+        const DesignConfigClassicOptional& section,
+        const DesignConfigClassic& defaults = DesignConfigClassic::defaults());
 
     std::string typeName() const override { return "DesignConfigClassic"; }
 

@@ -4,7 +4,8 @@ namespace vitrel::app::branding {
 
 using support::format::Json;
 
-DesignConfigClassicOptional::DesignConfigClassicOptional() : DesignConfigSection(DesignPreset::classic) {}
+DesignConfigClassicOptional::DesignConfigClassicOptional()
+    : DesignConfigSection(DesignPreset::classic) {}
 
 DesignConfigClassicOptional::DesignConfigClassicOptional(DesignConfigSection section)
     : DesignConfigSection(std::move(section)) {}

@@ -2,7 +2,8 @@
 
 namespace vitrel::app::branding {
 
-DesignConfigModern::DesignConfigModern() : DesignConfigModernOptional(defaultSection(DesignPreset::modern)) {}
+DesignConfigModern::DesignConfigModern()
+    : DesignConfigModernOptional(defaultSection(DesignPreset::modern)) {}
 
 DesignConfigModern::DesignConfigModern(DesignConfigSection section)
     : DesignConfigModernOptional(std::move(section)) {}
@@ -13,7 +14,7 @@ const DesignConfigModern& DesignConfigModern::defaults() {
 }
 
 DesignConfigModern DesignConfigModern::fromOptional(const DesignConfigModernOptional& section,
-                                                const DesignConfigModern& defaults) {
+                                                    const DesignConfigModern& defaults) {
     return DesignConfigModern(completed(section, defaults));
 }
 

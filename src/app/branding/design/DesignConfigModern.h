@@ -19,8 +19,9 @@ public:
 
     /// Every role from the section when present, else from the defaults; "languages" from the
     /// section, else an empty object.
-    static DesignConfigModern fromOptional(const DesignConfigModernOptional& section,
-                                        const DesignConfigModern& defaults = DesignConfigModern::defaults());
+    static DesignConfigModern fromOptional(
+        const DesignConfigModernOptional& section,
+        const DesignConfigModern& defaults = DesignConfigModern::defaults());
 
     std::string typeName() const override { return "DesignConfigModern"; }
 

@@ -4,7 +4,8 @@ namespace vitrel::app::branding {
 
 using support::format::Json;
 
-DesignConfigModernOptional::DesignConfigModernOptional() : DesignConfigSection(DesignPreset::modern) {}
+DesignConfigModernOptional::DesignConfigModernOptional()
+    : DesignConfigSection(DesignPreset::modern) {}
 
 DesignConfigModernOptional::DesignConfigModernOptional(DesignConfigSection section)
     : DesignConfigSection(std::move(section)) {}

@@ -5,9 +5,9 @@
 
 #include "app/branding/design/ColorConverterNullable.h"
 #include "app/branding/design/ColorStyles.h"
-#include "support/format/JsonRead.h"
 #include "app/branding/design/FontStyles.h"
 #include "app/branding/design/TextStyleConverterNullable.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::branding {
 
@@ -20,33 +20,33 @@ using Kind = DesignConfigSection::RoleKind;
 using Role = DesignConfigSection::Role;
 
 constexpr std::array<Role, 24> kBasicRoles = {{
-    {"small", Kind::style},       {"small_2", Kind::style},      {"g_small_2", Kind::style},
-    {"medium", Kind::style},      {"name", Kind::style},         {"basic", Kind::style},
-    {"big", Kind::style},         {"plain_1", Kind::color},      {"plain_2", Kind::color},
-    {"basic_1", Kind::color},     {"basic_2", Kind::color},      {"basic_3", Kind::color},
-    {"dark_1", Kind::color},      {"superdark", Kind::color},    {"light", Kind::color},
-    {"general", Kind::color},     {"general_v2", Kind::color},   {"secondary", Kind::color},
-    {"secondary_v2", Kind::color}, {"green", Kind::color},       {"error", Kind::color},
-    {"success", Kind::color},     {"hint", Kind::color},         {"process", Kind::color},
+    {"small", Kind::style},        {"small_2", Kind::style},    {"g_small_2", Kind::style},
+    {"medium", Kind::style},       {"name", Kind::style},       {"basic", Kind::style},
+    {"big", Kind::style},          {"plain_1", Kind::color},    {"plain_2", Kind::color},
+    {"basic_1", Kind::color},      {"basic_2", Kind::color},    {"basic_3", Kind::color},
+    {"dark_1", Kind::color},       {"superdark", Kind::color},  {"light", Kind::color},
+    {"general", Kind::color},      {"general_v2", Kind::color}, {"secondary", Kind::color},
+    {"secondary_v2", Kind::color}, {"green", Kind::color},      {"error", Kind::color},
+    {"success", Kind::color},      {"hint", Kind::color},       {"process", Kind::color},
 }};
 
 constexpr std::array<Role, 21> kClassicRoles = {{
-    {"small", Kind::style},    {"small_2", Kind::style},   {"medium", Kind::style},
-    {"name", Kind::style},     {"basic", Kind::style},     {"big", Kind::style},
-    {"title", Kind::style},    {"basic_1", Kind::color},   {"basic_2", Kind::color},
-    {"basic_3", Kind::color},  {"dark_1", Kind::color},    {"dark_2", Kind::color},
+    {"small", Kind::style},     {"small_2", Kind::style},  {"medium", Kind::style},
+    {"name", Kind::style},      {"basic", Kind::style},    {"big", Kind::style},
+    {"title", Kind::style},     {"basic_1", Kind::color},  {"basic_2", Kind::color},
+    {"basic_3", Kind::color},   {"dark_1", Kind::color},   {"dark_2", Kind::color},
     {"superdark", Kind::color}, {"plain_1", Kind::color},  {"general", Kind::color},
     {"secondary", Kind::color}, {"tertiary", Kind::color}, {"hint", Kind::color},
-    {"error", Kind::color},    {"success", Kind::color},   {"process", Kind::color},
+    {"error", Kind::color},     {"success", Kind::color},  {"process", Kind::color},
 }};
 
 constexpr std::array<Role, 19> kModernRoles = {{
-    {"small", Kind::style},    {"small_2", Kind::style},   {"medium", Kind::style},
-    {"name", Kind::style},     {"basic", Kind::style},     {"big", Kind::style},
-    {"basic_1", Kind::color},  {"basic_2", Kind::color},   {"basic_3", Kind::color},
-    {"plain_1", Kind::color},  {"general", Kind::color},   {"secondary", Kind::color},
-    {"tertiary", Kind::color}, {"dark_1", Kind::color},    {"green", Kind::color},
-    {"error", Kind::color},    {"success", Kind::color},   {"process", Kind::color},
+    {"small", Kind::style},    {"small_2", Kind::style}, {"medium", Kind::style},
+    {"name", Kind::style},     {"basic", Kind::style},   {"big", Kind::style},
+    {"basic_1", Kind::color},  {"basic_2", Kind::color}, {"basic_3", Kind::color},
+    {"plain_1", Kind::color},  {"general", Kind::color}, {"secondary", Kind::color},
+    {"tertiary", Kind::color}, {"dark_1", Kind::color},  {"green", Kind::color},
+    {"error", Kind::color},    {"success", Kind::color}, {"process", Kind::color},
     {"hint", Kind::color},
 }};
 
@@ -158,18 +158,24 @@ const std::vector<BuiltInStyle>& builtInStyles(DesignPreset preset) {
         {"big", builtInStyle("Pragmatica", 100, -1.0, 0.8, 760, 55)},
     };
     switch (preset) {
-        case DesignPreset::classic: return classic;
-        case DesignPreset::modern: return modern;
-        case DesignPreset::basic: break;
+        case DesignPreset::classic:
+            return classic;
+        case DesignPreset::modern:
+            return modern;
+        case DesignPreset::basic:
+            break;
     }
     return basic;
 }
 
 std::span<const BuiltInColor> builtInColors(DesignPreset preset) {
     switch (preset) {
-        case DesignPreset::classic: return kClassicColors;
-        case DesignPreset::modern: return kModernColors;
-        case DesignPreset::basic: break;
+        case DesignPreset::classic:
+            return kClassicColors;
+        case DesignPreset::modern:
+            return kModernColors;
+        case DesignPreset::basic:
+            break;
     }
     return kBasicColors;
 }
@@ -179,7 +185,8 @@ Json readLanguages(const Json& json) {
     if (!json.is_object()) support::format::failExpected("languages", "an object");
     Json out = Json::object();
     for (const auto& [language, overrides] : json.items()) {
-        if (!overrides.is_object()) support::format::failExpected("languages." + language, "an object");
+        if (!overrides.is_object())
+            support::format::failExpected("languages." + language, "an object");
         Json styles = Json::object();
         for (const auto& [role, style] : overrides.items()) {
             styles[role] = support::format::readNested("languages." + language + "." + role, [&] {
@@ -196,9 +203,12 @@ Json readLanguages(const Json& json) {
 
 std::span<const Role> DesignConfigSection::roles(DesignPreset preset) {
     switch (preset) {
-        case DesignPreset::classic: return kClassicRoles;
-        case DesignPreset::modern: return kModernRoles;
-        case DesignPreset::basic: break;
+        case DesignPreset::classic:
+            return kClassicRoles;
+        case DesignPreset::modern:
+            return kModernRoles;
+        case DesignPreset::basic:
+            break;
     }
     return kBasicRoles;
 }
@@ -233,8 +243,8 @@ const std::optional<TextStyle>& DesignConfigSection::style(std::string_view key)
 bool DesignConfigSection::isComplete() const {
     const auto all = roles(m_preset);
     for (std::size_t i = 0; i < all.size(); ++i) {
-        const bool present = all[i].kind == RoleKind::color ? m_colors[i].has_value()
-                                                             : m_styles[i].has_value();
+        const bool present =
+            all[i].kind == RoleKind::color ? m_colors[i].has_value() : m_styles[i].has_value();
         if (!present) return false;
     }
     return true;
@@ -257,7 +267,8 @@ Json DesignConfigSection::toJson() const {
     const auto all = roles(m_preset);
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (all[i].kind == RoleKind::color) {
-            if (m_colors[i]) json[std::string(all[i].key)] = ColorConverterNullable::format(*m_colors[i]);
+            if (m_colors[i])
+                json[std::string(all[i].key)] = ColorConverterNullable::format(*m_colors[i]);
         } else if (m_styles[i]) {
             json[std::string(all[i].key)] = TextStyleConverter::toJson(*m_styles[i]);
         }

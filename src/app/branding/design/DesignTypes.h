@@ -28,9 +28,12 @@ inline std::string colorThemeText(ColorTheme theme) {
 
 inline std::string presetText(DesignPreset preset) {
     switch (preset) {
-        case DesignPreset::classic: return "classic";
-        case DesignPreset::modern: return "modern";
-        case DesignPreset::basic: break;
+        case DesignPreset::classic:
+            return "classic";
+        case DesignPreset::modern:
+            return "modern";
+        case DesignPreset::basic:
+            break;
     }
     return "basic";
 }

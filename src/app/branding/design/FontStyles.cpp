@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "support/format/JsonRead.h"
 #include "app/branding/design/TextStyleConverterNullable.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::branding {
 
@@ -16,16 +16,17 @@ constexpr std::array<std::string_view, 7> kKeys = {"small", "small_2", "medium",
 
 FontStyles::FontStyles() : m_values(kKeys.size()) {}
 
-std::span<const std::string_view> FontStyles::keys() { return kKeys; }
+std::span<const std::string_view> FontStyles::keys() {
+    return kKeys;
+}
 
 FontStyles FontStyles::fromJson(const Json& json) {
     support::format::requireObject(json, "font_styles");
     FontStyles styles;
     for (std::size_t i = 0; i < kKeys.size(); ++i) {
         if (auto it = json.find(kKeys[i]); it != json.end())
-            styles.m_values[i] = support::format::readNested(kKeys[i], [&] {
-                return TextStyleConverterNullable::fromJson(*it);
-            });
+            styles.m_values[i] = support::format::readNested(
+                kKeys[i], [&] { return TextStyleConverterNullable::fromJson(*it); });
     }
     return styles;
 }

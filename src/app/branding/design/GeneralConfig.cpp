@@ -26,7 +26,8 @@ GeneralConfig GeneralConfig::fromJson(const Json& json) {
     if (const Json* config = dj::findJson(json, "config"))
         g.designConfig = dj::readNested("config", [&] { return DesignConfig::fromJson(*config); });
     if (const Json* firebase = dj::findJson(json, "firebase_config"))
-        g.firebaseConfig = dj::readNested("firebase_config", [&] { return FirebaseConfig::fromJson(*firebase); });
+        g.firebaseConfig =
+            dj::readNested("firebase_config", [&] { return FirebaseConfig::fromJson(*firebase); });
     g.googleServicesConfig = dj::readOptionalText(json, "google_services_config");
     g.googleServiceInfo = dj::readOptionalText(json, "google_service_info");
     g.agconnectServices = dj::readOptionalText(json, "agconnect_services");

@@ -49,8 +49,7 @@ std::string useGlobalLinkIfNeed(const std::string& link, const std::string& base
                    [](unsigned char c) { return char(std::tolower(c)); });
     std::string result = (!link.empty() && lower != "http") ? base + link : link;
     // One left-to-right pass, as a plain replace-all: "////" becomes "///".
-    for (auto pos = result.find("///"); pos != std::string::npos;
-         pos = result.find("///", pos + 2))
+    for (auto pos = result.find("///"); pos != std::string::npos; pos = result.find("///", pos + 2))
         result.replace(pos, 3, "//");
     return result;
 }
@@ -68,9 +67,10 @@ QCoro::Task<QByteArray> loadFile(std::string baseUrl, std::string link,
         } catch (const support::rest::HttpError& error) {
             const auto& answer = error.response();
             if (!answer) throw;
-            throwError(failure,
-                       url + " - " + std::to_string(answer->statusCode) + " " + answer->statusMessage,
-                       stackTrace());
+            throwError(
+                failure,
+                url + " - " + std::to_string(answer->statusCode) + " " + answer->statusMessage,
+                stackTrace());
         }
     } catch (...) {
         throwError(failure, std::current_exception(), stackTrace());

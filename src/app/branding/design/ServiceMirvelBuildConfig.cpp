@@ -8,13 +8,13 @@
 #include "app/branding/design/AppBuilderException.h"
 #include "app/branding/design/MirvelTools.h"
 #include "app/branding/design/ServiceMirvelDesign.h"
+#include "support/format/OutsideJson.h"
+#include "support/format/PathText.h"
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/rest/HttpClientBuilder.h"
 #include "support/rest/HttpError.h"
 #include "support/rest/Masking.h"
-#include "support/format/OutsideJson.h"
-#include "support/format/PathText.h"
 
 namespace vitrel::app::branding {
 
@@ -75,7 +75,8 @@ QCoro::Task<QByteArray> getDocument(std::shared_ptr<support::rest::HttpClient> h
     support::rest::HttpHeaders headers;
     headers.set("Authorization", std::move(secret));
     try {
-        auto response = co_await http->download(QUrl(QString::fromStdString(secure)), std::move(headers));
+        auto response =
+            co_await http->download(QUrl(QString::fromStdString(secure)), std::move(headers));
         co_return std::move(response.body);
     } catch (const support::rest::HttpError& error) {
         if (error.response())
@@ -91,8 +92,8 @@ ServiceMirvelBuildConfig::ServiceMirvelBuildConfig(std::filesystem::path assetsF
                                                    std::shared_ptr<support::rest::HttpClient> http)
     : m_assetsFolder(std::move(assetsFolder)),
       m_http(http ? std::move(http)
-                  : support::rest::HttpClientBuilder::instanceClient({}, {},
-                                                                     support::rest::LogMode::Compact)) {}
+                  : support::rest::HttpClientBuilder::instanceClient(
+                        {}, {}, support::rest::LogMode::Compact)) {}
 
 const BuildConfig& ServiceMirvelBuildConfig::getBuildConfig() const {
     static const BuildConfig unset;
@@ -127,7 +128,8 @@ QCoro::Task<bool> ServiceMirvelBuildConfig::initFromFile() {
     try {
         const auto path = m_assetsFolder / assetFileName;
         std::ifstream file(path, std::ios::binary);
-        if (!file) throw std::runtime_error("cannot read asset " + support::format::pathToUtf8(path));
+        if (!file)
+            throw std::runtime_error("cannot read asset " + support::format::pathToUtf8(path));
         std::ostringstream text;
         text << file.rdbuf();
         info("[ServiceMirvelBuildConfig.initFromFile] текст файла[" + text.str() + "]");
@@ -178,7 +180,8 @@ QCoro::Task<BuildConfig> ServiceMirvelBuildConfig::fetchFromBackEnd(std::string 
     info("[ServiceMirvelBuildConfig.fetchFromBackEnd] вызван");
     const QByteArray body = co_await getDocument(m_http, std::move(secret), std::move(url));
     const std::string text = QString::fromUtf8(body).toStdString();
-    info("[ServiceMirvelBuildConfig.fetchFromBackEnd] ответ[" + support::rest::Masking::text(text) + "]");
+    info("[ServiceMirvelBuildConfig.fetchFromBackEnd] ответ[" + support::rest::Masking::text(text) +
+         "]");
     Json json;
     try {
         json = support::format::parseOutsideJson(text);
@@ -210,15 +213,27 @@ BuildConfig ServiceMirvelBuildConfig::debugConfig() {
     return config;
 }
 
-bool ServiceMirvelBuildConfig::useDebugUrl() { return debugSource().useDebugUrl; }
-void ServiceMirvelBuildConfig::setUseDebugUrl(bool on) { debugSource().useDebugUrl = on; }
-const std::string& ServiceMirvelBuildConfig::debugUrl() { return debugSource().url; }
-void ServiceMirvelBuildConfig::setDebugUrl(std::string url) { debugSource().url = std::move(url); }
-const std::string& ServiceMirvelBuildConfig::debugSecret() { return debugSource().secret; }
+bool ServiceMirvelBuildConfig::useDebugUrl() {
+    return debugSource().useDebugUrl;
+}
+void ServiceMirvelBuildConfig::setUseDebugUrl(bool on) {
+    debugSource().useDebugUrl = on;
+}
+const std::string& ServiceMirvelBuildConfig::debugUrl() {
+    return debugSource().url;
+}
+void ServiceMirvelBuildConfig::setDebugUrl(std::string url) {
+    debugSource().url = std::move(url);
+}
+const std::string& ServiceMirvelBuildConfig::debugSecret() {
+    return debugSource().secret;
+}
 void ServiceMirvelBuildConfig::setDebugSecret(std::string secret) {
     debugSource().secret = std::move(secret);
 }
-const std::string& ServiceMirvelBuildConfig::devServerUrl() { return debugSource().devServerUrl; }
+const std::string& ServiceMirvelBuildConfig::devServerUrl() {
+    return debugSource().devServerUrl;
+}
 
 void ServiceMirvelBuildConfig::setBuiltInDebugSource(std::string url, std::string secret,
                                                      std::string devServerUrl) {

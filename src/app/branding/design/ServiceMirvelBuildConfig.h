@@ -56,7 +56,9 @@ public:
     /// Font step of the debug source: fetches the document again and hands it to the installed
     /// FontsDownloader; does nothing while none is installed.
     QCoro::Task<> setupFonts(std::string secret, std::string url);
-    void setFontsDownloader(FontsDownloader downloader) { m_fontsDownloader = std::move(downloader); }
+    void setFontsDownloader(FontsDownloader downloader) {
+        m_fontsDownloader = std::move(downloader);
+    }
 
     /// The current configuration; all defaults while none has been loaded.
     const BuildConfig& getBuildConfig() const;

@@ -30,12 +30,16 @@ const Json& objectAt(const Json& json, std::string_view key) {
 
 }  // namespace
 
-ServiceMirvelDesign::ServiceMirvelDesign() { setDesign(defaultDesignConfig()); }
+ServiceMirvelDesign::ServiceMirvelDesign() {
+    setDesign(defaultDesignConfig());
+}
 
 const DesignConfig& ServiceMirvelDesign::defaultDesignConfig() {
     static const DesignConfig config =
-        DesignConfig().copyWithJson(Json{{"preset", "basic"}}).copyWith(
-            DesignConfigBasicOptional(), DesignConfigClassicOptional(), DesignConfigModernOptional());
+        DesignConfig()
+            .copyWithJson(Json{{"preset", "basic"}})
+            .copyWith(DesignConfigBasicOptional(), DesignConfigClassicOptional(),
+                      DesignConfigModernOptional());
     return config;
 }
 
@@ -58,7 +62,8 @@ void ServiceMirvelDesign::onBuildConfigUpdate() {
     TaggedLogger::info(kTagUpdate, "результат " + m_design.toJson().dump());
 }
 
-DesignConfig ServiceMirvelDesign::createDesignConfig(const std::optional<DesignConfig>& brand) const {
+DesignConfig ServiceMirvelDesign::createDesignConfig(
+    const std::optional<DesignConfig>& brand) const {
     TaggedLogger::info(kTagCreate, "вызван");
 
     Json overrides = Json::object();

@@ -69,7 +69,7 @@ public:
     /// Calls one of the three functions with the complete record of the active preset: classic
     /// when isClassic, else modern when isModern, else basic.
     template <class FB, class FC, class FM>
-        requires std::invocable<FB, const DesignConfigBasic&>
+    requires std::invocable<FB, const DesignConfigBasic&>
     auto configSwitch(FB&& forBasic, FC&& forClassic, FM&& forModern) const
         -> decltype(forBasic(std::declval<const DesignConfigBasic&>())) {
         if (m_design.isClassic()) return forClassic(m_completeClassic);
@@ -79,8 +79,10 @@ public:
     /// The style chosen by configSwitch, its font size (14 when it has none) times the font
     /// factor.
     template <class FB, class FC, class FM>
-        requires std::invocable<FB, const DesignConfigBasic&>
-    TextStyle textSwitch(FB&& forBasic, FC&& forClassic, FM&& forModern) const {
+    requires std::invocable<FB, const DesignConfigBasic&> TextStyle textSwitch(FB&& forBasic,
+                                                                               FC&& forClassic,
+                                                                               FM&& forModern)
+    const {
         return scaled(configSwitch(std::forward<FB>(forBasic), std::forward<FC>(forClassic),
                                    std::forward<FM>(forModern)));
     }

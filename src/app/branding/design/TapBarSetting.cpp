@@ -17,7 +17,8 @@ TapBarSetting TapBarSetting::fromJson(const Json& json) {
     s.iconActive = support::format::readText(json, "icon_active");
     if (const Json* order = support::format::findJson(json, "order")) {
         if (order->is_number_unsigned()) {
-            if (order->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+            if (order->get<std::uint64_t>() >
+                std::uint64_t(std::numeric_limits<std::int64_t>::max()))
                 support::format::failExpected("order", "an integer in range");
             s.order = std::int64_t(order->get<std::uint64_t>());
         } else if (order->is_number_integer()) {

@@ -1,7 +1,7 @@
 #include "app/branding/design/TextStyleConverter.h"
 
-#include "support/format/JsonRead.h"
 #include "app/branding/design/DoubleNullableStringConverter.h"
+#include "support/format/JsonRead.h"
 
 namespace vitrel::app::branding {
 

@@ -10,9 +10,9 @@
 #include "app/branding/design/BuildConfig.h"
 #include "app/branding/design/MirvelTools.h"
 #include "support/format/Json.h"
-#include "support/logging/Log.h"
 #include "support/format/OutsideJson.h"
 #include "support/format/PathText.h"
+#include "support/logging/Log.h"
 
 namespace vitrel::app::branding {
 
@@ -73,13 +73,14 @@ std::vector<std::string> FontsLoader::collectFamilies(const BuildConfig& config)
     extractSections(families, config.generalConfig.designConfig.toJson());
     for (const auto& localization : config.localizations) {
         extractSections(families, localization.designConfig.toJson());
-        for (const auto& brand : localization.brands) extractSections(families, brand.designConfig.toJson());
+        for (const auto& brand : localization.brands)
+            extractSections(families, brand.designConfig.toJson());
     }
     return families;
 }
 
 std::vector<std::string> FontsLoader::familyAssets(const std::vector<std::string>& assets,
-                                                  const std::string& family) {
+                                                   const std::string& family) {
     const std::string prefix = "assets/fonts/" + family;
     std::vector<std::string> files;
     for (const auto& path : assets) {
@@ -94,7 +95,8 @@ std::vector<std::string> FontsLoader::familyAssets(const std::vector<std::string
         const auto first = std::find_if(assets.begin(), assets.end(), [&](const std::string& path) {
             return path.rfind(prefix, 0) == 0;
         });
-        if (first != assets.end()) files.push_back(first->substr(std::string("assets/fonts/").size()));
+        if (first != assets.end())
+            files.push_back(first->substr(std::string("assets/fonts/").size()));
     }
     return files;
 }
@@ -103,7 +105,8 @@ std::vector<std::string> FontsLoader::assetList() const {
     std::vector<std::string> out;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(m_assetsFolder / "fonts", ec)) {
-        if (entry.is_regular_file(ec)) out.push_back("assets/fonts/" + support::format::pathToUtf8(entry.path().filename()));
+        if (entry.is_regular_file(ec))
+            out.push_back("assets/fonts/" + support::format::pathToUtf8(entry.path().filename()));
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -113,11 +116,13 @@ std::vector<std::string> FontsLoader::fontManifest() const {
     const auto bytes = readAll(m_assetsFolder / "FontManifest.json");
     if (!bytes) return {};
     const Json manifest = parse(*bytes);
-    if (!manifest.is_array()) throw support::format::JsonFormatError("FontManifest.json is not a list");
+    if (!manifest.is_array())
+        throw support::format::JsonFormatError("FontManifest.json is not a list");
     std::vector<std::string> out;
     for (const auto& entry : manifest) {
         const auto it = entry.is_object() ? entry.find("family") : entry.end();
-        if (entry.is_object() && it != entry.end() && it->is_string()) out.push_back(it->get<std::string>());
+        if (entry.is_object() && it != entry.end() && it->is_string())
+            out.push_back(it->get<std::string>());
     }
     return out;
 }
@@ -126,7 +131,8 @@ std::vector<std::string> FontsLoader::localFonts() const {
     std::vector<std::string> files;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(m_documentsFolder, ec)) {
-        if (entry.is_regular_file(ec)) files.push_back(support::format::pathToUtf8(entry.path().filename()));
+        if (entry.is_regular_file(ec))
+            files.push_back(support::format::pathToUtf8(entry.path().filename()));
     }
     std::sort(files.begin(), files.end());
     logging::logI("Found " + std::to_string(files.size()) + " files in local dir");
@@ -147,14 +153,16 @@ QStringList FontsLoader::registerFont(const QByteArray& data, const std::string&
     if (id < 0) throw FontLoadError("Font data of family " + family + " cannot be read");
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     const QString name = QString::fromStdString(family);
-    if (!families.isEmpty() && !families.contains(name)) QFont::insertSubstitution(name, families.first());
+    if (!families.isEmpty() && !families.contains(name))
+        QFont::insertSubstitution(name, families.first());
     return families;
 }
 
 void FontsLoader::applyAxes(QFont& font, std::optional<double> wght, std::optional<double> wdth) {
     if (wght && std::isfinite(*wght))
         font.setWeight(static_cast<QFont::Weight>(std::clamp(std::lround(*wght), 1L, 1000L)));
-    if (wdth && std::isfinite(*wdth)) font.setStretch(static_cast<int>(std::clamp(std::lround(*wdth), 1L, 4000L)));
+    if (wdth && std::isfinite(*wdth))
+        font.setStretch(static_cast<int>(std::clamp(std::lround(*wdth), 1L, 4000L)));
 }
 
 QCoro::Task<> FontsLoader::loadFonts(BuildConfig config) {
@@ -165,8 +173,9 @@ QCoro::Task<> FontsLoader::loadFonts(BuildConfig config) {
     const auto locals = localFonts();
 
     for (const auto& family : families) {
-        if (std::any_of(manifest.begin(), manifest.end(),
-                        [&](const std::string& declared) { return declared.find(family) != std::string::npos; })) {
+        if (std::any_of(manifest.begin(), manifest.end(), [&](const std::string& declared) {
+                return declared.find(family) != std::string::npos;
+            })) {
             logging::logT("Skip font family " + family + " from FontManifest");
             continue;
         }
@@ -184,7 +193,8 @@ QCoro::Task<> FontsLoader::loadFonts(BuildConfig config) {
                     registerFont(*data, family);
                     logging::logI("Registered font " + file + " for family " + family);
                 } catch (const FontLoadError& error) {
-                    logging::logE("Failed register font family " + family + " [" + file + "]", error.what());
+                    logging::logE("Failed register font family " + family + " [" + file + "]",
+                                  error.what());
                 }
             }
             continue;
@@ -220,18 +230,21 @@ QCoro::Task<> FontsLoader::download(QByteArray document, std::string host) {
     std::vector<std::string> families;
     if (body.is_object() && body.contains("general_config") && body["general_config"].is_object()) {
         const auto& general = body["general_config"];
-        if (general.contains("config") && general["config"].is_object()) extractSections(families, general["config"]);
+        if (general.contains("config") && general["config"].is_object())
+            extractSections(families, general["config"]);
     }
     if (!body.is_object() || !body.contains("brands") || !body["brands"].is_array())
         mirvel::throwError("Failed load fonts", "\"brands\" is not a list", mirvel::stackTrace());
     for (const auto& brand : body["brands"]) {
         if (!brand.is_object() || !brand.contains("config") || !brand["config"].is_object())
-            mirvel::throwError("Failed load fonts", "brand without \"config\"", mirvel::stackTrace());
+            mirvel::throwError("Failed load fonts", "brand without \"config\"",
+                               mirvel::stackTrace());
         extractSections(families, brand["config"]);
         const auto localizations = brand.find("localizations");
         if (localizations == brand.end()) continue;
         if (!localizations->is_array())
-            mirvel::throwError("Failed load fonts", "\"localizations\" is not a list", mirvel::stackTrace());
+            mirvel::throwError("Failed load fonts", "\"localizations\" is not a list",
+                               mirvel::stackTrace());
         for (const auto& localization : *localizations) {
             if (localization.is_object() && localization.contains("config"))
                 extractSections(families, localization["config"]);
@@ -246,12 +259,14 @@ QCoro::Task<> FontsLoader::download(QByteArray document, std::string host) {
         try {
             bytes = co_await mirvel::loadFile("http://" + host, link);
         } catch (...) {
-            mirvel::throwError("Failed load font: [" + link + "]", std::current_exception(), mirvel::stackTrace());
+            mirvel::throwError("Failed load font: [" + link + "]", std::current_exception(),
+                               mirvel::stackTrace());
         }
         // Only the last part of the link names the file, and it must stay inside the folder.
         const std::string name = link.substr(link.rfind('/') + 1);
         if (name.empty() || name == "." || name == ".." || name.find('\\') != std::string::npos)
-            mirvel::throwError("Failed load font: [" + link + "]", "bad file name", mirvel::stackTrace());
+            mirvel::throwError("Failed load font: [" + link + "]", "bad file name",
+                               mirvel::stackTrace());
         mirvel::log("Saving font " + link + " to assets");
         std::error_code ec;
         fs::create_directories(m_documentsFolder, ec);

@@ -46,7 +46,8 @@ public:
 
     /// Adds every "font_family" text found in the object (objects walked, lists not) that is not
     /// in the list yet.
-    static void extractFontFamilies(std::vector<std::string>& list, const support::format::Json& object);
+    static void extractFontFamilies(std::vector<std::string>& list,
+                                    const support::format::Json& object);
     /// The families of the general design, then of each localization and its brands.
     static std::vector<std::string> collectFamilies(const BuildConfig& config);
 

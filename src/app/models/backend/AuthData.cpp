@@ -23,10 +23,14 @@ AuthData AuthData::fromJson(const Json& json) {
     constexpr const char* r = "AuthData";
     const Json& o = recordObject(json, r);
     // Braces: the fields are read in table order, so the first bad key is the one named.
-    return AuthData{requiredText(o, "access_token", r), requiredInteger(o, "expires_in", r),
-                    requiredInteger(o, "refresh_expires_in", r), requiredText(o, "refresh_token", r),
-                    requiredText(o, "token_type", r), requiredInteger(o, "not-before-policy", r),
-                    requiredText(o, "session_state", r), requiredText(o, "scope", r)};
+    return AuthData{requiredText(o, "access_token", r),
+                    requiredInteger(o, "expires_in", r),
+                    requiredInteger(o, "refresh_expires_in", r),
+                    requiredText(o, "refresh_token", r),
+                    requiredText(o, "token_type", r),
+                    requiredInteger(o, "not-before-policy", r),
+                    requiredText(o, "session_state", r),
+                    requiredText(o, "scope", r)};
 }
 
 Json AuthData::toJson() const {

@@ -20,10 +20,12 @@ ConnectResponse ConnectResponse::fromJson(const Json& json) {
     constexpr const char* r = "ConnectResponse";
     const Json& o = recordObject(json, r);
     // Braces: the fields are read in table order, so the first bad key is the one named.
-    return ConnectResponse{requiredText(o, "id", r), requiredInteger(o, "number", r),
+    return ConnectResponse{requiredText(o, "id", r),
+                           requiredInteger(o, "number", r),
                            RabbitMQConfig::fromJson(requiredObject(o, "rabbit_mq_config", r)),
                            TerminalConfig::fromJson(requiredObject(o, "config", r)),
-                           requiredList(o, "attributes", r), requiredList(o, "tasks", r)};
+                           requiredList(o, "attributes", r),
+                           requiredList(o, "tasks", r)};
 }
 
 Json ConnectResponse::toJson() const {

@@ -8,7 +8,9 @@ using support::format::Json;
 using namespace support::format;
 
 IikoRestaurant::IikoRestaurant(std::string name, std::string companyName, std::string address)
-    : m_name(std::move(name)), m_companyName(std::move(companyName)), m_address(std::move(address)) {}
+    : m_name(std::move(name)),
+      m_companyName(std::move(companyName)),
+      m_address(std::move(address)) {}
 
 IikoRestaurant IikoRestaurant::fromJson(const Json& json) {
     constexpr const char* r = "IikoRestaurant";

@@ -16,8 +16,9 @@ TaskData TaskData::fromJson(const Json& json) {
     constexpr const char* r = "TaskData";
     const Json& o = recordObject(json, r);
     // Braces: the fields are read in table order, so the first bad key is the one named.
-    return TaskData{textOr(o, "method", r, {}), integerOr(o, "relative_expiration", r, 0),
-                    TaskPayload::fromJson(optionalObject(o, "payload", r).value_or(Json::object()))};
+    return TaskData{
+        textOr(o, "method", r, {}), integerOr(o, "relative_expiration", r, 0),
+        TaskPayload::fromJson(optionalObject(o, "payload", r).value_or(Json::object()))};
 }
 
 Json TaskData::toJson() const {

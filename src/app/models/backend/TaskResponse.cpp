@@ -26,11 +26,15 @@ TaskResponse TaskResponse::fromJson(const Json& json) {
     constexpr const char* r = "TaskResponse";
     const Json& o = recordObject(json, r);
     // Braces: the fields are read in table order, so the first bad key is the one named.
-    return TaskResponse{requiredText(o, "id", r), requiredText(o, "terminal_id", r),
+    return TaskResponse{requiredText(o, "id", r),
+                        requiredText(o, "terminal_id", r),
                         requiredText(o, "component_key", r),
-                        requiredInteger(o, "relative_expiration", r), requiredText(o, "method", r),
-                        optionalObject(o, "payload", r), requiredInteger(o, "status", r),
-                        optionalAny(o, "result", r), requiredText(o, "updated_at", r),
+                        requiredInteger(o, "relative_expiration", r),
+                        requiredText(o, "method", r),
+                        optionalObject(o, "payload", r),
+                        requiredInteger(o, "status", r),
+                        optionalAny(o, "result", r),
+                        requiredText(o, "updated_at", r),
                         requiredText(o, "created_at", r)};
 }
 

@@ -47,7 +47,9 @@ Civil civilFromDays(int64_t z) {
     return {yoe + era * 400 + (month <= 2 ? 1 : 0), month, day};
 }
 
-bool isLeap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeap(int64_t y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int daysInMonth(int64_t y, int m) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -60,8 +62,12 @@ int64_t floorDiv(int64_t a, int64_t b) {
 }
 
 // QDate counts years without a year 0: 1 BCE is -1 there, 0 here.
-int toQtYear(int64_t year) { return static_cast<int>(year <= 0 ? year - 1 : year); }
-int64_t fromQtYear(int year) { return year < 0 ? int64_t(year) + 1 : year; }
+int toQtYear(int64_t year) {
+    return static_cast<int>(year <= 0 ? year - 1 : year);
+}
+int64_t fromQtYear(int year) {
+    return year < 0 ? int64_t(year) + 1 : year;
+}
 
 class Scanner {
 public:
@@ -205,8 +211,8 @@ std::optional<IsoDateTime> IsoDateTime::parse(std::string_view text) {
         const int64_t wall = days * kMicrosPerDay +
                              (f->hour * 3600 + f->minute * 60 + f->second) * kMicrosPerSecond +
                              f->micros;
-        return IsoDateTime(Instant(std::chrono::microseconds(
-                               wall - int64_t(*f->offsetSeconds) * kMicrosPerSecond)),
+        return IsoDateTime(Instant(std::chrono::microseconds(wall - int64_t(*f->offsetSeconds) *
+                                                                        kMicrosPerSecond)),
                            true);
     }
     const QDateTime local(QDate(toQtYear(f->year), f->month, f->day),

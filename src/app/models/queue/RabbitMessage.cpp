@@ -25,8 +25,9 @@ Json copyOf(JsonValueRef value, int depth) {
         if (const auto text = value.numberText()) {
             // Beyond a double: the text is kept beside an infinite value; nobody reads it.
             if (jsonRealTooLarge(*text)) {
-                return ExactNumber::make(text->front() == '-' ? -std::numeric_limits<double>::infinity()
-                                                              : std::numeric_limits<double>::infinity(),
+                return ExactNumber::make(text->front() == '-'
+                                             ? -std::numeric_limits<double>::infinity()
+                                             : std::numeric_limits<double>::infinity(),
                                          *text);
             }
             return parseOutsideJson(*text);  // one number the lexer accepted
@@ -37,7 +38,8 @@ Json copyOf(JsonValueRef value, int depth) {
     }
     if (value.isArray()) {
         Json out = Json::array();
-        value.forEachElement([&](JsonValueRef element) { out.push_back(copyOf(element, depth + 1)); });
+        value.forEachElement(
+            [&](JsonValueRef element) { out.push_back(copyOf(element, depth + 1)); });
         return out;
     }
     Json out = Json::object();

@@ -25,8 +25,7 @@ TerminalConfigData configData(JsonValueRef json) {
 
 }  // namespace
 
-UpdateConfigData::UpdateConfigData(std::string terminalId, std::string key,
-                                   TerminalConfigData data)
+UpdateConfigData::UpdateConfigData(std::string terminalId, std::string key, TerminalConfigData data)
     : m_terminalId(std::move(terminalId)), m_key(std::move(key)), m_data(std::move(data)) {}
 
 UpdateConfigData UpdateConfigData::fromValue(JsonValueRef json) {

@@ -20,8 +20,9 @@ constexpr const char* kTag = "AMQP";
 
 }  // namespace
 
-AmqpService::AmqpService(support::amqp::AmqpSettings settings, std::shared_ptr<ReconnectBackoff> backoff,
-                         AmqpServiceTimings timings, QObject* parent)
+AmqpService::AmqpService(support::amqp::AmqpSettings settings,
+                         std::shared_ptr<ReconnectBackoff> backoff, AmqpServiceTimings timings,
+                         QObject* parent)
     : QObject(parent),
       m_settings(std::move(settings)),
       m_backoff(backoff ? std::move(backoff) : std::make_shared<ReconnectBackoff>()),
@@ -39,7 +40,8 @@ void AmqpService::makeClient() {
     m_channel.reset();
     m_client = std::make_unique<AmqpClient>(m_settings);
     QObject::connect(m_client.get(), &AmqpClient::error, this, &AmqpService::handleError);
-    QObject::connect(m_client.get(), &AmqpClient::connectionAttempt, this, &AmqpService::connectionAttempt);
+    QObject::connect(m_client.get(), &AmqpClient::connectionAttempt, this,
+                     &AmqpService::connectionAttempt);
 }
 
 QCoro::Task<> AmqpService::connect() {

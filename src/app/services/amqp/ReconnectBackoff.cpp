@@ -4,7 +4,8 @@
 
 namespace vitrel::app::services {
 
-ReconnectBackoff::ReconnectBackoff(std::chrono::milliseconds initial, std::chrono::milliseconds maximum)
+ReconnectBackoff::ReconnectBackoff(std::chrono::milliseconds initial,
+                                   std::chrono::milliseconds maximum)
     : m_initial(initial), m_maximum(std::max(initial, maximum)), m_current(initial) {}
 
 std::chrono::milliseconds ReconnectBackoff::next() {

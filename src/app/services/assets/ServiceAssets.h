@@ -13,7 +13,6 @@
 
 #include "support/events/ToolsEventBus.h"
 
-
 namespace vitrel::app::services {
 
 class ServiceAssets {

@@ -13,12 +13,12 @@
 #include "app/services/assets/EventDishImageLoaded.h"
 #include "app/services/assets/ImageDiskCache.h"
 #include "support/events/ToolsEventBus.h"
+#include "support/format/PathText.h"
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/rest/HttpClientBuilder.h"
 #include "support/rest/HttpError.h"
 #include "support/storage/ToolsStorage.h"
-#include "support/format/PathText.h"
 
 namespace vitrel::app::services {
 
@@ -35,7 +35,8 @@ std::optional<std::string> designMode() {
 
 }  // namespace
 
-ServiceDishImages::ServiceDishImages(std::filesystem::path cacheFolder, ModeSource mode, QObject* parent)
+ServiceDishImages::ServiceDishImages(std::filesystem::path cacheFolder, ModeSource mode,
+                                     QObject* parent)
     : QObject(parent),
       m_modeSource(mode ? std::move(mode) : ModeSource(designMode)),
       m_cacheFolder(std::move(cacheFolder)) {
@@ -44,13 +45,14 @@ ServiceDishImages::ServiceDishImages(std::filesystem::path cacheFolder, ModeSour
     m_network->setCache(m_diskCache);
     support::rest::HttpClientOptions options;
     options.network = m_network;
-    m_http = support::rest::HttpClientBuilder::instanceClient({}, {}, support::rest::LogMode::Compact,
-                                                              std::move(options));
+    m_http = support::rest::HttpClientBuilder::instanceClient(
+        {}, {}, support::rest::LogMode::Compact, std::move(options));
 
     auto& registry = ServiceRegistry::instance();
     if (registry.isRegistered<support::storage::ToolsStorage>()) {
         m_concurrentFetches = parseConcurrentFetches(
-            registry.get<support::storage::ToolsStorage>()->getStringNullable(keyConcurrentFetches));
+            registry.get<support::storage::ToolsStorage>()->getStringNullable(
+                keyConcurrentFetches));
     }
 }
 
@@ -101,7 +103,9 @@ std::optional<std::uint32_t> ServiceDishImages::getColor(const std::string& url)
     }
 }
 
-void ServiceDishImages::clearCache() { m_colors.clear(); }
+void ServiceDishImages::clearCache() {
+    m_colors.clear();
+}
 
 std::uint32_t ServiceDishImages::extractColor(const QByteArray& bytes, bool left) {
     const QImage image = QImage::fromData(bytes);
@@ -155,9 +159,9 @@ QCoro::Task<DishImageFile> ServiceDishImages::getImageFile(std::string url) {
             if (registry.isRegistered<support::events::ToolsEventBus>())
                 registry.get<support::events::ToolsEventBus>()->post(EventDishImageLoaded(url));
         }
-        logging::logI("Конец загрузки изображения. Время[" + std::to_string(timer.elapsed()) + " ms] Кеш[" +
-                      (file.fromCache ? "true" : "false") + "] Очередь[" + std::to_string(m_queueLength) +
-                      "] url[" + url + "]");
+        logging::logI("Конец загрузки изображения. Время[" + std::to_string(timer.elapsed()) +
+                      " ms] Кеш[" + (file.fromCache ? "true" : "false") + "] Очередь[" +
+                      std::to_string(m_queueLength) + "] url[" + url + "]");
         --m_queueLength;
         co_return file;
     } catch (const std::exception& error) {

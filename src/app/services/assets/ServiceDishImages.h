@@ -4,8 +4,8 @@
 // "background_dish" setting ("color_left"/"color_right": the bottom-left/right pixel; a colour
 // text: that colour; nothing, "" or "default": no colour).
 
-#include <QObject>
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -64,8 +64,8 @@ public:
     /// The disk cache's copy of the URL, or none.
     std::optional<DishImageFile> getFileFromCache(const std::string& key) const;
     /// GET through the shared cache with the headers. Throws DishImageError on failure.
-    QCoro::Task<DishImageFile> downloadFile(std::string url,
-                                            std::vector<std::pair<std::string, std::string>> headers);
+    QCoro::Task<DishImageFile> downloadFile(
+        std::string url, std::vector<std::pair<std::string, std::string>> headers);
     /// Empties the colour cache.
     void clearCache();
 

@@ -17,16 +17,21 @@ namespace {
 
 const char* partName(LinkPart part) {
     switch (part) {
-        case LinkPart::Backend: return "backend";
-        case LinkPart::Broker: return "broker";
-        case LinkPart::Subscription: return "subscription";
+        case LinkPart::Backend:
+            return "backend";
+        case LinkPart::Broker:
+            return "broker";
+        case LinkPart::Subscription:
+            return "subscription";
     }
     return "?";
 }
 
 std::string clockText(LinkHealth::TimePoint time) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch());
-    return QDateTime::fromMSecsSinceEpoch(ms.count()).toString(QStringLiteral("HH:mm:ss")).toStdString();
+    return QDateTime::fromMSecsSinceEpoch(ms.count())
+        .toString(QStringLiteral("HH:mm:ss"))
+        .toStdString();
 }
 
 }  // namespace
@@ -81,8 +86,9 @@ void ServiceLinkHealth::check() {
             Q_EMIT downChanged(true);
             break;
         case LinkHealth::Change::Up:
-            support::logging::logI((m_health.isPaired() ? "Link up again; down since "
-                                                        : "Link no longer watched (not paired); down since ") +
+            support::logging::logI((m_health.isPaired()
+                                        ? "Link up again; down since "
+                                        : "Link no longer watched (not paired); down since ") +
                                    clockText(*downSince));
             Q_EMIT downChanged(false);
             break;

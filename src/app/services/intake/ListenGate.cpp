@@ -5,9 +5,13 @@
 
 namespace vitrel::app::services {
 
-void ListenGate::open() { settle(nullptr); }
+void ListenGate::open() {
+    settle(nullptr);
+}
 
-void ListenGate::fail(std::exception_ptr error) { settle(std::move(error)); }
+void ListenGate::fail(std::exception_ptr error) {
+    settle(std::move(error));
+}
 
 void ListenGate::settle(std::exception_ptr error) {
     if (m_settled) return;

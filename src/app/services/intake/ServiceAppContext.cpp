@@ -21,7 +21,9 @@ void ServiceAppContext::setContextJson(const support::format::Json& context) {
     setContext(AppContext::fromJson(context));
 }
 
-void ServiceAppContext::clear() { m_context.reset(); }
+void ServiceAppContext::clear() {
+    m_context.reset();
+}
 
 std::vector<models::Promotion> ServiceAppContext::getPromotions() const {
     std::vector<models::Promotion> out;

@@ -19,8 +19,8 @@
 #include "support/logging/ExceptionText.h"
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
-#include "support/rest/Masking.h"
 #include "support/rest/FailureReporter.h"
+#include "support/rest/Masking.h"
 
 namespace vitrel::app::services {
 
@@ -44,7 +44,9 @@ std::exception_ptr failure(const char* text) {
 }
 
 // A stable per-object number for log lines, of the size of a 30-bit hash code.
-std::string hashText(std::size_t hash) { return std::to_string(hash & 0x3fffffffU); }
+std::string hashText(std::size_t hash) {
+    return std::to_string(hash & 0x3fffffffU);
+}
 
 // Ends an old manager: its handlers go first, so nothing it still reports reaches the intake.
 QCoro::Task<> retire(std::unique_ptr<AmqpService> manager) {
@@ -62,9 +64,12 @@ QCoro::Task<> retire(std::unique_ptr<AmqpService> manager) {
 ServiceRabbit::ServiceRabbit(ServiceRabbitTimings timings, QObject* parent)
     : QObject(parent),
       m_timings(timings),
-      m_backoff(std::make_shared<ReconnectBackoff>(timings.backoffInitial, timings.backoffMaximum)) {}
+      m_backoff(
+          std::make_shared<ReconnectBackoff>(timings.backoffInitial, timings.backoffMaximum)) {}
 
-ServiceRabbit::~ServiceRabbit() { failPendingStart(failure(kStopped)); }
+ServiceRabbit::~ServiceRabbit() {
+    failPendingStart(failure(kStopped));
+}
 
 support::amqp::AmqpSettings ServiceRabbit::settingsFor(const models::RabbitMQConfig& config) {
     support::amqp::AmqpSettings settings;
@@ -124,7 +129,9 @@ QCoro::Task<> ServiceRabbit::stopListen() {
     co_await m_manager->stop();
 }
 
-void ServiceRabbit::onDispose() { stopListen(); }
+void ServiceRabbit::onDispose() {
+    stopListen();
+}
 
 QCoro::Task<> ServiceRabbit::shutdown() {
     QPointer<ServiceRabbit> self(this);
@@ -183,7 +190,8 @@ QCoro::Task<> ServiceRabbit::onConnected() {
     if (!m_manager) throw std::logic_error("No connection manager");
     QPointer<AmqpClient> client = m_manager->client();
     std::optional<int> channel = m_manager->channel();
-    logI("Connected to AMQP server. client: " + clientHash() + ", channel: " + channelHash(channel));
+    logI("Connected to AMQP server. client: " + clientHash() +
+         ", channel: " + channelHash(channel));
     m_connected = true;
 
     // Throws unless this service and its client are still there after a wait.
@@ -233,15 +241,15 @@ QCoro::Task<> ServiceRabbit::onConnected() {
 
 void ServiceRabbit::onDisconnected() {
     const std::optional<int> channel = m_manager ? m_manager->channel() : std::nullopt;
-    logI("Disconnected from AMQP server. client: " + clientHash() + ", channel: " +
-         channelHash(channel));
+    logI("Disconnected from AMQP server. client: " + clientHash() +
+         ", channel: " + channelHash(channel));
     m_connected = false;
 }
 
 void ServiceRabbit::onError(const AmqpError& error) {
     const std::optional<int> channel = m_manager ? m_manager->channel() : std::nullopt;
-    logE("An error occurred: " + error.toString() + " client: " + clientHash() + ", channel: " +
-         channelHash(channel));
+    logE("An error occurred: " + error.toString() + " client: " + clientHash() +
+         ", channel: " + channelHash(channel));
     m_connected = false;
 }
 
@@ -289,7 +297,8 @@ void ServiceRabbit::onMessage(const QByteArray& body) {
 
             const models::AppContext& context = task->payload();
             const auto& pairing = locate<ServicePayloads>()->data();
-            if (!pairing || !context.terminalId() || *context.terminalId() != pairing->terminalId()) {
+            if (!pairing || !context.terminalId() ||
+                *context.terminalId() != pairing->terminalId()) {
                 logI("Ignore message from other terminal. messageTerminalId[" +
                      context.terminalId().value_or("null") + "] payloadTerminalId[" +
                      (pairing ? pairing->terminalId() : std::string("null")) + "]");

@@ -19,8 +19,12 @@ void note(std::string_view operation, bool succeeded) {
     }
 }
 
-std::optional<std::chrono::system_clock::time_point> failingSince() { return g_failingSince; }
+std::optional<std::chrono::system_clock::time_point> failingSince() {
+    return g_failingSince;
+}
 
-void reset() { g_failingSince.reset(); }
+void reset() {
+    g_failingSince.reset();
+}
 
 }  // namespace vitrel::app::services::linkcalls

@@ -94,8 +94,8 @@ QCoro::Task<T> sendForValue(std::shared_ptr<api::Request<T>> request, std::strin
         co_await detail::runSend(request, pending);
     }
     if (pending->cancelled) throw models::RequestCancelledError(operation);
-    linkcalls::note(operation, !pending->failure && pending->details && !pending->details->isError &&
-                                   pending->details->response);
+    linkcalls::note(operation, !pending->failure && pending->details &&
+                                   !pending->details->isError && pending->details->response);
     if (pending->failure) std::rethrow_exception(pending->failure);
 
     auto& d = *pending->details;

@@ -37,23 +37,24 @@ void registerLinkServices(support::registry::ServiceRegistry& r, HttpClientOptio
             withBase(limits, locate<config::Config>()->terminalsBaseUrl), locate<ServiceAuth>());
     });
     r.registerLazySingleton<ServiceAuth>([] {
-        return std::make_shared<ServiceAuth>(locate<config::Config>(), locate<api::AuthRestClient>(),
-                                             locate<ServicePayloads>());
+        return std::make_shared<ServiceAuth>(
+            locate<config::Config>(), locate<api::AuthRestClient>(), locate<ServicePayloads>());
     });
-    r.registerLazySingleton<support::rest::TokenSession>(
-        [] { return std::static_pointer_cast<support::rest::TokenSession>(locate<ServiceAuth>()); });
+    r.registerLazySingleton<support::rest::TokenSession>([] {
+        return std::static_pointer_cast<support::rest::TokenSession>(locate<ServiceAuth>());
+    });
     r.registerLazySingleton<api::SessionSink>(
         [] { return std::static_pointer_cast<api::SessionSink>(locate<ServiceAuth>()); });
     r.registerLazySingleton<ServiceDevice>([] { return std::make_shared<ServiceDevice>(); });
     r.registerLazySingleton<ServicePayloads>(
         [] { return std::make_shared<ServicePayloads>(locate<support::storage::ToolsStorage>()); });
     r.registerLazySingleton<ServiceTerminals>([] {
-        return std::make_shared<ServiceTerminals>(ServiceTerminals::Collaborators{
-            .config = locate<config::Config>(),
-            .storage = locate<support::storage::ToolsStorage>(),
-            .payloads = locate<ServicePayloads>(),
-            .device = locate<ServiceDevice>(),
-            .client = locate<api::TerminalsRestClient>()});
+        return std::make_shared<ServiceTerminals>(
+            ServiceTerminals::Collaborators{.config = locate<config::Config>(),
+                                            .storage = locate<support::storage::ToolsStorage>(),
+                                            .payloads = locate<ServicePayloads>(),
+                                            .device = locate<ServiceDevice>(),
+                                            .client = locate<api::TerminalsRestClient>()});
     });
 }
 

@@ -9,8 +9,8 @@
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/StoredRecord.h"
 #include "support/logging/Log.h"
-#include "support/rest/Masking.h"
 #include "support/registry/ServiceRegistry.h"
+#include "support/rest/Masking.h"
 
 namespace vitrel::app::services {
 
@@ -29,12 +29,14 @@ void ServiceAuth::init() {
 }
 
 bool ServiceAuth::isContainsToken() const {
-    return m_authData && (!m_authData->accessToken().empty() || !m_authData->refreshToken().empty());
+    return m_authData &&
+           (!m_authData->accessToken().empty() || !m_authData->refreshToken().empty());
 }
 
 QCoro::Task<AuthData> ServiceAuth::getNewToken(bool withProgressDialog) {
     auto request = std::make_shared<api::Request<AuthData>>(
-        m_client->getToken(kRealm, m_config->serviceAccountUsername, m_config->serviceAccountPassword),
+        m_client->getToken(kRealm, m_config->serviceAccountUsername,
+                           m_config->serviceAccountPassword),
         api::RequestFlags{.isAutoCatchTokenError = false, .isShowDefaultErrors = false});
     if (withProgressDialog) request->withProgressDialog();
     AuthData data = co_await sendForValue(request, "auth.getToken", "Failed auth.getToken");
@@ -64,7 +66,9 @@ void ServiceAuth::setAuthData(std::optional<AuthData> data) {
     }
 }
 
-void ServiceAuth::clear() { setAuthData(std::nullopt); }
+void ServiceAuth::clear() {
+    setAuthData(std::nullopt);
+}
 
 void ServiceAuth::clearApp() {
     clear();

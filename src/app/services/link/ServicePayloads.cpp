@@ -29,6 +29,8 @@ void ServicePayloads::setData(std::optional<RootPayload> payload) {
     }
 }
 
-void ServicePayloads::clear() { setData(std::nullopt); }
+void ServicePayloads::clear() {
+    setData(std::nullopt);
+}
 
 }  // namespace vitrel::app::services

@@ -125,7 +125,8 @@ QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(Subscri
     TaskData task(kTaskMethod, kTaskExpirySeconds,
                   TaskPayload(m_terminalId, deviceName, m_with.config->componentName));
     auto request = std::make_shared<api::Request<TaskResponse>>(
-        m_with.client->sendTask(payload->terminalId(), payload->componentName(), std::move(task), true),
+        m_with.client->sendTask(payload->terminalId(), payload->componentName(), std::move(task),
+                                true),
         api::RequestFlags{.isAutoCatchTokenError = true,
                           .isShowDefaultErrors = options.showDefaultErrors});
     if (options.withProgressDialog) request->withProgressDialog();
@@ -138,17 +139,22 @@ QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(Subscri
     co_return reply;
 }
 
-void ServiceTerminals::updateSubscribedAt() { m_subscribedAt = m_now(); }
+void ServiceTerminals::updateSubscribedAt() {
+    m_subscribedAt = m_now();
+}
 
 void ServiceTerminals::startSubscriptionTimer() {
     m_timer->stop();
     m_timer->start(m_checkPeriod);
 }
 
-bool ServiceTerminals::isSubscriptionTimerActive() const { return m_timer->isActive(); }
+bool ServiceTerminals::isSubscriptionTimerActive() const {
+    return m_timer->isActive();
+}
 
 std::chrono::minutes ServiceTerminals::renewalAge(std::int64_t sessionTimeoutMinutes) {
-    const std::int64_t t = std::clamp(sessionTimeoutMinutes, -kMaxTimeoutMinutes, kMaxTimeoutMinutes);
+    const std::int64_t t =
+        std::clamp(sessionTimeoutMinutes, -kMaxTimeoutMinutes, kMaxTimeoutMinutes);
     // 0.75 × t with halves rounded away from zero, in integers: (3|t| + 2) / 4.
     const std::int64_t magnitude = (3 * (t < 0 ? -t : t) + 2) / 4;
     return std::chrono::minutes(t < 0 ? -magnitude : magnitude);
@@ -215,6 +221,8 @@ void ServiceTerminals::clear() {
     m_timer->stop();
 }
 
-void ServiceTerminals::onDispose() { m_timer->stop(); }
+void ServiceTerminals::onDispose() {
+    m_timer->stop();
+}
 
 }  // namespace vitrel::app::services

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "support/format/Json.h"
-#include "support/logging/Log.h"
 #include "support/format/OutsideJson.h"
+#include "support/logging/Log.h"
 
 namespace vitrel::app::services {
 
@@ -33,8 +33,7 @@ std::optional<Record> decodeStored(const std::optional<std::string>& text, const
             problem = e.what();
         }
     }
-    support::logging::logE("Stored value of [" + key + "] is not readable and is removed",
-                           problem);
+    support::logging::logE("Stored value of [" + key + "] is not readable and is removed", problem);
     removeKey();
     return std::nullopt;
 }
