@@ -208,32 +208,38 @@ private Q_SLOTS:
         QCOMPARE(show({url("/green.png")}), (QList<int>{Ready}));
     }
 
-    // What QML writes into the address is what the provider fetches.
-    void addressSurvivesQmlEncoding_data() {
+    // The provider reads back exactly the URL QML was given, while the address the engine sees
+    // (and prints in its own warnings) carries no part of it.
+    void addressStandsForTheUrl_data() {
         QTest::addColumn<QString>("address");
         QTest::newRow("plain") << "http://cdn.example/dish.png";
-        QTest::newRow("query") << "https://cdn.example/i?w=300&h=200&sig=a%2Fb+c";
+        QTest::newRow("signed query")
+            << "https://cdn.example/i?w=300&access_token=s3cr3t&sig=a%2Fb+c";
         QTest::newRow("escaped blank") << "http://cdn.example/my%20dish.png";
         QTest::newRow("cyrillic") << "http://cdn.example/блюдо дня.png";
         QTest::newRow("fragment and port") << "http://127.0.0.1:8080/a/b.png#x";
     }
-    void addressSurvivesQmlEncoding() {
+    void addressStandsForTheUrl() {
         QFETCH(QString, address);
         QQmlEngine engine;
         auto* echo = new EchoProvider;
-        engine.addImageProvider(QStringLiteral("echo"), echo);
+        engine.addImageProvider(QLatin1String(PictureImageProvider::providerId), echo);
         QQmlComponent component(&engine);
         component.setData(R"(
             import QtQuick
-            Image { property string address; source: "image://echo/" + encodeURIComponent(address) })",
+            import Vitrel.Ui
+            Image { property string address; source: Pictures.source(address) })",
                           QUrl(QStringLiteral("qrc:/test/Echo.qml")));
         std::unique_ptr<QObject> image(
             component.createWithInitialProperties({{"address", address}}));
-        QVERIFY(image);
+        QVERIFY2(image, qPrintable(component.errorString()));
         QTRY_VERIFY(!echo->last.isEmpty());
         QCOMPARE(PictureImageProvider::urlOfId(echo->last), address);
-        QCOMPARE(PictureImageProvider::source(address).mid(int(qstrlen("image://picture/"))),
-                 QString(QUrl::toPercentEncoding(address)));
+        const QString source = image->property("source").toUrl().toString();
+        QVERIFY2(!source.contains(QLatin1String("cdn")) && !source.contains(QLatin1String("127.0")),
+                 qPrintable(source));
+        QCOMPARE(PictureImageProvider::source(address), PictureImageProvider::source(address));
+        QCOMPARE(PictureImageProvider::urlOfId(QStringLiteral("not-a-number")), QString());
     }
 };
 

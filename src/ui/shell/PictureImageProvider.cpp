@@ -168,14 +168,56 @@ void PictureImageProvider::install(QQmlEngine* engine) {
     engine->addImageProvider(QLatin1String(providerId), new PictureImageProvider);
 }
 
+namespace {
+
+// The numbers that stand for picture URLs in QML's addresses. QML asks on the UI thread, the
+// engine's loader thread reads them back.
+class AddressBook {
+public:
+    static AddressBook& instance() {
+        static AddressBook book;
+        return book;
+    }
+
+    quint64 idOf(const QString& url) {
+        QMutexLocker lock(&m_mutex);
+        if (const auto it = m_ids.find(url); it != m_ids.end()) return it->second;
+        if (m_urls.size() >= PictureImageProvider::kRememberedAddresses) {
+            m_ids.erase(m_urls.begin()->second);
+            m_urls.erase(m_urls.begin());
+        }
+        const quint64 id = m_next++;
+        m_ids.emplace(url, id);
+        m_urls.emplace(id, url);
+        return id;
+    }
+
+    QString urlOf(quint64 id) const {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_urls.find(id);
+        return it == m_urls.end() ? QString() : it->second;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    std::map<QString, quint64> m_ids;
+    std::map<quint64, QString> m_urls;  // oldest first
+    quint64 m_next = 1;
+};
+
+}  // namespace
+
 QString PictureImageProvider::source(const QString& url) {
     if (url.isEmpty()) return {};
-    return QStringLiteral("image://%1/").arg(QLatin1String(providerId)) +
-           QString::fromLatin1(QUrl::toPercentEncoding(url));
+    return QStringLiteral("image://%1/%2")
+        .arg(QLatin1String(providerId))
+        .arg(AddressBook::instance().idOf(url));
 }
 
 QString PictureImageProvider::urlOfId(const QString& id) {
-    return QUrl::fromPercentEncoding(id.toUtf8());
+    bool ok = false;
+    const quint64 number = id.toULongLong(&ok);
+    return ok ? AddressBook::instance().urlOf(number) : QString();
 }
 
 QQuickImageResponse* PictureImageProvider::requestImageResponse(const QString& id,

@@ -1,6 +1,7 @@
 #pragma once
 // The one way network pictures of the context reach the screens: QML asks for
-// "image://picture/" + encodeURIComponent(url) (Pictures.source(url) in QML), and the provider
+// "image://picture/<number>" (Pictures.source(url) in QML; the number stands for the URL, so
+// Qt's own warnings about a picture never print an address or its signed query), and the provider
 // fetches the file through the dish pictures' service (ServiceDishImages) and its disk cache. So
 // a picture is downloaded once, and its background colour and EventDishImageLoaded follow from
 // the same load. Pictures are decoded off the UI thread, at the requested size when one is set.
@@ -56,10 +57,14 @@ public:
 
     /// Adds the provider to the engine unless it has one under that id.
     static void install(QQmlEngine* engine);
-    /// The address QML uses for a picture URL (empty for an empty URL).
+    /// The address QML uses for a picture URL (empty for an empty URL); the same URL always
+    /// gets the same address. Any thread.
     static QString source(const QString& url);
-    /// The picture URL of the id that QML's address carries.
+    /// The picture URL of the id that QML's address carries; empty for an unknown id. Any thread.
     static QString urlOfId(const QString& id);
+    /// Addresses kept; beyond it the oldest are forgotten (a picture still on screen keeps its
+    /// decoded image; only asking again for a forgotten one fails).
+    static constexpr std::size_t kRememberedAddresses = 4096;
 
     QQuickImageResponse* requestImageResponse(const QString& id,
                                               const QSize& requestedSize) override;

@@ -18,6 +18,7 @@
 #include "support/registry/ServiceRegistry.h"
 #include "support/rest/HttpClientBuilder.h"
 #include "support/rest/HttpError.h"
+#include "support/rest/Masking.h"
 #include "support/storage/ToolsStorage.h"
 
 namespace vitrel::app::services {
@@ -139,6 +140,15 @@ QCoro::Task<DishImageFile> ServiceDishImages::downloadFile(
     co_return DishImageFile{url, std::move(response.body), response.fromCache};
 }
 
+namespace {
+
+// Picture addresses may be signed: their secret query values stay out of the log.
+std::string maskedUrl(const std::string& url) {
+    return support::rest::Masking::uri(QUrl(QString::fromStdString(url)));
+}
+
+}  // namespace
+
 QCoro::Task<DishImageFile> ServiceDishImages::getImageFile(std::string url) {
     rememberMode();
     ++m_queueLength;
@@ -161,11 +171,11 @@ QCoro::Task<DishImageFile> ServiceDishImages::getImageFile(std::string url) {
         }
         logging::logI("Конец загрузки изображения. Время[" + std::to_string(timer.elapsed()) +
                       " ms] Кеш[" + (file.fromCache ? "true" : "false") + "] Очередь[" +
-                      std::to_string(m_queueLength) + "] url[" + url + "]");
+                      std::to_string(m_queueLength) + "] url[" + maskedUrl(url) + "]");
         --m_queueLength;
         co_return file;
     } catch (const std::exception& error) {
-        logging::logE("Ошибка при загрузке изображения: " + url, error.what());
+        logging::logE("Ошибка при загрузке изображения: " + maskedUrl(url), error.what());
         --m_queueLength;
         throw;
     }
