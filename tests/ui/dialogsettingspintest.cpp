@@ -136,6 +136,15 @@ private Q_SLOTS:
         }
     }
 
+    // A USB keyboard at the till: Enter does what the button does.
+    void enterSubmitsLikeTheButton() {
+        auto running = openPin();
+        dialogtest::typeText(f->view.get(), linktest::LinkEnvironment::kDefaultPin);
+        QTest::keyClick(f->view.get(), Qt::Key_Return);
+        QTRY_VERIFY(running->done);
+        QCOMPARE(running->value->toString(), QString("true"));
+    }
+
     void closingOtherwiseYieldsSomethingElse() {
         auto running = openPin();
         dialogtest::typeText(f->view.get(), linktest::LinkEnvironment::kDefaultPin);

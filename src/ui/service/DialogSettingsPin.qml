@@ -32,6 +32,11 @@ FocusScope {
         }
     }
 
+    function submit() {
+        codeInput.focus = false
+        root.model.submit()
+    }
+
     Timer {
         id: refocus
         onTriggered: codeInput.forceActiveFocus()
@@ -51,6 +56,7 @@ FocusScope {
             if (text !== shown) text = shown
             cursorPosition = text.length
         }
+        onAccepted: root.submit()
     }
 
     ColumnLayout {
@@ -149,10 +155,7 @@ FocusScope {
             Layout.minimumWidth: DisplayScale.w(240)
             Layout.topMargin: DisplayScale.h(8)
             text: Design.tr("settingsPinAction")
-            action: function() {
-                codeInput.focus = false
-                root.model.submit()
-            }
+            action: root.submit
         }
     }
 }
