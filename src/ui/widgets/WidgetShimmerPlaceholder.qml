@@ -2,6 +2,7 @@ import QtQuick
 import Vitrel.Ui
 
 // A loading placeholder: a block in basic_2 at 30 % with a 60 % highlight sweeping across it.
+// The sweep runs only while the block is on screen, so a hidden placeholder draws no frames.
 Rectangle {
     id: root
 
@@ -27,6 +28,7 @@ Rectangle {
             to: root.width
             duration: 1500
             loops: Animation.Infinite
+            running: root.visible && root.width > 0
         }
     }
 }
