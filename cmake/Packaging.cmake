@@ -60,6 +60,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # plugin and the brand's font (the X11 and offscreen platform plugins come with libqt6gui6).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(VITREL_PACKAGE_RUNTIME_DEPENDS
+    qml6-module-qtqml
+    qml6-module-qtqml-models
     qml6-module-qtqml-workerscript
     qml6-module-qtquick
     qml6-module-qtquick-layouts
