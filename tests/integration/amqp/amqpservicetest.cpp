@@ -113,7 +113,9 @@ private Q_SLOTS:
 
         // The round starts afresh with a full budget; the next wait doubles, up to its cap.
         QVERIFY(rounds.wait(20000));
-        QVERIFY2(record.attempts[25] - record.errorTimes[4] >= 290,
+        // Without the delay the round would start within one attempt interval (100 ms). The
+        // error handler may run late on a busy machine, which shortens the measured gap.
+        QVERIFY2(record.attempts[25] - record.errorTimes[4] >= 200,
                  "first round started before its delay");
         QCOMPARE(record.attempts.size(), 50);
         QCOMPARE(record.errors.size(), 10);

@@ -198,8 +198,9 @@ private Q_SLOTS:
     // declaration, one queue), after which messages flow.
     void connectionLostBeforeSetUpFailsStartThenRecovers() {
         ServiceRabbitTimings timings = fast();
-        // Long enough for rabbitmqctl to close the connection inside the wait on a busy machine.
-        timings.setupDelay = 8000ms;
+        // Long enough for rabbitmqctl to close the connection inside the wait on a busy machine
+        // (each rabbitmqctl call starts an Erlang node: several seconds under load).
+        timings.setupDelay = 20000ms;
         IntakeEnvironment environment(timings);
         environment.pair();
         auto rabbit = environment.get<ServiceRabbit>();
@@ -228,11 +229,11 @@ private Q_SLOTS:
             !brokerScript({"ctl", dir, "close_connection", match.captured(1), "closed by the test"})
                  .isNull());
 
-        QTRY_VERIFY_WITH_TIMEOUT(error != "pending", 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(error != "pending", 25000);
         QVERIFY2(error.find("ConnectionClosed") != std::string::npos, error.c_str());
         QVERIFY(listening.isEmpty());
 
-        QTRY_COMPARE_WITH_TIMEOUT(listening.size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(listening.size(), 1, 45000);
         spin(500);
         QCOMPARE(listening.size(), 1);
         QCOMPARE(environment.logs->matching("onExchange Channel ").size(), std::size_t(1));
