@@ -3,6 +3,7 @@
 // price-column pass, and the order panel loaded offscreen with fixture contexts.
 
 #include <QAbstractItemModelTester>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -448,6 +449,39 @@ private Q_SLOTS:
                                   ui::widgets::CounterText::format(model->total()) + " ₽", 4000);
         QCOMPARE(uitest::find(root, "orderTitle")->property("text").toString(),
                  QString("ЗАКАЗ 47"));
+    }
+
+    // A changed line updates its row's item in place: no row is made again, none is lost.
+    void changedLineKeepsItsRowItem() {
+        Json order = ordertest::orderContext(3);
+        contexts->setContextJson(order);
+        auto v = view(QStringLiteral("order/WidgetOrder.qml"), QSize(484, 768));
+        QVERIFY(v);
+        auto* model = v->rootObject()->property("model").value<ui::order::WidgetOrderModel*>();
+        auto* list = uitest::find(v->rootObject(), "orderList");
+        QTRY_VERIFY(uitest::showsItsEnd(list));
+        const auto& rows = model->lines()->rows();
+        const auto tea = std::find_if(rows.begin(), rows.end(),
+                                      [](const OrderRow& r) { return r.name == "ЧАЙ ЧЁРНЫЙ"; });
+        QVERIFY(tea != rows.end());
+        const int row = int(tea - rows.begin());
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
+                                  Q_ARG(int, row));
+        QVERIFY(item);
+        QPointer<QQuickItem> kept(uitest::find(item, "name"));
+        QVERIFY(kept);
+
+        order["order"]["orderItems"][2]["primary"]["name"] = "Чай зелёный";
+        contexts->setContextJson(order);
+        QTRY_VERIFY(model->lines()->rows()[std::size_t(row)].name == "ЧАЙ ЗЕЛЁНЫЙ");
+        QTest::qWait(50);
+        QVERIFY(kept);  // the same text item, not a new one
+        QCOMPARE(kept->property("text").toString(), QString("ЧАЙ ЗЕЛЁНЫЙ"));
+        QQuickItem* now = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, now),
+                                  Q_ARG(int, row));
+        QCOMPARE(now, item);
     }
 
     // A new display scale or design preset measures the column again (a new log line), and
