@@ -59,6 +59,10 @@ struct CommandLine {
     QCommandLineOption exitAfterFirstFrame{
         QStringLiteral("exit-after-first-frame"),
         QStringLiteral("Print the time to the first frame and quit.")};
+    QCommandLineOption exitWhenShown{
+        QStringLiteral("exit-when-shown"),
+        QStringLiteral("Print the time to the first frame that shows TEXT and quit."),
+        QStringLiteral("TEXT")};
 
     explicit CommandLine(QCommandLineParser& parser) {
         parser.setApplicationDescription(
@@ -66,8 +70,8 @@ struct CommandLine {
                            "(-platform offscreen)."));
         parser.addHelpOption();
         parser.addVersionOption();
-        parser.addOptions(
-            {config, dataDir, assets, screen, listScreens, logStderr, exitAfterFirstFrame});
+        parser.addOptions({config, dataDir, assets, screen, listScreens, logStderr,
+                           exitAfterFirstFrame, exitWhenShown});
     }
 };
 
@@ -174,6 +178,18 @@ int main(int argc, char* argv[]) {
                         static_cast<long long>(sinceStart.elapsed()), qPrintable(root));
             std::fflush(stdout);
             QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        });
+    }
+
+    if (parser.isSet(options.exitWhenShown)) {
+        const QString text = parser.value(options.exitWhenShown);
+        vitrel::ui::shell::ApplicationRoot::setFrameWatcher([sinceStart, text](QQuickWindow& w) {
+            if (!vitrel::ui::shell::ApplicationRoot::showsText(w, text)) return false;
+            std::printf("\"%s\" shown after %lld ms\n", qPrintable(text),
+                        static_cast<long long>(sinceStart.elapsed()));
+            std::fflush(stdout);
+            QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+            return true;
         });
     }
 

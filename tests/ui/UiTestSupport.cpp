@@ -94,6 +94,20 @@ QQuickItem* findVisible(QQuickItem* root, const QString& name) {
     return nullptr;
 }
 
+bool showsItsEnd(QQuickItem* list) {
+    if (!list || !list->property("atYEnd").toBool()) return false;
+    const int count = list->property("count").toInt();
+    if (count == 0) return true;
+    QQuickItem* last = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, last),
+                              Q_ARG(int, count - 1));
+    if (!last || !last->isVisible()) return false;
+    const QRectF r = last->mapRectToItem(list, QRectF(0, 0, last->width(), last->height()));
+    // Ends at the bottom edge, or above it when the rows do not fill the list.
+    const qreal bottom = std::min(list->height(), r.bottom());
+    return qAbs(r.bottom() - bottom) < 0.5 && r.top() < list->height();
+}
+
 void tapAt(QQuickWindow* window, QPointF point) {
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, point.toPoint());
 }

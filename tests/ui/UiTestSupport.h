@@ -55,6 +55,9 @@ using LogLines = testsupport::LogCapture;
 QQuickItem* find(QQuickItem* root, const QString& name);
 /// The first visible item with that objectName.
 QQuickItem* findVisible(QQuickItem* root, const QString& name);
+/// A ListView scrolled to its end: its last row is an item that ends at the list's bottom edge
+/// (or above it, when the rows do not fill the list).
+bool showsItsEnd(QQuickItem* list);
 /// A left click in the middle of the item.
 void tap(QQuickItem* item);
 /// A left click at a point of the window.

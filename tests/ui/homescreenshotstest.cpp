@@ -99,8 +99,7 @@ private Q_SLOTS:
         auto* controller = model->property("priceWidth").value<QObject*>();
         if (state != "empty") QTRY_VERIFY(controller->property("complete").toBool());
         auto* list = uitest::find(root, "orderList");
-        QTRY_COMPARE(list->property("contentY").toReal(),
-                     std::max(0.0, list->property("contentHeight").toReal() - list->height()));
+        QTRY_VERIFY(uitest::showsItsEnd(list));
         QTest::qWait(50);
 
         // Prices end at one right edge and are equally wide.
@@ -113,6 +112,8 @@ private Q_SLOTS:
             QCOMPARE(r.right(), first.right());
             QCOMPARE(r.width(), first.width());
             QVERIFY(r.right() <= size.width());
+            // The amount and currency fit: the column is at least as wide as every text in it.
+            QVERIFY(cell->width() >= uitest::find(cell, "priceContent")->implicitWidth() - 0.01);
         }
         // The summary and the loyalty cards stay inside the panel.
         for (const char* name : {"orderSummary", "loyaltyBlock", "paymentCard"}) {
@@ -153,8 +154,7 @@ private Q_SLOTS:
         auto* list = uitest::find(root, "orderList");
         QTRY_VERIFY(list->isVisible());
         QTRY_VERIFY(list->property("contentHeight").toReal() > list->height());
-        QTRY_COMPARE(list->property("contentY").toReal(),
-                     list->property("contentHeight").toReal() - list->height());
+        QTRY_VERIFY(uitest::showsItsEnd(list));
     }
 
     // One "ScreenParams" line per rebuild and per new size, never before the window has one.

@@ -3,6 +3,7 @@
 // price-column pass, and the order panel loaded offscreen with fixture contexts.
 
 #include <QAbstractItemModelTester>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -79,6 +80,35 @@ class OrderPanelTest : public QObject {
                     [this](const QList<QQmlError>& w) { qmlWarnings << w; });
         }
         return v;
+    }
+
+    struct PriceColumn {
+        QList<qreal> widths;   // of the visible price cells
+        qreal widestText = 0;  // the widest amount and currency among them
+    };
+    static PriceColumn priceColumn(QQuickItem* root) {
+        PriceColumn column;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (!item->isVisible()) return;
+            if (item->objectName() == "priceCell") {
+                column.widths << item->width();
+                auto* content = uitest::find(item, "priceContent");
+                column.widestText = std::max(column.widestText, content->implicitWidth());
+            }
+            for (auto* child : item->childItems()) walk(child);
+        };
+        walk(root);
+        return column;
+    }
+    static qreal minimumCellWidth() {
+        return 70 *
+               support::registry::locate<app::services::ServiceDisplayScale>()->horizontalFactor();
+    }
+    static int itemRows(QQuickItem* list) {
+        auto* content = list->property("contentItem").value<QQuickItem*>();
+        int n = 0;
+        for (auto* child : content->childItems()) n += child->isVisible() ? 1 : 0;
+        return n;
     }
 
 private Q_SLOTS:
@@ -369,11 +399,12 @@ private Q_SLOTS:
         QCOMPARE(c.columnWidth(), 75.0);
     }
 
-    // The panel offscreen: equal price cells after the pass, the last line in view after an
-    // update, counters at their end values.
+    // The panel offscreen: equal price cells, as wide as the widest amount and currency, the
+    // last line in view after an update, counters at their end values.
     void orderPanelOnScreen() {
-        contexts->setContextJson(
-            ordertest::orderContext(2, true, true, "OrderEditScreen", "New", 10));
+        Json two = ordertest::orderContext(2, true, true, "OrderEditScreen", "New", 10);
+        two["order"]["orderItems"].push_back(ordertest::lunchLines(6).back());  // "1 234.50"
+        contexts->setContextJson(two);
         auto v = view(QStringLiteral("order/WidgetOrder.qml"), QSize(484, 768));
         QVERIFY(v);
         auto* root = v->rootObject();
@@ -381,19 +412,16 @@ private Q_SLOTS:
         QVERIFY(model);
         QTRY_VERIFY(model->priceWidth()->complete());
 
-        const auto cellWidths = [&] {
-            QList<qreal> widths;
-            std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-                if (item->objectName() == "priceCell" && item->isVisible()) widths << item->width();
-                for (auto* child : item->childItems()) walk(child);
-            };
-            walk(root);
-            return widths;
-        };
-        auto widths = cellWidths();
-        QVERIFY(widths.size() >= 3);
-        for (qreal w : widths) QCOMPARE(w, widths.first());
-        QCOMPARE(widths.first(), model->priceWidth()->maxWidth());
+        // Every price row of these three lines is in view: the column is the widest text.
+        auto column = priceColumn(root);
+        QCOMPARE(column.widths.size(), 6);
+        for (qreal w : column.widths) QCOMPARE(w, column.widths.first());
+        QCOMPARE(column.widths.first(), model->priceWidth()->maxWidth());
+        QVERIFY(column.widestText > minimumCellWidth());
+        QVERIFY2(qAbs(column.widths.first() - column.widestText) < 0.01,
+                 qPrintable(QString("column %1, widest text %2")
+                                .arg(column.widths.first())
+                                .arg(column.widestText)));
 
         // Many lines: the last one is scrolled into view.
         Json many = ordertest::orderContext(7, true, true, "OrderEditScreen", "New", 25);
@@ -403,11 +431,14 @@ private Q_SLOTS:
         auto* list = uitest::find(root, "orderList");
         QVERIFY(list);
         QTRY_VERIFY(list->property("contentHeight").toReal() > list->height());
-        QTRY_COMPARE(list->property("contentY").toReal(),
-                     list->property("contentHeight").toReal() - list->height());
+        QTRY_VERIFY(uitest::showsItsEnd(list));
         QTRY_VERIFY(model->priceWidth()->complete());
-        widths = cellWidths();
-        for (qreal w : widths) QCOMPARE(w, widths.first());
+        column = priceColumn(root);
+        QVERIFY(!column.widths.isEmpty());
+        for (qreal w : column.widths) QCOMPARE(w, column.widths.first());
+        QVERIFY(column.widths.first() >= column.widestText - 0.01);
+        // Only the rows in view (and a few around them) are items.
+        QVERIFY(itemRows(list) < model->lines()->rowCount() / 2);
 
         // Counters end at their targets: points 10 → 25.
         auto* points = uitest::find(root, "pointsCounter");
@@ -418,6 +449,69 @@ private Q_SLOTS:
                                   ui::widgets::CounterText::format(model->total()) + " ₽", 4000);
         QCOMPARE(uitest::find(root, "orderTitle")->property("text").toString(),
                  QString("ЗАКАЗ 47"));
+    }
+
+    // A changed line updates its row's item in place: no row is made again, none is lost.
+    void changedLineKeepsItsRowItem() {
+        Json order = ordertest::orderContext(3);
+        contexts->setContextJson(order);
+        auto v = view(QStringLiteral("order/WidgetOrder.qml"), QSize(484, 768));
+        QVERIFY(v);
+        auto* model = v->rootObject()->property("model").value<ui::order::WidgetOrderModel*>();
+        auto* list = uitest::find(v->rootObject(), "orderList");
+        QTRY_VERIFY(uitest::showsItsEnd(list));
+        const auto& rows = model->lines()->rows();
+        const auto tea = std::find_if(rows.begin(), rows.end(),
+                                      [](const OrderRow& r) { return r.name == "ЧАЙ ЧЁРНЫЙ"; });
+        QVERIFY(tea != rows.end());
+        const int row = int(tea - rows.begin());
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
+                                  Q_ARG(int, row));
+        QVERIFY(item);
+        QPointer<QQuickItem> kept(uitest::find(item, "name"));
+        QVERIFY(kept);
+
+        order["order"]["orderItems"][2]["primary"]["name"] = "Чай зелёный";
+        contexts->setContextJson(order);
+        QTRY_VERIFY(model->lines()->rows()[std::size_t(row)].name == "ЧАЙ ЗЕЛЁНЫЙ");
+        QTest::qWait(50);
+        QVERIFY(kept);  // the same text item, not a new one
+        QCOMPARE(kept->property("text").toString(), QString("ЧАЙ ЗЕЛЁНЫЙ"));
+        QQuickItem* now = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, now),
+                                  Q_ARG(int, row));
+        QCOMPARE(now, item);
+    }
+
+    // A new display scale or design preset measures the column again (a new log line), and
+    // the cells are again as wide as the widest text in its new font.
+    void priceColumnFollowsScaleAndDesign() {
+        Json order = ordertest::orderContext(2);
+        order["order"]["orderItems"].push_back(ordertest::lunchLines(6).back());
+        contexts->setContextJson(order);
+        auto v = view(QStringLiteral("order/WidgetOrder.qml"), QSize(484, 768));
+        QVERIFY(v);
+        auto* root = v->rootObject();
+        uitest::LogLines logs;
+        std::size_t lines = 0;
+        const auto measuredAgain = [&] {
+            QTRY_VERIFY(logs.matching("Orders fullCreated maxWidth[").size() > lines);
+            lines = logs.matching("Orders fullCreated maxWidth[").size();
+            QTRY_VERIFY(qAbs(priceColumn(root).widths.first() - priceColumn(root).widestText) <
+                        0.01);
+            const auto column = priceColumn(root);
+            for (qreal w : column.widths) QCOMPARE(w, column.widths.first());
+        };
+        const qreal small = priceColumn(root).widths.first();
+        support::registry::locate<app::services::ServiceDisplayScale>()->init(
+            app::services::ServiceDisplayScale::Window{1024, 768, 1.0});
+        measuredAgain();
+        QVERIFY(priceColumn(root).widths.first() > small);
+        ui->setDesign("classic", "dark");
+        measuredAgain();
+        ui->setDesign("modern", "light");
+        measuredAgain();
     }
 
     void loyaltyCards_data() {

@@ -74,7 +74,10 @@ Rectangle {
         anchors.topMargin: DisplayScale.h(20)
         anchors.bottomMargin: Math.max(DisplayScale.h(20), root.bottomClearance)
 
-        Flickable {
+        // Only the rows in view (and a small margin around them) exist as items: a long order
+        // costs no more to draw than a short one. The price column is measured by the model,
+        // so no row has to exist to be measured.
+        ListView {
             id: list
             objectName: "orderList"
             anchors.top: parent.top
@@ -83,16 +86,30 @@ Rectangle {
             width: parent.width
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            contentWidth: width
-            contentHeight: rows.height
+            cacheBuffer: Math.round(DisplayScale.h(120))
+            reuseItems: true
+            currentIndex: -1
+            model: orderModel.lines
+            delegate: WidgetOrderItem {
+                width: list.width - DisplayScale.w(5)
+                backgroundColor: root.backgroundColor
+                columnWidth: orderModel.priceWidth.columnWidth
+            }
 
             property bool scrollPending: false
-            readonly property real endY: Math.max(0, contentHeight - height)
 
+            // The end is found by going there (rows not made yet have only estimated heights),
+            // then the list goes back and scrolls to it.
             function scrollToEnd() {
                 scrollPending = false
                 toEnd.stop()
-                toEnd.to = endY
+                const from = contentY
+                positionViewAtEnd()
+                const to = contentY
+                if (to === from) return
+                contentY = from
+                toEnd.from = from
+                toEnd.to = to
                 toEnd.start()
             }
 
@@ -102,6 +119,8 @@ Rectangle {
                 property: "contentY"
                 duration: 100
                 easing.type: Easing.InBounce
+                // Rows made on the way may differ from the estimate: end exactly at the end.
+                onFinished: if (!list.atYEnd) list.positionViewAtEnd()
             }
 
             // A hidden panel (the idle screen is up) is not laid out: its end is only known once
@@ -110,21 +129,6 @@ Rectangle {
                 target: root.Window.window
                 enabled: list.scrollPending
                 function onFrameSwapped() { if (list.visible) list.scrollToEnd() }
-            }
-
-            Column {
-                id: rows
-                objectName: "orderRows"
-                width: list.width - DisplayScale.w(5)
-
-                Repeater {
-                    model: orderModel.lines
-                    delegate: WidgetOrderItem {
-                        width: rows.width
-                        backgroundColor: root.backgroundColor
-                        controller: orderModel.priceWidth
-                    }
-                }
             }
         }
 
@@ -135,7 +139,7 @@ Rectangle {
             anchors.top: list.top
             width: list.width
             height: DisplayScale.h(24)
-            visible: list.contentY > 0
+            visible: list.contentY > list.originY
             gradient: Gradient {
                 GradientStop { position: 0; color: root.backgroundColor }
                 GradientStop { position: 1; color: Design.withAlpha(root.backgroundColor, 0) }

@@ -16,7 +16,8 @@ Item {
     required property bool hasPrice
     required property bool positive
     required property bool lineDivider
-    property WidgetOrderItemPriceWidthController controller
+    // The price column's common width (0 until it is known).
+    property real columnWidth: 0
     // What lies under the row: every text colour is made readable on it.
     property color backgroundColor: Design.pick(Design.colors.plain_1, Design.colors.basic_3,
                                                 Design.colors.general)
@@ -85,7 +86,7 @@ Item {
                 visible: root.hasPrice
                 anchors.right: parent.right
                 width: visible ? implicitWidth : 0
-                controller: root.hasPrice ? root.controller : null
+                columnWidth: root.columnWidth
                 amount: root.amount
                 amountStyle: root.amountStyle
                 amountColor: root.kind === OrderLinesModel.Modifier ? root.modifierAmountColor

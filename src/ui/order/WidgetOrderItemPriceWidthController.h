@@ -1,7 +1,8 @@
 #pragma once
-// Makes the order list's price column equally wide: after each update every price cell reports
-// its laid-out width once; when exactly the expected number of reports has arrived, the widest
-// becomes every cell's minimum width. Until the first pass completes (and when fewer reports
+// Makes the order list's price column equally wide: after each update every price cell's width
+// is reported once (measured from the fonts by OrderPriceColumn, whether or not the row is in
+// view); when exactly the expected number of reports has arrived, the widest becomes every
+// cell's minimum width. Until the first pass completes (and when fewer reports
 // ever arrive) cells keep the 70-unit minimum; reports after completion are ignored. While a new
 // pass measures, the column keeps the width of the last completed one, so an update does not make
 // every price jump to the minimum and back (and lay the whole list out twice).
@@ -19,7 +20,7 @@ class WidgetOrderItemPriceWidthController : public QObject {
     Q_PROPERTY(qreal maxWidth READ maxWidth NOTIFY completeChanged)
     /// The pass is complete and maxWidth final.
     Q_PROPERTY(bool complete READ complete NOTIFY completeChanged)
-    /// Goes up by one with every new pass: each cell reports once per pass.
+    /// Goes up by one with every new pass.
     Q_PROPERTY(int pass READ pass NOTIFY passChanged)
     /// The price cells' common minimum width: the widest width of the last completed pass; 0
     /// before any pass completed (cells then keep their own minimum).
@@ -29,7 +30,7 @@ public:
     explicit WidgetOrderItemPriceWidthController(QObject* parent = nullptr) : QObject(parent) {}
 
     /// One cell's laid-out width.
-    Q_INVOKABLE void checkWidth(qreal width);
+    void checkWidth(qreal width);
     /// Starts a new pass that completes at `expected` reports.
     void restart(int expected);
 

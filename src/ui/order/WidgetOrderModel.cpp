@@ -1,7 +1,7 @@
 #include "ui/order/WidgetOrderModel.h"
 
+#include <QGuiApplication>
 #include <QPointer>
-#include <algorithm>
 #include <cmath>
 
 #include "app/branding/design/EventDesignUpdate.h"
@@ -75,6 +75,14 @@ WidgetOrderModel::WidgetOrderModel(QObject* parent)
         m_scale = scale;
         m_scaleListener = scale->addListener([this] { remeasure(); });
     }
+    // A font registered later (a brand's font arriving) may stand behind a family name already
+    // in use: the kept widths are no longer right.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::fontDatabaseChanged, this, [this] {
+            m_priceColumn.forget();
+            remeasure();
+        });
+    }
     refresh();
 }
 
@@ -90,9 +98,6 @@ void WidgetOrderModel::refresh() {
         if (context && context->order()) order = &*context->order();
     }
     m_lines->setOrder(*order);
-    const auto& rows = m_lines->rows();
-    m_expectedReports =
-        int(std::count_if(rows.begin(), rows.end(), [](const OrderRow& r) { return r.hasPrice; }));
     OrderFigures next = OrderFigures::of(*order);
     if (!(next == m_figures)) {
         m_figures = std::move(next);
@@ -103,7 +108,8 @@ void WidgetOrderModel::refresh() {
 }
 
 void WidgetOrderModel::remeasure() {
-    m_priceWidth->restart(m_expectedReports);
+    m_priceColumn.setLook(OrderPriceColumn::currentLook());
+    m_priceColumn.measure(m_lines->rows(), *m_priceWidth);
 }
 
 void WidgetOrderModel::onTapSettings() {

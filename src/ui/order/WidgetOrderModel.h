@@ -3,7 +3,8 @@
 // price-column controller, the loyalty cards and the summary figures, all read from the current
 // app context. It follows context and design updates and display-scale changes; after each of
 // them it starts a new price-column pass and announces `updated` (the list then scrolls to its
-// end).
+// end). The price column is measured from the fonts at once (OrderPriceColumn), again after
+// a design, font or display-scale change.
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -12,6 +13,7 @@
 #include <memory>
 
 #include "support/events/ToolsEventBus.h"
+#include "ui/order/OrderPriceColumn.h"
 
 namespace vitrel::app::models {
 class Order;
@@ -83,7 +85,8 @@ public:
 
     /// Re-reads the current context (what every update does).
     Q_INVOKABLE void refresh();
-    /// Starts a new price-column pass without new data (the settings icon came or went).
+    /// Measures the price column again without new data (the settings icon came or went, the
+    /// fonts or the display scale changed).
     Q_INVOKABLE void remeasure();
     /// The settings icon was tapped: the PIN, then the connect or status dialog.
     Q_INVOKABLE void onTapSettings();
@@ -112,7 +115,7 @@ private:
     OrderLinesModel* m_lines;
     WidgetOrderItemPriceWidthController* m_priceWidth;
     OrderFigures m_figures;
-    int m_expectedReports = 0;
+    OrderPriceColumn m_priceColumn;
     support::events::EventSubscription m_contextSubscription;
     support::events::EventSubscription m_designSubscription;
     std::weak_ptr<app::services::ServiceDisplayScale> m_scale;

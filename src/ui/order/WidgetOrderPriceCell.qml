@@ -1,8 +1,8 @@
 import QtQuick
 import Vitrel.Ui
 
-// The price cell of an order row: the amount and " ₽", right-aligned, at least as wide as the
-// price column's common width. Reports its laid-out width once per measuring pass.
+// The price cell of an order row: the amount and " ₽", right-aligned, as wide as the price
+// column (measured from the fonts by the panel's model), at least 70 units.
 Item {
     id: root
 
@@ -11,29 +11,11 @@ Item {
     property color amountColor
     property textStyle currencyStyle
     property color currencyColor
-    property WidgetOrderItemPriceWidthController controller
+    // The common width of the column; 0 until it is known.
+    property real columnWidth: 0
 
-    readonly property real baseWidth: DisplayScale.w(70)
-    readonly property real minWidth: controller && controller.columnWidth > 0
-                                     ? controller.columnWidth : baseWidth
-    property int reportedPass: -1
-
-    implicitWidth: Math.max(minWidth, content.implicitWidth)
+    implicitWidth: Math.max(columnWidth > 0 ? columnWidth : DisplayScale.w(70), content.implicitWidth)
     implicitHeight: content.implicitHeight
-
-    function report() {
-        if (!controller || reportedPass === controller.pass) return
-        reportedPass = controller.pass
-        // The width the cell is laid out with while the pass runs (the 70-unit minimum).
-        controller.checkWidth(Math.max(baseWidth, content.implicitWidth))
-    }
-
-    Component.onCompleted: report()
-
-    Connections {
-        target: root.controller
-        function onPassChanged() { root.report() }
-    }
 
     Row {
         id: content

@@ -5,7 +5,9 @@
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <algorithm>
 
 #include "app/services/assets/ServiceDishImages.h"
 #include "support/format/PathText.h"
@@ -37,6 +39,25 @@ std::function<void(const QString&)>& firstFrameHandler() {
     return handler;
 }
 
+std::function<bool(QQuickWindow&)>& frameWatcher() {
+    static std::function<bool(QQuickWindow&)> watcher;
+    return watcher;
+}
+
+bool showsTextWithin(QQuickItem* item, const QString& text, const QRectF& area) {
+    if (!item->isVisible() || item->opacity() <= 0) return false;
+    const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    if (item->inherits("QQuickText") &&
+        item->property("text").toString().compare(text, Qt::CaseInsensitive) == 0 &&
+        area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(rect))
+        return true;
+    const QRectF inner = item->clip() ? area.intersected(rect) : area;
+    if (inner.isEmpty()) return false;
+    const auto children = item->childItems();
+    return std::any_of(children.begin(), children.end(),
+                       [&](QQuickItem* child) { return showsTextWithin(child, text, inner); });
+}
+
 }  // namespace
 
 ApplicationRoot::ApplicationRoot() = default;
@@ -62,6 +83,15 @@ void ApplicationRoot::install(ServiceRegistry& registry) {
 
 void ApplicationRoot::setFirstFrameHandler(std::function<void(const QString&)> handler) {
     firstFrameHandler() = std::move(handler);
+}
+
+void ApplicationRoot::setFrameWatcher(std::function<bool(QQuickWindow&)> watcher) {
+    frameWatcher() = std::move(watcher);
+}
+
+bool ApplicationRoot::showsText(QQuickWindow& window, const QString& text) {
+    return showsTextWithin(window.contentItem(), text,
+                           QRectF(0, 0, window.width(), window.height()));
 }
 
 bool ApplicationRoot::mount() {
@@ -125,6 +155,15 @@ bool ApplicationRoot::load(const QString& relativePath, const QVariantMap& prope
                 if (auto& handler = firstFrameHandler()) handler(relativePath);
             },
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+        if (frameWatcher()) {
+            QObject::connect(
+                window, &QQuickWindow::frameSwapped, m_engine.get(),
+                [window] {
+                    auto& watcher = frameWatcher();
+                    if (watcher && watcher(*window)) watcher = nullptr;
+                },
+                Qt::QueuedConnection);
+        }
     }
     return true;
 }

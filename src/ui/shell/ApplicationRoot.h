@@ -7,6 +7,7 @@
 #include <memory>
 
 class QQmlApplicationEngine;
+class QQuickWindow;
 
 namespace vitrel::support::registry {
 class ServiceRegistry;
@@ -40,6 +41,12 @@ public:
     /// (after the "first frame shown" line), with the window's QML file ("shell/AppRoot.qml");
     /// for start-up measurements.
     static void setFirstFrameHandler(std::function<void(const QString& rootFile)> handler);
+    /// Called after every frame of the windows mounted from here until it returns true; for
+    /// measurements of what a frame shows (see showsText).
+    static void setFrameWatcher(std::function<bool(QQuickWindow& window)> watcher);
+    /// The window's scene holds a text item with this text (case ignored) that lies wholly
+    /// within the window and within every clipping item above it, visible and not transparent.
+    static bool showsText(QQuickWindow& window, const QString& text);
 
 private:
     bool load(const QString& relativePath, const QVariantMap& properties);
