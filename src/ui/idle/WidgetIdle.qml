@@ -102,7 +102,7 @@ Item {
             }
         }
 
-        WidgetSliderIndicator {
+        WidgetSlideIndicator {
             objectName: "slideIndicator"
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
