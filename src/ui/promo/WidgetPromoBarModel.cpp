@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "app/branding/design/ServiceMirvelDesign.h"
+#include "app/models/EventAppContextChanged.h"
 #include "app/services/intake/ServiceAppContext.h"
 #include "app/services/scale/ServiceDisplayScale.h"
 #include "support/logging/Log.h"

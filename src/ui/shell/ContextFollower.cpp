@@ -10,7 +10,7 @@ namespace vitrel::ui::shell {
 
 using support::registry::ServiceRegistry;
 
-ContextFollower::ContextFollower(Refresh refresh) : m_refresh(std::move(refresh)) {
+ContextFollower::ContextFollower(Refresh callback) : m_refresh(std::move(callback)) {
     auto& registry = ServiceRegistry::instance();
     if (!registry.isRegistered<support::events::ToolsEventBus>()) return;
     auto bus = registry.get<support::events::ToolsEventBus>();

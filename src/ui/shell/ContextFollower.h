@@ -20,7 +20,7 @@ public:
     using Refresh = std::function<void(const app::models::AppContext* context)>;
 
     /// Subscribes when an event bus is registered; calls nothing yet.
-    explicit ContextFollower(Refresh refresh);
+    explicit ContextFollower(Refresh callback);
     // The subscriptions call back into this object: it stays where it was made.
     ContextFollower(const ContextFollower&) = delete;
     ContextFollower& operator=(const ContextFollower&) = delete;
