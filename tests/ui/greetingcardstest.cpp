@@ -515,7 +515,7 @@ private Q_SLOTS:
         QVERIFY(name->mapToScene(QPointF(name->width(), 0)).x() <=
                 divider->mapToScene(QPointF(0, 0)).x());
         for (const auto& w : warnings)
-            if (!w.toString().contains("nobody.png")) QFAIL(qPrintable(w.toString()));
+            if (!w.toString().contains("status 404")) QFAIL(qPrintable(w.toString()));
     }
 
     // The client's photo is fetched through the picture provider, like the other pictures of

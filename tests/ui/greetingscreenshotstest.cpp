@@ -115,7 +115,7 @@ private Q_SLOTS:
                                         .arg(size.width())
                                         .arg(size.height()));
         for (const auto& w : warnings)
-            if (!w.toString().contains("missing-slide.png")) QFAIL(qPrintable(w.toString()));
+            if (!w.toString().contains("status 404")) QFAIL(qPrintable(w.toString()));
     }
 };
 

@@ -45,7 +45,8 @@ class IdleScreenTest : public QObject {
                           item->property("model").value<QObject*>())
                     : nullptr;
     }
-    // Warnings other than the loader's complaint about the address that is meant to fail.
+    // Warnings other than the loader's complaint about the picture that is meant to fail (it
+    // names the server's answer, never the address).
     void verifyNoWarnings(const QString& allowed = QString()) {
         for (const auto& w : warnings)
             if (allowed.isEmpty() || !w.toString().contains(allowed))
@@ -214,7 +215,7 @@ private Q_SLOTS:
         contexts->setContextJson(greetingtest::idleContext(images));
         QTRY_VERIFY(uitest::findVisible(v->rootObject(), "greetingPanel"));
         QVERIFY(!uitest::find(v->rootObject(), "idleSlot")->property("item").value<QObject*>());
-        verifyNoWarnings(QStringLiteral("missing-slide.png"));
+        verifyNoWarnings(QStringLiteral("status 404"));
     }
 };
 
