@@ -73,8 +73,10 @@ int main(int argc, char** argv) {
     uitest::UiEnvironment ui;
     auto contexts = std::make_shared<app::services::ServiceAppContext>();
     support::registry::ServiceRegistry::instance().registerSingleton(contexts);
-    contexts->setContextJson(
-        greetingtest::idleContext(greetingtest::drawSlides(dir.path(), pictures)));
+    // The carousel fetches its pictures over HTTP through the picture service, as on site.
+    greetingtest::PictureServer server(dir.path() + "/slides");
+    greetingtest::registerPictures(dir.path() + "/cache");
+    contexts->setContextJson(greetingtest::idleContext(greetingtest::drawSlides(server, pictures)));
 
     auto view = ui.view(QStringLiteral("idle/WidgetIdle.qml"), QSize(1024, 768));
     if (!view) return 1;

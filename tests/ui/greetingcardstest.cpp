@@ -484,8 +484,9 @@ private Q_SLOTS:
     // Heights and parts of the client card; a picture that does not load gives the placeholder.
     void clientCardItems() {
         QTemporaryDir dir;
-        const std::string broken =
-            QUrl::fromLocalFile(dir.path() + "/nobody.png").toString().toStdString();
+        greetingtest::PictureServer server(dir.path() + "/pictures");
+        greetingtest::registerPictures(dir.path() + "/cache");
+        const std::string broken = server.url("nobody.png");
         QList<QQmlError> warnings;
         auto v = card(QStringLiteral("greeting/WidgetClient.qml"),
                       greetingtest::clientContext("", false, broken), &warnings);
@@ -514,7 +515,28 @@ private Q_SLOTS:
         QVERIFY(name->mapToScene(QPointF(name->width(), 0)).x() <=
                 divider->mapToScene(QPointF(0, 0)).x());
         for (const auto& w : warnings)
-            if (!w.toString().contains("nobody.png")) QFAIL(qPrintable(w.toString()));
+            if (!w.toString().contains("status 404")) QFAIL(qPrintable(w.toString()));
+    }
+
+    // The client's photo is fetched through the picture provider, like the other pictures of
+    // the context: its address never reaches the engine.
+    void clientPhotoComesThroughThePictureProvider() {
+        QTemporaryDir dir;
+        greetingtest::PictureServer server(dir.path() + "/pictures");
+        greetingtest::registerPictures(dir.path() + "/cache");
+        const std::string photo = greetingtest::drawSlides(server, 1).front();
+        QList<QQmlError> warnings;
+        auto v = card(QStringLiteral("greeting/WidgetClient.qml"),
+                      greetingtest::clientContext("", false, photo), &warnings);
+        QVERIFY(v);
+        auto* root = v->rootObject();
+        QTRY_VERIFY(uitest::findVisible(root, "profilePhoto") &&
+                    uitest::findVisible(root, "profilePhoto")->property("status").toInt() == 1);
+        QVERIFY(!uitest::findVisible(root, "profilePlaceholder"));
+        const QString source =
+            uitest::findVisible(root, "profilePhoto")->property("source").toUrl().toString();
+        QVERIFY2(source.startsWith("image://picture/"), qPrintable(source));
+        QVERIFY(warnings.isEmpty());
     }
 };
 

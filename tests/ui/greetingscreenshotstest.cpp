@@ -13,6 +13,7 @@
 #include "app/services/intake/ServiceAppContext.h"
 #include "support/registry/ServiceRegistry.h"
 #include "testsupport/LinkTestSupport.h"
+#include "ui/shell/PictureImageProvider.h"
 
 using namespace vitrel;
 
@@ -23,15 +24,16 @@ class GreetingScreenshotsTest : public QObject {
     std::unique_ptr<uitest::UiEnvironment> ui;
     std::shared_ptr<app::services::ServiceAppContext> contexts;
     QTemporaryDir dir;
+    std::unique_ptr<greetingtest::PictureServer> server;
 
     greetingtest::Json context(const QString& state) {
         if (state == "idle") {
-            auto images = greetingtest::drawSlides(dir.path(), 4);
-            images.insert(images.begin() + 1, greetingtest::brokenSlide(dir.path()));
+            auto images = greetingtest::drawSlides(*server, 4);
+            images.insert(images.begin() + 1, greetingtest::brokenSlide(*server));
             return greetingtest::idleContext(images);
         }
         if (state == "idle-many")
-            return greetingtest::idleContext(greetingtest::drawSlides(dir.path(), 7));
+            return greetingtest::idleContext(greetingtest::drawSlides(*server, 7));
         if (state == "anonymous") return greetingtest::anonymousContext();
         if (state == "anonymous-no-code") return greetingtest::anonymousContext("");
         if (state == "client") return greetingtest::clientContext();
@@ -45,8 +47,11 @@ private Q_SLOTS:
         ui = std::make_unique<uitest::UiEnvironment>();
         contexts = std::make_shared<app::services::ServiceAppContext>();
         support::registry::ServiceRegistry::instance().registerSingleton(contexts);
+        if (!server) server = std::make_unique<greetingtest::PictureServer>(dir.path() + "/slides");
+        greetingtest::registerPictures(dir.path() + "/cache");
     }
     void cleanup() {
+        QTRY_COMPARE(ui::shell::PictureFetches::instance().running(), std::size_t(0));
         contexts.reset();
         ui.reset();
         link.reset();
@@ -110,7 +115,7 @@ private Q_SLOTS:
                                         .arg(size.width())
                                         .arg(size.height()));
         for (const auto& w : warnings)
-            if (!w.toString().contains("missing-slide.png")) QFAIL(qPrintable(w.toString()));
+            if (!w.toString().contains("status 404")) QFAIL(qPrintable(w.toString()));
     }
 };
 

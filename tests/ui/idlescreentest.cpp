@@ -14,6 +14,7 @@
 #include "support/registry/ServiceRegistry.h"
 #include "testsupport/LinkTestSupport.h"
 #include "ui/idle/WidgetIdleModel.h"
+#include "ui/shell/PictureImageProvider.h"
 
 using namespace vitrel;
 using ui::idle::IdlePaging;
@@ -26,6 +27,7 @@ class IdleScreenTest : public QObject {
     std::unique_ptr<uitest::UiEnvironment> ui;
     std::shared_ptr<app::services::ServiceAppContext> contexts;
     std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<greetingtest::PictureServer> server;
     QList<QQmlError> warnings;
 
     std::unique_ptr<QQuickView> home(const std::vector<std::string>& images) {
@@ -43,7 +45,8 @@ class IdleScreenTest : public QObject {
                           item->property("model").value<QObject*>())
                     : nullptr;
     }
-    // Warnings other than the loader's complaint about the address that is meant to fail.
+    // Warnings other than the loader's complaint about the picture that is meant to fail (it
+    // names the server's answer, never the address).
     void verifyNoWarnings(const QString& allowed = QString()) {
         for (const auto& w : warnings)
             if (allowed.isEmpty() || !w.toString().contains(allowed))
@@ -58,9 +61,13 @@ private Q_SLOTS:
         contexts = std::make_shared<app::services::ServiceAppContext>();
         support::registry::ServiceRegistry::instance().registerSingleton(contexts);
         dir = std::make_unique<QTemporaryDir>();
+        server = std::make_unique<greetingtest::PictureServer>(dir->path() + "/slides");
+        greetingtest::registerPictures(dir->path() + "/cache");
         warnings.clear();
     }
     void cleanup() {
+        QTRY_COMPARE(ui::shell::PictureFetches::instance().running(), std::size_t(0));
+        server.reset();
         contexts.reset();
         ui.reset();
         link.reset();
@@ -130,7 +137,7 @@ private Q_SLOTS:
     // Three pictures: three dots, the first current; advancing moves to the second, and after
     // the third the first is current again.
     void advancesAndWraps() {
-        auto v = home(greetingtest::drawSlides(dir->path(), 3));
+        auto v = home(greetingtest::drawSlides(*server, 3));
         QVERIFY(v);
         auto* root = v->rootObject();
         auto* model = idleModel(v.get());
@@ -159,7 +166,7 @@ private Q_SLOTS:
 
     // A change of page restarts the wait; seven pictures read "1 / 7".
     void manualPageRestartsTheWait() {
-        auto v = home(greetingtest::drawSlides(dir->path(), 7));
+        auto v = home(greetingtest::drawSlides(*server, 7));
         QVERIFY(v);
         auto* model = idleModel(v.get());
         QVERIFY(model);
@@ -184,8 +191,8 @@ private Q_SLOTS:
     // out (four dots become three); with every picture failed the carousel is empty, and the
     // home screen shows the two panels at its next rebuild.
     void failedPictures() {
-        auto images = greetingtest::drawSlides(dir->path(), 3);
-        const std::string broken = greetingtest::brokenSlide(dir->path());
+        auto images = greetingtest::drawSlides(*server, 3);
+        const std::string broken = greetingtest::brokenSlide(*server);
         images.insert(images.begin(), broken);
         auto v = home(images);
         QVERIFY(v);
@@ -208,7 +215,7 @@ private Q_SLOTS:
         contexts->setContextJson(greetingtest::idleContext(images));
         QTRY_VERIFY(uitest::findVisible(v->rootObject(), "greetingPanel"));
         QVERIFY(!uitest::find(v->rootObject(), "idleSlot")->property("item").value<QObject*>());
-        verifyNoWarnings(QStringLiteral("missing-slide.png"));
+        verifyNoWarnings(QStringLiteral("status 404"));
     }
 };
 

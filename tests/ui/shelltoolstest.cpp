@@ -1,4 +1,5 @@
-// The navigator's stack, the shared progress overlay and the toasts, without a window.
+// The navigator's stack, the shared progress overlay, the toasts and the view-models' context
+// follower, without a window.
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
@@ -6,6 +7,12 @@
 #include <QTest>
 
 #include "UiTestSupport.h"
+#include "app/branding/design/EventDesignUpdate.h"
+#include "app/models/AppContext.h"
+#include "app/services/intake/ServiceAppContext.h"
+#include "support/events/ToolsEventBus.h"
+#include "support/registry/ServiceRegistry.h"
+#include "ui/shell/ContextFollower.h"
 #include "ui/shell/ToolsFlushbar.h"
 #include "ui/shell/ToolsNavigator.h"
 #include "ui/shell/ToolsProgressIndicator.h"
@@ -31,6 +38,28 @@ class ShellToolsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every context change and design update hands over the context current at that moment;
+    // nothing is called before the first event or after the follower is gone.
+    void contextFollowerHandsOverTheCurrentContext() {
+        uitest::UiEnvironment env;
+        auto& registry = vitrel::support::registry::ServiceRegistry::instance();
+        auto contexts = std::make_shared<vitrel::app::services::ServiceAppContext>();
+        registry.registerSingleton(contexts);
+        QStringList seen;
+        auto follower =
+            std::make_unique<ContextFollower>([&seen](const vitrel::app::models::AppContext* c) {
+                seen << (c ? QString::fromStdString(c->greetingText().value_or("")) : "none");
+            });
+        QVERIFY(seen.isEmpty());
+        follower->refresh();
+        contexts->setContextJson({{"greetingText", "first"}});
+        registry.get<vitrel::support::events::ToolsEventBus>()->post(
+            vitrel::app::branding::EventDesignUpdate());
+        follower.reset();
+        contexts->setContextJson({{"greetingText", "second"}});
+        QCOMPARE(seen, QStringList({"none", "first", "first"}));
+    }
+
     void pushedRouteCompletesWithThePopValue() {
         ToolsNavigator nav(nullptr);
         QAbstractItemModelTester tester(&nav);

@@ -2,34 +2,18 @@
 
 #include <QColor>
 
-#include "app/branding/design/EventDesignUpdate.h"
-#include "app/models/EventAppContextChanged.h"
-#include "app/services/intake/ServiceAppContext.h"
-#include "support/registry/ServiceRegistry.h"
+#include "app/models/AppContext.h"
 
 namespace vitrel::ui::greeting {
 
-using support::registry::ServiceRegistry;
-
-WidgetAnonymModel::WidgetAnonymModel(QObject* parent) : QObject(parent) {
-    auto& registry = ServiceRegistry::instance();
-    if (registry.isRegistered<support::events::ToolsEventBus>()) {
-        auto bus = registry.get<support::events::ToolsEventBus>();
-        m_contextSubscription = bus->listen<app::models::EventAppContextChanged>(
-            [this](const app::models::EventAppContextChanged&) { refresh(); });
-        m_designSubscription = bus->listen<app::branding::EventDesignUpdate>(
-            [this](const app::branding::EventDesignUpdate&) { refresh(); });
-    }
+WidgetAnonymModel::WidgetAnonymModel(QObject* parent)
+    : QObject(parent),
+      m_follower([this](const app::models::AppContext* context) { show(context); }) {
     refresh();
 }
 
-void WidgetAnonymModel::refresh() {
-    AnonymCard next;
-    auto& registry = ServiceRegistry::instance();
-    if (registry.isRegistered<app::services::ServiceAppContext>()) {
-        const auto& context = registry.get<app::services::ServiceAppContext>()->context();
-        next = AnonymCard::of(context ? &*context : nullptr);
-    }
+void WidgetAnonymModel::show(const app::models::AppContext* context) {
+    AnonymCard next = AnonymCard::of(context);
     if (next == m_card) return;
     m_card = std::move(next);
     Q_EMIT changed();

@@ -8,8 +8,8 @@
 #include <QString>
 #include <QVariantList>
 
-#include "support/events/ToolsEventBus.h"
 #include "ui/greeting/GreetingCards.h"
+#include "ui/shell/ContextFollower.h"
 
 namespace vitrel::ui::greeting {
 
@@ -37,15 +37,16 @@ public:
 
     /// The invitation as styled text, digit runs in `digitColor`, the rest in `textColor`.
     Q_INVOKABLE QString styledInvitation(const QColor& digitColor, const QColor& textColor) const;
-    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void refresh() { m_follower.refresh(); }
 
 Q_SIGNALS:
     void changed();
 
 private:
+    void show(const app::models::AppContext* context);
+
     AnonymCard m_card;
-    support::events::EventSubscription m_contextSubscription;
-    support::events::EventSubscription m_designSubscription;
+    shell::ContextFollower m_follower;
 };
 
 }  // namespace vitrel::ui::greeting

@@ -1,33 +1,21 @@
 #include "ui/greeting/WidgetClientModel.h"
 
 #include "app/branding/design/EventDesignUpdate.h"
-#include "app/models/EventAppContextChanged.h"
-#include "app/services/intake/ServiceAppContext.h"
+#include "app/models/AppContext.h"
 #include "support/registry/ServiceRegistry.h"
 
 namespace vitrel::ui::greeting {
 
 using support::registry::ServiceRegistry;
 
-WidgetClientModel::WidgetClientModel(QObject* parent) : QObject(parent) {
-    auto& registry = ServiceRegistry::instance();
-    if (registry.isRegistered<support::events::ToolsEventBus>()) {
-        auto bus = registry.get<support::events::ToolsEventBus>();
-        m_contextSubscription = bus->listen<app::models::EventAppContextChanged>(
-            [this](const app::models::EventAppContextChanged&) { refresh(); });
-        m_designSubscription = bus->listen<app::branding::EventDesignUpdate>(
-            [this](const app::branding::EventDesignUpdate&) { refresh(); });
-    }
+WidgetClientModel::WidgetClientModel(QObject* parent)
+    : QObject(parent),
+      m_follower([this](const app::models::AppContext* context) { show(context); }) {
     refresh();
 }
 
-void WidgetClientModel::refresh() {
-    ClientCard next;
-    auto& registry = ServiceRegistry::instance();
-    if (registry.isRegistered<app::services::ServiceAppContext>()) {
-        const auto& context = registry.get<app::services::ServiceAppContext>()->context();
-        next = ClientCard::of(context && context->order() ? &*context->order() : nullptr);
-    }
+void WidgetClientModel::show(const app::models::AppContext* context) {
+    ClientCard next = ClientCard::of(context && context->order() ? &*context->order() : nullptr);
     if (next == m_card) return;
     m_card = std::move(next);
     Q_EMIT changed();

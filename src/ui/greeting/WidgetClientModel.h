@@ -11,6 +11,7 @@
 
 #include "support/events/ToolsEventBus.h"
 #include "ui/greeting/GreetingCards.h"
+#include "ui/shell/ContextFollower.h"
 
 namespace vitrel::ui::greeting {
 
@@ -44,15 +45,16 @@ public:
     QString imageUrl() const { return m_card.imageUrl; }
     const ClientCard& card() const { return m_card; }
 
-    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void refresh() { m_follower.refresh(); }
 
 Q_SIGNALS:
     void changed();
 
 private:
+    void show(const app::models::AppContext* context);
+
     ClientCard m_card;
-    support::events::EventSubscription m_contextSubscription;
-    support::events::EventSubscription m_designSubscription;
+    shell::ContextFollower m_follower;
 };
 
 /// The client picture's placeholder for QML, re-read on design updates.

@@ -54,7 +54,7 @@ Item {
         asynchronous: true
         sourceSize.width: root.size
         sourceSize.height: root.size
-        source: root.imageUrl
+        source: Pictures.source(root.imageUrl)
     }
 
     // A ring in the surrounding colour whose inner edge is the circle.

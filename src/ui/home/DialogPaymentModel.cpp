@@ -1,17 +1,12 @@
 #include "ui/home/DialogPaymentModel.h"
 
-#include "app/branding/design/EventDesignUpdate.h"
 #include "app/branding/text/Plural.h"
 #include "app/branding/text/TranslationLookup.h"
 #include "app/models/AppContext.h"
-#include "app/models/EventAppContextChanged.h"
-#include "app/services/intake/ServiceAppContext.h"
-#include "support/registry/ServiceRegistry.h"
 
 namespace vitrel::ui::home {
 
 using app::branding::AppTranslates;
-using support::registry::ServiceRegistry;
 
 namespace {
 
@@ -50,25 +45,13 @@ PaymentTexts PaymentTexts::of(const app::models::AppContext* context) {
     return t;
 }
 
-DialogPaymentModel::DialogPaymentModel(QObject* parent) : QObject(parent) {
-    auto& registry = ServiceRegistry::instance();
-    if (registry.isRegistered<support::events::ToolsEventBus>()) {
-        auto bus = registry.get<support::events::ToolsEventBus>();
-        m_contextSubscription = bus->listen<app::models::EventAppContextChanged>(
-            [this](const app::models::EventAppContextChanged&) { refresh(); });
-        m_designSubscription = bus->listen<app::branding::EventDesignUpdate>(
-            [this](const app::branding::EventDesignUpdate&) { refresh(); });
-    }
-    refresh();
+DialogPaymentModel::DialogPaymentModel(QObject* parent)
+    : QObject(parent),
+      m_follower([this](const app::models::AppContext* context) { show(context); }) {
+    m_follower.refresh();
 }
 
-void DialogPaymentModel::refresh() {
-    const app::models::AppContext* context = nullptr;
-    auto& registry = ServiceRegistry::instance();
-    if (registry.isRegistered<app::services::ServiceAppContext>()) {
-        const auto& current = registry.get<app::services::ServiceAppContext>()->context();
-        if (current) context = &*current;
-    }
+void DialogPaymentModel::show(const app::models::AppContext* context) {
     PaymentTexts next = PaymentTexts::of(context);
     if (next == m_texts) return;
     m_texts = std::move(next);

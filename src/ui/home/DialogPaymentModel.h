@@ -8,7 +8,7 @@
 #include <QString>
 #include <optional>
 
-#include "support/events/ToolsEventBus.h"
+#include "ui/shell/ContextFollower.h"
 
 namespace vitrel::app::models {
 class AppContext;
@@ -60,11 +60,10 @@ Q_SIGNALS:
     void textsChanged();
 
 private:
-    void refresh();
+    void show(const app::models::AppContext* context);
 
     PaymentTexts m_texts;
-    support::events::EventSubscription m_contextSubscription;
-    support::events::EventSubscription m_designSubscription;
+    shell::ContextFollower m_follower;
 };
 
 }  // namespace vitrel::ui::home

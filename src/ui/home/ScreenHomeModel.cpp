@@ -2,10 +2,8 @@
 
 #include <QTimer>
 
-#include "app/branding/design/EventDesignUpdate.h"
 #include "app/branding/text/TranslationLookup.h"
 #include "app/models/AppContext.h"
-#include "app/models/EventAppContextChanged.h"
 #include "app/services/intake/ServiceAppContext.h"
 #include "app/services/link/ServiceAuth.h"
 #include "app/services/link/ServicePayloads.h"
@@ -28,7 +26,11 @@ using support::format::Json;
 using support::registry::locate;
 using support::registry::ServiceRegistry;
 
-ScreenHomeModel::ScreenHomeModel(QObject* parent) : QObject(parent), m_hideTimer(new QTimer(this)) {
+ScreenHomeModel::ScreenHomeModel(QObject* parent)
+    : QObject(parent),
+      m_hideTimer(new QTimer(this)),
+      // The decision also reads the carousel images and promotions from the context service.
+      m_follower([this](const app::models::AppContext*) { rebuild(); }) {
     m_hideTimer->setSingleShot(true);
     m_hideTimer->setInterval(kSettingsIconTime);
     connect(m_hideTimer, &QTimer::timeout, this, [this] { setSettingsIconVisible(false); });
@@ -38,13 +40,6 @@ ScreenHomeModel::ScreenHomeModel(QObject* parent) : QObject(parent), m_hideTimer
         auto scale = registry.get<app::services::ServiceDisplayScale>();
         m_scale = scale;
         m_scaleListener = scale->addListener([this] { rebuild(); });
-    }
-    if (registry.isRegistered<support::events::ToolsEventBus>()) {
-        auto bus = registry.get<support::events::ToolsEventBus>();
-        m_designSubscription = bus->listen<app::branding::EventDesignUpdate>(
-            [this](const app::branding::EventDesignUpdate&) { rebuild(); });
-        m_contextSubscription = bus->listen<app::models::EventAppContextChanged>(
-            [this](const app::models::EventAppContextChanged&) { rebuild(); });
     }
     decide();
 }

@@ -17,7 +17,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "support/events/ToolsEventBus.h"
+#include "ui/shell/ContextFollower.h"
 
 class QTimer;
 
@@ -124,8 +124,7 @@ private:
     bool m_settingsIconVisible = false;
     QTimer* m_hideTimer;
     HomeDecision m_decision;
-    support::events::EventSubscription m_designSubscription;
-    support::events::EventSubscription m_contextSubscription;
+    shell::ContextFollower m_follower;
     std::weak_ptr<app::services::ServiceDisplayScale> m_scale;
     std::uint64_t m_scaleListener = 0;
 };

@@ -84,7 +84,7 @@ Item {
                     asynchronous: true
                     cache: true
                     sourceSize: Qt.size(pager.width, pager.height)
-                    source: slide.url
+                    source: Pictures.source(slide.url)
                     onStatusChanged: {
                         if (status === Image.Error)
                             idleModel.reportFailure(slide.url, "Failed show ", "the picture could not be loaded", false)
@@ -102,7 +102,7 @@ Item {
             }
         }
 
-        WidgetSliderIndicator {
+        WidgetSlideIndicator {
             objectName: "slideIndicator"
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom

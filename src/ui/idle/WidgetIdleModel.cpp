@@ -1,10 +1,6 @@
 #include "ui/idle/WidgetIdleModel.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
-#include <QQmlEngine>
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
@@ -17,6 +13,7 @@
 #include "support/registry/ServiceRegistry.h"
 #include "support/rest/Masking.h"
 #include "ui/debug/DebugPayloadHandle.h"
+#include "ui/shell/PictureImageProvider.h"
 
 namespace vitrel::ui::idle {
 
@@ -80,8 +77,6 @@ WidgetIdleModel::WidgetIdleModel(QObject* parent) : QObject(parent), m_timer(new
     }
     refresh();
     startAutoScroll();
-    // The engine (and its picture cache) is known once QML has taken the model.
-    QTimer::singleShot(0, this, &WidgetIdleModel::precache);
 }
 
 WidgetIdleModel::~WidgetIdleModel() {
@@ -101,19 +96,9 @@ void WidgetIdleModel::refresh() {
 }
 
 void WidgetIdleModel::precache() {
-    auto* engine = qmlEngine(this);
-    if (!engine || !engine->networkAccessManager()) return;
-    for (const auto& image : std::as_const(m_images)) {
-        const QUrl url(image);
-        if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
-            continue;
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                             QNetworkRequest::PreferCache);
-        auto* reply = engine->networkAccessManager()->get(request);
-        // The body lands in the disk cache; a failure is reported by the picture itself.
-        connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-    }
+    // Into the picture cache; a failure is reported by the picture itself.
+    for (const auto& image : std::as_const(m_images))
+        shell::PictureFetches::instance().preload(image);
 }
 
 QString WidgetIdleModel::indicatorKind() const {
@@ -170,8 +155,11 @@ void WidgetIdleModel::onTick() {
 
 void WidgetIdleModel::reportFailure(const QString& url, const QString& source, const QString& error,
                                     bool deferred) {
+    // The picture provider knows why the fetch failed; a picture that arrived but could not be
+    // decoded has no such record.
+    const QString reason = shell::PictureFetches::instance().lastError(url);
     support::logging::logE(source.toStdString() + support::rest::Masking::uri(QUrl(url)),
-                           error.toStdString());
+                           (reason.isEmpty() ? error : reason).toStdString());
     auto service = contexts();
     if (!service || !service->addFailedImage(url.toStdString())) return;
     if (!deferred) {

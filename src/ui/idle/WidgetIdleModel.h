@@ -87,7 +87,8 @@ public:
     /// A picture of the carousel failed to load. `source` names the report ("Failed show "
     /// from the picture's own error, "errorWidget " from the error placeholder); the address
     /// is recorded in the failed-picture list once and the carousel re-reads its pictures
-    /// (at once, or after a zero delay when `deferred`).
+    /// (at once, or after a zero delay when `deferred`). The reason logged is the picture
+    /// provider's when it has one, else `error`.
     Q_INVOKABLE void reportFailure(const QString& url, const QString& source, const QString& error,
                                    bool deferred);
     /// The idle screen's debug payload (titled, no entries).

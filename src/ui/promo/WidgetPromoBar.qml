@@ -139,13 +139,14 @@ Item {
         onTriggered: root.advance()
     }
 
-    PromoSlideIndicator {
+    WidgetSlideIndicator {
         objectName: "promoIndicator"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: barModel.indicatorGap
         count: barModel.count
         current: root.currentIndex
+        fixedDotCells: true
     }
 
     PromoCorners {

@@ -3,7 +3,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/branding/design/EventDesignUpdate.h"
 #include "app/branding/design/ServiceMirvelDesign.h"
 #include "app/models/EventAppContextChanged.h"
 #include "app/services/intake/ServiceAppContext.h"
@@ -39,18 +38,13 @@ std::shared_ptr<ServiceMirvelDesign> design() {
 }  // namespace
 
 WidgetPromoBarModel::WidgetPromoBarModel(QObject* parent)
-    : QObject(parent), m_items(new PromoItemsModel(this)) {
-    auto& registry = ServiceRegistry::instance();
+    : QObject(parent),
+      m_items(new PromoItemsModel(this)),
+      // The promotions come from the context service as well, so the refresh reads it itself.
+      m_follower([this](const app::models::AppContext*) { refresh(); }) {
     if (auto s = scale()) {
         m_scale = s;
         m_scaleListener = s->addListener([this] { refresh(); });
-    }
-    if (registry.isRegistered<support::events::ToolsEventBus>()) {
-        auto bus = registry.get<support::events::ToolsEventBus>();
-        m_contextSubscription = bus->listen<app::models::EventAppContextChanged>(
-            [this](const app::models::EventAppContextChanged&) { refresh(); });
-        m_designSubscription = bus->listen<app::branding::EventDesignUpdate>(
-            [this](const app::branding::EventDesignUpdate&) { refresh(); });
     }
     refresh();
 }

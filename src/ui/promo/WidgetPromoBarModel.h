@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "support/events/ToolsEventBus.h"
 #include "ui/promo/PromoItemsModel.h"
+#include "ui/shell/ContextFollower.h"
 
 namespace vitrel::app::services {
 class ServiceDisplayScale;
@@ -118,8 +118,7 @@ private:
     qreal m_nameSize = 10;
     int m_interval = 6000;
     int m_duration = 500;
-    support::events::EventSubscription m_contextSubscription;
-    support::events::EventSubscription m_designSubscription;
+    shell::ContextFollower m_follower;
     std::weak_ptr<app::services::ServiceDisplayScale> m_scale;
     std::uint64_t m_scaleListener = 0;
 };

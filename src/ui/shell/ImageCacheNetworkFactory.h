@@ -1,6 +1,8 @@
 #pragma once
-// Network access of the QML engine: every picture a screen loads by URL (carousel, promotions,
-// client photo) goes through the shared on-disk picture cache of the dish pictures.
+// Network access of the QML engine, on the shared on-disk picture cache of the dish pictures.
+// The context's pictures come through the picture provider instead (Pictures.source); what is
+// left for the engine are brand pictures it loads by address itself, such as a profile
+// placeholder from the debug configuration's host, which may be SVG drawn at the item's size.
 
 #include <QQmlNetworkAccessManagerFactory>
 #include <QString>

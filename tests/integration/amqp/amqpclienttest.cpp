@@ -37,8 +37,9 @@ Subscription subscribe(AmqpClient& client) {
     s.channel = run(client.connect());
     s.exchange = uniqueName("exchange");
     run(client.declareExchange(
-        s.channel, ExchangeDeclaration{s.exchange, "direct", false, true, true, false}));
-    s.queue = run(client.declareQueue(s.channel, QueueDeclaration{"", false, false, true, false}));
+        s.channel,
+        ExchangeDeclaration{s.exchange, "direct", {.durable = true, .autoDelete = true}}));
+    s.queue = run(client.declareQueue(s.channel, QueueDeclaration{"", {.exclusive = true}}));
     run(client.bind(s.channel, s.queue, s.exchange, "key"));
     run(client.consume(s.channel, s.queue));
     return s;
@@ -258,15 +259,15 @@ private Q_SLOTS:
         const std::string name = uniqueName("errors");
         std::optional<AmqpError> failure;
         if (operation == "missing exchange") {
-            failure = amqpFailureOf(
-                client.declareExchange(channel, ExchangeDeclaration{name, "direct", true}));
+            failure = amqpFailureOf(client.declareExchange(
+                channel, ExchangeDeclaration{name, "direct", {.passive = true}}));
         } else if (operation == "missing queue") {
             failure = amqpFailureOf(client.bind(channel, name, "amq.direct", "key"));
         } else {
             run(client.declareExchange(channel,
-                                       ExchangeDeclaration{name, "direct", false, false, true}));
+                                       ExchangeDeclaration{name, "direct", {.autoDelete = true}}));
             failure = amqpFailureOf(client.declareExchange(
-                channel, ExchangeDeclaration{name, "fanout", false, false, true}));
+                channel, ExchangeDeclaration{name, "fanout", {.autoDelete = true}}));
         }
         QVERIFY(failure);
         QCOMPARE(failure->kind, kind);

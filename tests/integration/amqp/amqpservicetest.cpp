@@ -58,9 +58,9 @@ QCoro::Task<> declareAndConsume(QPointer<AmqpService> service, std::string excha
     AmqpClient* client = service->client();
     const int channel = *service->channel();
     co_await client->declareExchange(
-        channel, ExchangeDeclaration{exchange, "direct", false, true, true, false});
+        channel, ExchangeDeclaration{exchange, "direct", {.durable = true, .autoDelete = true}});
     const std::string queue =
-        co_await client->declareQueue(channel, QueueDeclaration{"", false, false, true, false});
+        co_await client->declareQueue(channel, QueueDeclaration{"", {.exclusive = true}});
     co_await client->bind(channel, queue, exchange, "key");
     co_await client->consume(channel, queue);
     ++*ready;

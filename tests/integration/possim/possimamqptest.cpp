@@ -42,10 +42,10 @@ public:
         });
         const int channel = run(client->connect());
         const std::string name = (id + QStringLiteral("-vitrel-app")).toStdString();
-        run(client->declareExchange(channel,
-                                    ExchangeDeclaration{name, "direct", false, true, true, false}));
+        run(client->declareExchange(
+            channel, ExchangeDeclaration{name, "direct", {.durable = true, .autoDelete = true}}));
         const std::string queue =
-            run(client->declareQueue(channel, QueueDeclaration{"", false, false, true, false}));
+            run(client->declareQueue(channel, QueueDeclaration{"", {.exclusive = true}}));
         run(client->bind(channel, queue, name, name));
         run(client->consume(channel, queue));
     }

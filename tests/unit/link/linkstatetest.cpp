@@ -316,7 +316,7 @@ private Q_SLOTS:
     void deviceNameIsReadAndLookedUpOnce() {
         LinkEnvironment env;
         int lookups = 0;
-        ServiceDevice device([&lookups]() -> QCoro::Task<std::string> {
+        ServiceDevice device(env.storage, [&lookups]() -> QCoro::Task<std::string> {
             ++lookups;
             co_await QCoro::sleepFor(std::chrono::milliseconds(20));
             co_return std::string("Зал-2");
@@ -338,13 +338,13 @@ private Q_SLOTS:
         QCOMPARE(lookups, 1);
 
         env.storage->putString(ServiceDevice::kKeyDeviceName, "Касса 3");
-        ServiceDevice stored;
+        ServiceDevice stored(env.storage);
         stored.init();
         QCOMPARE(run(stored.getDeviceName()), std::string("Касса 3"));
         // Asking again gives the name again (it was once given away to the first caller).
         QCOMPARE(run(stored.getDeviceName()), std::string("Касса 3"));
 
-        ServiceDevice platform;
+        ServiceDevice platform(env.storage);
         env.storage->remove(ServiceDevice::kKeyDeviceName);
         platform.init();
         QCOMPARE(run(platform.getDeviceName()), std::string());

@@ -1,6 +1,8 @@
 #include "app/services/intake/IntakeSetup.h"
 
 #include "app/services/intake/ServiceAppContext.h"
+#include "app/services/link/ServicePayloads.h"
+#include "app/services/link/ServiceTerminals.h"
 #include "support/registry/ServiceRegistry.h"
 
 namespace vitrel::app::services {
@@ -13,8 +15,15 @@ void registerIntakeServices(ServiceRegistry& registry, ServiceRabbitTimings timi
     registry.registerLazySingleton<AppContextReceiver>([&registry] {
         return std::static_pointer_cast<AppContextReceiver>(registry.get<ServiceAppContext>());
     });
-    registry.registerLazySingleton<ServiceRabbit>(
-        [timings] { return std::make_shared<ServiceRabbit>(timings); });
+    // ServiceTerminals reaches the intake back as QueueListener, but only by a lookup when it
+    // connects, never while it is made, so handing it over here makes no cycle.
+    registry.registerLazySingleton<ServiceRabbit>([&registry, timings] {
+        return std::make_shared<ServiceRabbit>(
+            ServiceRabbit::Collaborators{.terminals = registry.get<ServiceTerminals>(),
+                                         .payloads = registry.get<ServicePayloads>(),
+                                         .context = registry.get<ServiceAppContext>()},
+            timings);
+    });
     registry.registerLazySingleton<QueueListener>([&registry] {
         return std::static_pointer_cast<QueueListener>(registry.get<ServiceRabbit>());
     });

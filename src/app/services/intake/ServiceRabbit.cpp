@@ -18,7 +18,6 @@
 #include "support/format/Json.h"
 #include "support/logging/ExceptionText.h"
 #include "support/logging/Log.h"
-#include "support/registry/ServiceRegistry.h"
 #include "support/rest/FailureReporter.h"
 #include "support/rest/Masking.h"
 
@@ -31,7 +30,6 @@ using support::amqp::AmqpError;
 using support::amqp::AmqpErrorKind;
 using support::amqp::AmqpException;
 using support::format::Json;
-using support::registry::locate;
 
 namespace {
 
@@ -61,8 +59,10 @@ QCoro::Task<> retire(std::unique_ptr<AmqpService> manager) {
 
 }  // namespace
 
-ServiceRabbit::ServiceRabbit(ServiceRabbitTimings timings, QObject* parent)
+ServiceRabbit::ServiceRabbit(Collaborators collaborators, ServiceRabbitTimings timings,
+                             QObject* parent)
     : QObject(parent),
+      m_with(std::move(collaborators)),
       m_timings(timings),
       m_backoff(
           std::make_shared<ReconnectBackoff>(timings.backoffInitial, timings.backoffMaximum)) {}
@@ -200,7 +200,7 @@ QCoro::Task<> ServiceRabbit::onConnected() {
         if (!client) throw AmqpException(AmqpError(AmqpErrorKind::Closed, "The client was closed"));
     };
     try {
-        const std::string name = exchangeName(locate<ServiceTerminals>()->terminalId());
+        const std::string name = exchangeName(m_with.terminals->terminalId());
         if (!channel) {
             logI("Missing channel");
             // Opening a channel on a client that lost its connection would connect it again
@@ -213,22 +213,18 @@ QCoro::Task<> ServiceRabbit::onConnected() {
         }
         const std::string channelText = channelHash(channel);
 
-        const support::amqp::ExchangeDeclaration exchange(name, "direct", /*passive=*/false,
-                                                          /*durable=*/true, /*autoDelete=*/true,
-                                                          /*internal=*/false);
+        const support::amqp::ExchangeDeclaration exchange(name, "direct",
+                                                          {.durable = true, .autoDelete = true});
         co_await client->declareExchange(*channel, exchange);
         check();
         logI("onExchange Channel " + channelText + " name " + name);
 
-        const support::amqp::QueueDeclaration privateQueue("", /*passive=*/false,
-                                                           /*durable=*/false, /*exclusive=*/true,
-                                                           /*autoDelete=*/false);
+        const support::amqp::QueueDeclaration privateQueue("", {.exclusive = true});
         const std::string queue = co_await client->declareQueue(*channel, privateQueue);
         check();
         co_await client->bind(*channel, queue, name, name);
         check();
-        const support::amqp::ConsumeOptions consume("", /*noLocal=*/false, /*noAck=*/true,
-                                                    /*exclusive=*/false);
+        const support::amqp::ConsumeOptions consume("", {.noAck = true});
         co_await client->consume(*channel, queue, consume);
         check();
         logI("onConsumer Channel " + channelText + " queue " + queue);
@@ -282,7 +278,7 @@ void ServiceRabbit::onMessage(const QByteArray& body) {
                 addressedId = update->terminalId();
                 addressedKey = update->key();
             }
-            auto terminals = locate<ServiceTerminals>();
+            const auto& terminals = m_with.terminals;
             // An empty own id (terminal link not initialised) matches nothing.
             if (terminals->terminalId().empty() || addressedId != terminals->terminalId() ||
                 addressedKey != kComponentKey) {
@@ -296,7 +292,7 @@ void ServiceRabbit::onMessage(const QByteArray& body) {
             if (!message->isGsUpdateContext()) return;
 
             const models::AppContext& context = task->payload();
-            const auto& pairing = locate<ServicePayloads>()->data();
+            const auto& pairing = m_with.payloads->data();
             if (!pairing || !context.terminalId() ||
                 *context.terminalId() != pairing->terminalId()) {
                 logI("Ignore message from other terminal. messageTerminalId[" +
@@ -312,7 +308,7 @@ void ServiceRabbit::onMessage(const QByteArray& body) {
             }
             // An update without a time turns the check off for the next one.
             m_lastCreatedAt = createdAt;
-            locate<ServiceAppContext>()->setContext(context);
+            m_with.context->setContext(context);
             return;
         } catch (...) {
             error = std::current_exception();

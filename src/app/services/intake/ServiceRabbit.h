@@ -39,6 +39,9 @@ namespace vitrel::app::services {
 
 class ListenGate;
 class ReconnectBackoff;
+class ServiceAppContext;
+class ServicePayloads;
+class ServiceTerminals;
 
 /// The intake's waits; the defaults are the product's values, tests shorten them.
 struct ServiceRabbitTimings {
@@ -59,7 +62,16 @@ public:
     /// The component this display's messages are addressed to, and the suffix of its exchange.
     static constexpr const char* kComponentKey = "vitrel-app";
 
-    explicit ServiceRabbit(ServiceRabbitTimings timings = {}, QObject* parent = nullptr);
+    /// What the intake works with, handed over by its registration: the own terminal id and the
+    /// configuration updates (terminals), the pairing (payloads) and the current context.
+    struct Collaborators {
+        std::shared_ptr<ServiceTerminals> terminals;
+        std::shared_ptr<ServicePayloads> payloads;
+        std::shared_ptr<ServiceAppContext> context;
+    };
+
+    explicit ServiceRabbit(Collaborators collaborators, ServiceRabbitTimings timings = {},
+                           QObject* parent = nullptr);
     ~ServiceRabbit() override;
 
     /// Stops listening, then creates a new connection manager for config and connects. Completes
@@ -110,6 +122,7 @@ private:
     std::string clientHash() const;
     std::string channelHash(std::optional<int> channel) const;
 
+    Collaborators m_with;
     ServiceRabbitTimings m_timings;
     std::shared_ptr<ReconnectBackoff> m_backoff;
     std::unique_ptr<AmqpService> m_manager;

@@ -45,7 +45,8 @@ void registerLinkServices(support::registry::ServiceRegistry& r, HttpClientOptio
     });
     r.registerLazySingleton<api::SessionSink>(
         [] { return std::static_pointer_cast<api::SessionSink>(locate<ServiceAuth>()); });
-    r.registerLazySingleton<ServiceDevice>([] { return std::make_shared<ServiceDevice>(); });
+    r.registerLazySingleton<ServiceDevice>(
+        [] { return std::make_shared<ServiceDevice>(locate<support::storage::ToolsStorage>()); });
     r.registerLazySingleton<ServicePayloads>(
         [] { return std::make_shared<ServicePayloads>(locate<support::storage::ToolsStorage>()); });
     r.registerLazySingleton<ServiceTerminals>([] {

@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "support/logging/Log.h"
-#include "support/registry/ServiceRegistry.h"
 #include "support/storage/ToolsStorage.h"
 
 namespace vitrel::app::services {
@@ -17,12 +16,12 @@ QCoro::Task<std::string> platformDeviceName() {
 }
 }  // namespace
 
-ServiceDevice::ServiceDevice(Lookup lookup)
-    : m_lookup(lookup ? std::move(lookup) : Lookup(platformDeviceName)) {}
+ServiceDevice::ServiceDevice(std::shared_ptr<support::storage::ToolsStorage> storage, Lookup lookup)
+    : m_storage(std::move(storage)),
+      m_lookup(lookup ? std::move(lookup) : Lookup(platformDeviceName)) {}
 
 void ServiceDevice::init() {
-    m_deviceName = support::registry::locate<support::storage::ToolsStorage>()->getStringNullable(
-        kKeyDeviceName);
+    m_deviceName = m_storage->getStringNullable(kKeyDeviceName);
     logI("Вызван " + m_deviceName.value_or("null"));
 }
 

@@ -3,10 +3,15 @@
 
 #include <QObject>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <QCoro/QCoroTask>
+
+namespace vitrel::support::storage {
+class ToolsStorage;
+}
 
 namespace vitrel::app::services {
 
@@ -18,8 +23,10 @@ public:
     /// The operating system's answer for the device name.
     using Lookup = std::function<QCoro::Task<std::string>()>;
 
-    /// Without a lookup the platform's is used; the desktop platforms report no name.
-    explicit ServiceDevice(Lookup lookup = {});
+    /// `storage` holds the name staff may have set; without a lookup the platform's is used (the
+    /// desktop platforms report no name).
+    explicit ServiceDevice(std::shared_ptr<support::storage::ToolsStorage> storage,
+                           Lookup lookup = {});
 
     /// Reads the stored name (read only: the display never writes it).
     void init();
@@ -34,6 +41,7 @@ Q_SIGNALS:
     void lookupFinished();
 
 private:
+    std::shared_ptr<support::storage::ToolsStorage> m_storage;
     Lookup m_lookup;
     std::optional<std::string> m_deviceName;
     bool m_lookupRunning = false;
