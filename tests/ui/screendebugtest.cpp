@@ -175,10 +175,10 @@ private Q_SLOTS:
     void loadingAConfigKeepsTheSecretProtected() {
         setUpDebug("");
         const QByteArray config = R"({"general_config":{"config":{"preset":"modern"}}})";
-        f->backend.server.handler = [&](const linktest::SeenRequest& r) {
+        f->backend.server.handler = [&](const vitrel::testsupport::SeenRequest& r) {
             if (r.header("Authorization") != "Api-Key right")
-                return linktest::Answer::json("{}", 401);
-            return linktest::Answer::json(config.toStdString());
+                return vitrel::testsupport::Answer::json("{}", 401);
+            return vitrel::testsupport::Answer::json(config.toStdString());
         };
         ui::debug::ScreenDebugModel model;
         // https is forced on the configuration source; the fake speaks plain http, so the first
@@ -324,11 +324,11 @@ private Q_SLOTS:
     void mockUpOverlayOverTheUi() {
         setUpDebug("");
         const QByteArray png = pngOf({430, 900}, QColor(0, 120, 255));
-        f->backend.server.handler = [&](const linktest::SeenRequest& r) {
+        f->backend.server.handler = [&](const vitrel::testsupport::SeenRequest& r) {
             if (r.path.startsWith("/v1/images/"))
-                return linktest::Answer::json(R"({"images":{"1:2":")" +
+                return vitrel::testsupport::Answer::json(R"({"images":{"1:2":")" +
                                               f->backend.server.baseUrl() + R"(/img.png"}})");
-            return linktest::Answer{200, png};
+            return vitrel::testsupport::Answer{200, png};
         };
         auto figma = ServiceRegistry::instance().get<support::figma::ToolsFigma>();
         // The overlay wraps a page the way the application root wraps the navigator.
