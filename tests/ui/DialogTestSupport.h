@@ -23,6 +23,8 @@ namespace dialogtest {
 
 using namespace vitrel;
 using support::format::Json;
+using testsupport::Answer;
+using testsupport::SeenRequest;
 using ui::shell::ToolsNavigator;
 
 inline constexpr const char* kTokenPath = "/realms/master/protocol/openid-connect/token";
@@ -44,24 +46,24 @@ struct Backend {
         int status = 200;
         int delayMs = 0;
     };
-    linktest::FakeBackend server;
+    vitrel::testsupport::FakeBackend server;
     std::map<std::string, Reply> replies;  ///< "token", "payload", "connect", "tasks"
 
     Backend() {
-        server.handler = [this](const linktest::SeenRequest& r) {
+        server.handler = [this](const SeenRequest& r) {
             const std::string kind = kindOf(r.path);
             const Reply reply = replies.count(kind) ? replies.at(kind) : Reply{};
-            linktest::Answer answer;
+            Answer answer;
             if (kind == "payload" && !r.path.endsWith(kKnownCode)) {
-                answer = linktest::Answer::json(R"({"message":"not found"})", 404);
+                answer = Answer::json(R"({"message":"not found"})", 404);
             } else if (reply.status != 200) {
-                answer = linktest::Answer::json(R"({"message":"backend failure"})", reply.status);
+                answer = Answer::json(R"({"message":"backend failure"})", reply.status);
             } else {
                 const char* file = kind == "token"     ? "auth_data"
                                    : kind == "payload" ? "root_payload"
                                    : kind == "connect" ? "connect_response"
                                                        : "task_response";
-                answer = linktest::Answer::json(fixture(file).dump());
+                answer = Answer::json(fixture(file).dump());
             }
             answer.delayMs = reply.delayMs;
             return answer;

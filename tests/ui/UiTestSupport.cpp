@@ -2,12 +2,15 @@
 
 #include <QDir>
 #include <QQmlEngine>
+#include <QSignalSpy>
+#include <algorithm>
 
 #include "app/services/scale/ServiceDisplayScale.h"
 #include "support/events/ToolsEventBus.h"
 #include "ui/shell/ApplicationRoot.h"
 #include "ui/shell/PictureImageProvider.h"
 #include "ui/shell/UiPaths.h"
+#include "ui/theme/DesignTokens.h"
 
 namespace uitest {
 
@@ -124,6 +127,24 @@ void screenshot(QQuickWindow* window, const QString& name) {
     QVERIFY(image.save(QStringLiteral(VITREL_SCREENSHOTS "/") + name + QStringLiteral(".png")));
 }
 
+namespace {
+
+bool routesMoving(QQuickItem* item) {
+    if (item->objectName().startsWith(QLatin1String("route_"))) {
+        const qreal shown = item->property("shownState").toReal();
+        if (shown != (item->property("closing").toBool() ? 0.0 : 1.0)) return true;
+    }
+    const auto children = item->childItems();
+    return std::any_of(children.begin(), children.end(), routesMoving);
+}
+
+}  // namespace
+
+void waitForRoutes(QQuickItem* root) {
+    QVERIFY(root);
+    QTRY_VERIFY(!routesMoving(root));
+}
+
 QObject* topRouteModel(const ui::shell::ToolsNavigator& navigator) {
     using ui::shell::ToolsNavigator;
     for (int row = navigator.rowCount() - 1; row >= 0; --row) {
@@ -138,15 +159,74 @@ QObject* topRouteModel(const ui::shell::ToolsNavigator& navigator) {
     return nullptr;
 }
 
-void addLookRows() {
+void addLookRows(std::initializer_list<const char*> states) {
+    const bool withStates = states.size() > 0;
+    if (withStates) QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("preset");
     QTest::addColumn<QString>("theme");
     QTest::addColumn<QSize>("size");
-    for (const char* preset : {"basic", "classic", "modern"})
-        for (const char* theme : {"light", "dark"})
-            for (const QSize size : {QSize(1024, 768), QSize(768, 768)})
-                QTest::addRow("%s-%s-%dx%d", preset, theme, size.width(), size.height())
-                    << preset << theme << size;
+    std::vector<const char*> rows(states);
+    if (!withStates) rows.push_back("");
+    for (const char* state : rows)
+        for (const char* preset : {"basic", "classic", "modern"})
+            for (const char* theme : {"light", "dark"})
+                for (const QSize size : {QSize(1024, 768), QSize(768, 768)}) {
+                    const QString look = lookName(preset, theme, size);
+                    if (!withStates) {
+                        QTest::newRow(qPrintable(look)) << preset << theme << size;
+                        continue;
+                    }
+                    QTest::addRow("%s-%s", state, qPrintable(look))
+                        << QString(state) << preset << theme << size;
+                }
+}
+
+QString lookName(const QString& preset, const QString& theme, QSize size) {
+    return QStringLiteral("%1-%2-%3x%4").arg(preset, theme).arg(size.width()).arg(size.height());
+}
+
+namespace {
+
+void collectUnreadable(QQuickItem* item, QColor background, QStringList& out) {
+    using ui::theme::ColorRoles;
+    if (!item->isVisible() || item->opacity() == 0) return;
+    if (item->inherits("QQuickRectangle")) {
+        const QColor c = item->property("color").value<QColor>();
+        if (c.alpha() == 255) background = c;
+    }
+    if (item->inherits("QQuickText") && !item->property("text").toString().trimmed().isEmpty()) {
+        const QColor c = item->property("color").value<QColor>();
+        const qreal ratio = ColorRoles::contrastRatio(c, background);
+        if (ratio < ColorRoles::kMinContrast)
+            out << QStringLiteral("%1 (%2 on %3: %4)")
+                       .arg(item->property("text").toString(), c.name(), background.name())
+                       .arg(ratio, 0, 'f', 1);
+    }
+    for (auto* child : item->childItems()) collectUnreadable(child, background, out);
+}
+
+bool pictureLoading(QQuickItem* item) {
+    if (!item->isVisible()) return false;
+    // QQuickImageBase::Loading
+    if (item->inherits("QQuickImageBase") && item->property("status").toInt() == 2) return true;
+    const auto children = item->childItems();
+    return std::any_of(children.begin(), children.end(), pictureLoading);
+}
+
+}  // namespace
+
+QStringList unreadableTexts(QQuickItem* root, QColor background) {
+    QStringList out;
+    if (root) collectUnreadable(root, background, out);
+    return out;
+}
+
+void settle(QQuickWindow* window) {
+    QVERIFY(window);
+    QTRY_VERIFY(!pictureLoading(window->contentItem()));
+    QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+    window->update();
+    QTRY_VERIFY(!frames.isEmpty());
 }
 
 }  // namespace uitest

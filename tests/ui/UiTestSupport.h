@@ -6,9 +6,11 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QUrl>
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +66,9 @@ void tap(QQuickItem* item);
 void tapAt(QQuickWindow* window, QPointF point);
 /// Saves the window's picture as <build>/screenshots/ui/<name>.png.
 void screenshot(QQuickWindow* window, const QString& name);
+/// Waits until every route of the navigator view under the root has faded fully in, or out
+/// while it closes: taps then reach it and pictures show it as it stays.
+void waitForRoutes(QQuickItem* root);
 /// The "model" object of the topmost route that is not closing (dialogs made from C++).
 QObject* topRouteModel(const vitrel::ui::shell::ToolsNavigator& navigator);
 template <class T>
@@ -71,8 +76,18 @@ T* topModel(const vitrel::ui::shell::ToolsNavigator& navigator) {
     return qobject_cast<T*>(topRouteModel(navigator));
 }
 /// Test data: the columns "preset", "theme" (QString) and "size" (QSize), one row for each
-/// preset, light and dark, at 1024x768 and 768x768.
-void addLookRows();
+/// preset, light and dark, at 1024x768 and 768x768. With states, a "state" column (QString)
+/// comes first and every state has all those rows.
+void addLookRows(std::initializer_list<const char*> states = {});
+/// "<preset>-<theme>-<width>x<height>": the look part of a screenshot's name and of a row's.
+QString lookName(const QString& preset, const QString& theme, QSize size);
+/// Every visible, non-empty text under the item that stands out less than the least contrast
+/// of the palette from the nearest opaque rectangle it lies on (`background` when none), as
+/// "text (colour on background: ratio)".
+QStringList unreadableTexts(QQuickItem* root, QColor background = Qt::white);
+/// Waits until no visible picture under the window's content is still loading and a frame has
+/// been drawn after that.
+void settle(QQuickWindow* window);
 
 /// A coroutine running on the event loop, its value kept when it ends.
 template <class T>

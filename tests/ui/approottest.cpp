@@ -47,7 +47,8 @@ private Q_SLOTS:
         // Never paired: the check opens the connect dialog that cannot be dismissed.
         QTRY_COMPARE(ui->navigator()->currentRouteName(), QString("connect"));
         QTRY_VERIFY(uitest::findVisible(window()->contentItem(), "codeField"));
-        QTest::qWait(350);  // past the entrance transitions
+        uitest::waitForRoutes(window()->contentItem());
+        uitest::settle(window());
         uitest::screenshot(window(), "home-unpaired");
     }
 

@@ -124,7 +124,7 @@ private Q_SLOTS:
         QTRY_COMPARE(calls, 1);
         QVERIFY(slow->property("busy").toBool());
         uitest::tap(slow);
-        QTest::qWait(300);
+        QTest::qWait(300);  // the busy button may not start it again
         QCOMPARE(calls, 1);
 
         gate.start();
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(scene);
         auto* button = uitest::find(scene, "disabled");
         uitest::tap(button);
-        QTest::qWait(300);
+        QTest::qWait(300);  // the tap may not reach the action
         QCOMPARE(scene->property("calls").toInt(), 0);
         QCOMPARE(uitest::find(button, "disabledVeil")->isVisible(), veiled);
     }

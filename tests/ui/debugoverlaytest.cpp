@@ -115,7 +115,7 @@ private Q_SLOTS:
         page()->setProperty("give", false);
         uitest::tap(icon());
         QTRY_COMPARE(page()->property("asked").toInt(), 1);
-        QTest::qWait(200);
+        QTest::qWait(200);  // no viewer may open
         QCOMPARE(env->navigator()->depth(), 1);
     }
 
@@ -123,7 +123,7 @@ private Q_SLOTS:
         open(true);
         const QPoint at = icon()->mapToScene({20, 20}).toPoint();
         QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::qWait(1200);
+        QTest::qWait(1200);  // held past the long press
         QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, at);
         QTRY_COMPARE(env->navigator()->currentRouteName(), QString("ScreenDebug"));
         QCOMPARE(env->navigator()
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, at - QPoint(48, 0));
         QTRY_VERIFY(!icon()->isVisible());
         uitest::tapAt(view.get(), at);
-        QTest::qWait(200);
+        QTest::qWait(200);  // the hidden icon may not take the tap
         QCOMPARE(page()->property("asked").toInt(), 0);
         QCOMPARE(env->navigator()->depth(), 1);
     }

@@ -25,7 +25,7 @@ class DialogConnectTest : public QObject {
     std::shared_ptr<uitest::Running<bool>> openConnect(bool cancelable) {
         auto running = uitest::start(DialogConnect::show(cancelable));
         [&] { QTRY_VERIFY(uitest::findVisible(f->root(), "codeField")); }();
-        QTest::qWait(250);  // past the entrance
+        uitest::waitForRoutes(f->root());
         return running;
     }
 
@@ -57,7 +57,7 @@ private Q_SLOTS:
         auto* button = uitest::findVisible(f->root(), "acceptButton");
         QVERIFY(!button->isEnabled());
         uitest::tap(button);  // empty: nothing happens
-        QTest::qWait(200);
+        QTest::qWait(200);    // no request may start
         QVERIFY(!model()->running());
         QVERIFY(f->backend.server.requests.empty());
 
@@ -81,14 +81,14 @@ private Q_SLOTS:
         auto running = openConnect(cancelable);
         QCOMPARE(uitest::findVisible(f->root(), "closeIcon") != nullptr, cancelable);
         f->navigator()->back();
-        QTest::qWait(50);
-        QCOMPARE(running->done, cancelable);
-        if (!cancelable) {
-            uitest::tapAt(f->view.get(), {10, 10});
-            QTest::qWait(300);
-            QVERIFY(!running->done);
-            QCOMPARE(f->navigator()->currentRouteName(), QString("connect"));
+        if (cancelable) {
+            QTRY_VERIFY(running->done);
+            return;
         }
+        uitest::tapAt(f->view.get(), {10, 10});
+        QTest::qWait(300);  // neither may close it: longer than the 200 ms exit
+        QVERIFY(!running->done);
+        QCOMPARE(f->navigator()->currentRouteName(), QString("connect"));
     }
 
     void wrongCodeShowsTheErrorUntilTheTextChanges() {
@@ -128,7 +128,7 @@ private Q_SLOTS:
         QVERIFY(!dialog->canSubmit());
         QVERIFY(!button->isEnabled());
         QTest::keyClick(f->view.get(), Qt::Key_Return);
-        QTest::qWait(200);
+        QTest::qWait(200);  // no look-up may go out
         QCOMPARE(f->backend.count("payload"), 0u);
 
         dialogtest::typeText(f->view.get(), QString(dialogtest::kKnownCode) + " ");
@@ -177,7 +177,7 @@ private Q_SLOTS:
         openConnect(false);
         auto* dialog = model();
         QVERIFY(submitUntilConfirmation());
-        QTest::qWait(250);
+        uitest::waitForRoutes(f->root());
         if (way == "barrier") {
             uitest::tapAt(f->view.get(), {10, 10});
         } else {

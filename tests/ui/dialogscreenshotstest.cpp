@@ -23,7 +23,8 @@ class DialogScreenshotsTest : public QObject {
     QString suffix;
 
     void shoot(const QString& name) {
-        QTest::qWait(300);  // past the entrance
+        uitest::waitForRoutes(f->root());
+        uitest::settle(f->view.get());
         uitest::screenshot(f->view.get(), "dialog-" + name + "-" + suffix);
     }
 
@@ -44,8 +45,7 @@ private Q_SLOTS:
         f = std::make_unique<DialogFixture>(size);
         QVERIFY(f->view);
         f->ui->setDesign(preset, theme);
-        suffix = preset + "-" + theme + "-" + QString::number(size.width()) + "x" +
-                 QString::number(size.height());
+        suffix = uitest::lookName(preset, theme, size);
 
         ui::shell::startDetached(ui::service::DialogConnect::show(false), "connect");
         QTRY_VERIFY(uitest::findVisible(f->root(), "codeField"));

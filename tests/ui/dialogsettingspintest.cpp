@@ -24,7 +24,7 @@ class DialogSettingsPinTest : public QObject {
     std::shared_ptr<uitest::Running<QVariant>> openPin() {
         auto running = uitest::start(DialogSettingsPin::show());
         [&] { QTRY_VERIFY(uitest::find(f->root(), "code_input")); }();
-        QTest::qWait(250);
+        uitest::waitForRoutes(f->root());
         return running;
     }
     DialogSettingsPinModel* model() const { return f->topModel<DialogSettingsPinModel>(); }

@@ -60,13 +60,13 @@ class DialogStatusTest : public QObject {
         ui::shell::startDetached(DialogStatus::show(), "test");
         if (!QTest::qWaitFor([&] { return uitest::findVisible(f->root(), "primaryButton"); }))
             return nullptr;
-        QTest::qWait(250);
+        uitest::waitForRoutes(f->root());
         uitest::tap(uitest::findVisible(f->root(), "primaryButton"));
         if (!QTest::qWaitFor([&] {
                 return f->navigator()->routeNames() == QStringList({"home", "alert"});
             }))
             return nullptr;
-        QTest::qWait(250);
+        uitest::waitForRoutes(f->root());
         return f->topModel<WidgetAlertModel>();
     }
 
@@ -119,7 +119,7 @@ private Q_SLOTS:
                  QString("Вы хотите отключить терминал в ресторане Пекарня на углу"));
         uitest::tap(uitest::findVisible(f->root(), "secondaryButton"));
         QTRY_COMPARE(f->navigator()->routeNames(), QStringList({"home"}));
-        QTest::qWait(100);
+        QTest::qWait(100);  // nothing may be forgotten after the refusal
         QVERIFY(get<app::services::ServicePayloads>()->data());
         QVERIFY(get<app::services::ServiceTerminals>()->data());
         QVERIFY(get<app::services::ServiceAppContext>()->context());
@@ -176,7 +176,7 @@ private Q_SLOTS:
             QTRY_COMPARE(f->navigator()->currentRouteName(), QString("settings_pin"));
             if (panelGone) panel.reset();
             if (answer == "beside") {
-                QTest::qWait(250);
+                uitest::waitForRoutes(f->root());
                 uitest::tapAt(f->view.get(), {10, 10});
             } else {
                 auto* pinModel = f->topModel<ui::service::DialogSettingsPinModel>();

@@ -450,7 +450,7 @@ private Q_SLOTS:
 
         auto next = greetingtest::anonymousContext("https://loyalty.example.org/join?code=OTHER");
         contexts->setContextJson(next);
-        QTest::qWait(30);
+        QTest::qWait(30);  // the code may not change while the card stays
         result = read();
         QCOMPARE(QString::fromStdWString(result.text()), QString::fromStdString(data));
         QVERIFY(logs->messages("Barcode error").empty());

@@ -1,18 +1,15 @@
 // The idle carousel and the greeting cards on the home screen in every preset, theme and
 // canvas, saved under <build>/screenshots/ui/greeting-<state>-<look>.png for people to look at.
-// Checked here: no QML warning (besides the loader's line for the picture meant to fail), the
-// greeting card inside the left panel, the carousel's indicator.
+// Checked here: no QML warning (besides the loader's line for the picture meant to fail), every
+// text readable on what it lies on, the greeting card inside the left panel, the carousel's
+// indicator.
 
-#include <QQmlEngine>
-#include <QQuickView>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "GreetingFixtures.h"
+#include "HomeScreenshot.h"
 #include "UiTestSupport.h"
-#include "app/services/intake/ServiceAppContext.h"
-#include "support/registry/ServiceRegistry.h"
-#include "testsupport/LinkTestSupport.h"
 #include "ui/shell/PictureImageProvider.h"
 
 using namespace vitrel;
@@ -20,9 +17,7 @@ using namespace vitrel;
 class GreetingScreenshotsTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<linktest::LinkEnvironment> link;
-    std::unique_ptr<uitest::UiEnvironment> ui;
-    std::shared_ptr<app::services::ServiceAppContext> contexts;
+    std::unique_ptr<uitest::HomeScreenshot> shot;
     QTemporaryDir dir;
     std::unique_ptr<greetingtest::PictureServer> server;
 
@@ -43,48 +38,23 @@ class GreetingScreenshotsTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        link = std::make_unique<linktest::LinkEnvironment>("http://127.0.0.1:9");
-        ui = std::make_unique<uitest::UiEnvironment>();
-        contexts = std::make_shared<app::services::ServiceAppContext>();
-        support::registry::ServiceRegistry::instance().registerSingleton(contexts);
+        shot = std::make_unique<uitest::HomeScreenshot>();
         if (!server) server = std::make_unique<greetingtest::PictureServer>(dir.path() + "/slides");
         greetingtest::registerPictures(dir.path() + "/cache");
     }
     void cleanup() {
         QTRY_COMPARE(ui::shell::PictureFetches::instance().running(), std::size_t(0));
-        contexts.reset();
-        ui.reset();
-        link.reset();
+        shot.reset();
     }
 
     void states_data() {
-        QTest::addColumn<QString>("state");
-        QTest::addColumn<QString>("preset");
-        QTest::addColumn<QString>("theme");
-        QTest::addColumn<QSize>("size");
-        for (const char* state :
-             {"idle", "idle-many", "anonymous", "anonymous-no-code", "client", "client-short"})
-            for (const char* preset : {"basic", "classic", "modern"})
-                for (const char* theme : {"light", "dark"})
-                    for (const QSize size : {QSize(1024, 768), QSize(768, 768)})
-                        QTest::addRow("%s-%s-%s-%dx%d", state, preset, theme, size.width(),
-                                      size.height())
-                            << state << preset << theme << size;
+        uitest::addLookRows(
+            {"idle", "idle-many", "anonymous", "anonymous-no-code", "client", "client-short"});
     }
     void states() {
-        QFETCH(QString, state);
-        QFETCH(QString, preset);
-        QFETCH(QString, theme);
-        QFETCH(QSize, size);
-        ui->setDesign(preset, theme);
-        contexts->setContextJson(context(state));
-
-        QList<QQmlError> warnings;
-        auto v = ui->view(QStringLiteral("home/ScreenHome.qml"), size);
-        QVERIFY(v);
-        connect(v->engine(), &QQmlEngine::warnings, this,
-                [&warnings](const QList<QQmlError>& w) { warnings << w; });
-        auto* root = v->rootObject();
+        QVERIFY(shot->open([this](const QString& state) { return context(state); }));
+        const QString& state = shot->state;
+        auto* root = shot->root();
         if (state.startsWith("idle")) {
             auto* indicator = uitest::findVisible(root, "slideIndicator");
             QVERIFY(indicator);
@@ -109,13 +79,7 @@ private Q_SLOTS:
             QVERIFY(p.contains(c));
             if (state == "client") QTRY_VERIFY(uitest::findVisible(root, "profilePlaceholder"));
         }
-        QTest::qWait(50);
-        uitest::screenshot(v.get(), QStringLiteral("greeting-%1-%2-%3-%4x%5")
-                                        .arg(state, preset, theme)
-                                        .arg(size.width())
-                                        .arg(size.height()));
-        for (const auto& w : warnings)
-            if (!w.toString().contains("status 404")) QFAIL(qPrintable(w.toString()));
+        shot->save(QStringLiteral("greeting"), QStringLiteral("status 404"));
     }
 };
 

@@ -7,25 +7,25 @@
 #include <QQuickView>
 #include <QTest>
 
+#include "HomeScreenshot.h"
 #include "OrderFixtures.h"
 #include "UiTestSupport.h"
 #include "app/services/intake/ServiceAppContext.h"
 #include "app/services/link/ServiceTerminals.h"
 #include "app/services/scale/ServiceDisplayScale.h"
-#include "testsupport/LinkTestSupport.h"
 #include "ui/home/ScreenHomeModel.h"
 #include "ui/shell/ToolsNavigator.h"
 #include "ui/shell/UiPaths.h"
-#include "ui/theme/DesignTokens.h"
 
 using namespace vitrel;
 
 class HomeScreenshotsTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<linktest::LinkEnvironment> link;
-    std::unique_ptr<uitest::UiEnvironment> ui;
-    std::shared_ptr<app::services::ServiceAppContext> contexts;
+    std::unique_ptr<uitest::HomeScreenshot> shot;
+    linktest::LinkEnvironment* link = nullptr;
+    uitest::UiEnvironment* ui = nullptr;
+    app::services::ServiceAppContext* contexts = nullptr;
 
     static void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out) {
         if (!item->isVisible()) return;
@@ -33,66 +33,21 @@ class HomeScreenshotsTest : public QObject {
         for (auto* child : item->childItems()) collect(child, name, out);
     }
 
-    // Every visible, non-empty text under the item, with the colour of the nearest opaque
-    // rectangle it lies on (a rectangle enclosing it further up the tree).
-    static void unreadableTexts(QQuickItem* item, QColor background, QStringList& out) {
-        if (!item->isVisible() || item->opacity() == 0) return;
-        if (item->inherits("QQuickRectangle")) {
-            const QColor c = item->property("color").value<QColor>();
-            if (c.alpha() == 255) background = c;
-        }
-        if (item->inherits("QQuickText") &&
-            !item->property("text").toString().trimmed().isEmpty()) {
-            const QColor c = item->property("color").value<QColor>();
-            const qreal ratio = ui::theme::ColorRoles::contrastRatio(c, background);
-            if (ratio < ui::theme::ColorRoles::kMinContrast)
-                out << QStringLiteral("%1 (%2 on %3: %4)")
-                           .arg(item->property("text").toString(), c.name(), background.name())
-                           .arg(ratio, 0, 'f', 1);
-        }
-        for (auto* child : item->childItems()) unreadableTexts(child, background, out);
-    }
-
 private Q_SLOTS:
     void init() {
-        link = std::make_unique<linktest::LinkEnvironment>("http://127.0.0.1:9");
-        ui = std::make_unique<uitest::UiEnvironment>();
-        contexts = std::make_shared<app::services::ServiceAppContext>();
-        support::registry::ServiceRegistry::instance().registerSingleton(contexts);
+        shot = std::make_unique<uitest::HomeScreenshot>();
+        link = shot->link.get();
+        ui = shot->ui.get();
+        contexts = shot->contexts.get();
     }
-    void cleanup() {
-        contexts.reset();
-        ui.reset();
-        link.reset();
-    }
+    void cleanup() { shot.reset(); }
 
-    void states_data() {
-        QTest::addColumn<QString>("state");
-        QTest::addColumn<QString>("preset");
-        QTest::addColumn<QString>("theme");
-        QTest::addColumn<QSize>("size");
-        for (const char* state : {"empty", "growing", "loyalty", "payment", "paid"})
-            for (const char* preset : {"basic", "classic", "modern"})
-                for (const char* theme : {"light", "dark"})
-                    for (const QSize size : {QSize(1024, 768), QSize(768, 768)})
-                        QTest::addRow("%s-%s-%s-%dx%d", state, preset, theme, size.width(),
-                                      size.height())
-                            << state << preset << theme << size;
-    }
+    void states_data() { uitest::addLookRows({"empty", "growing", "loyalty", "payment", "paid"}); }
     void states() {
-        QFETCH(QString, state);
-        QFETCH(QString, preset);
-        QFETCH(QString, theme);
-        QFETCH(QSize, size);
-        ui->setDesign(preset, theme);
-        contexts->setContextJson(ordertest::stateContext(state));
-
-        QList<QQmlError> warnings;
-        auto v = ui->view(QStringLiteral("home/ScreenHome.qml"), size);
-        QVERIFY(v);
-        connect(v->engine(), &QQmlEngine::warnings, this,
-                [&warnings](const QList<QQmlError>& w) { warnings << w; });
-        auto* root = v->rootObject();
+        QVERIFY(shot->open(ordertest::stateContext));
+        const QString& state = shot->state;
+        const QSize size = shot->size;
+        auto* root = shot->root();
         auto* order = uitest::find(root, "orderPanel");
         QVERIFY(order);
         auto* model = order->property("model").value<QObject*>();
@@ -100,7 +55,7 @@ private Q_SLOTS:
         if (state != "empty") QTRY_VERIFY(controller->property("complete").toBool());
         auto* list = uitest::find(root, "orderList");
         QTRY_VERIFY(uitest::showsItsEnd(list));
-        QTest::qWait(50);
+        uitest::settle(shot->view.get());
 
         // Prices end at one right edge and are equally wide.
         QList<QQuickItem*> cells;
@@ -124,20 +79,11 @@ private Q_SLOTS:
                          r.bottom() <= size.height() + 0.5,
                      name);
         }
-        // Every text of the order panel stands out from what it is drawn on.
-        QStringList unreadable;
-        unreadableTexts(root, Qt::white, unreadable);
-        QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join("; ")));
-
         const bool paying = state == "payment" || state == "paid";
         QCOMPARE(uitest::findVisible(root, "paymentDialog") != nullptr, paying);
 
-        uitest::screenshot(v.get(), QStringLiteral("home-%1-%2-%3-%4x%5")
-                                        .arg(state, preset, theme)
-                                        .arg(size.width())
-                                        .arg(size.height()));
-        for (const auto& w : warnings) qWarning() << w.toString();
-        QVERIFY(warnings.isEmpty());
+        // Every text stands out from what it is drawn on; no QML warning.
+        shot->save(QStringLiteral("home"));
     }
 
     // An order that arrives while the idle screen is up still shows its last line once the
@@ -149,7 +95,7 @@ private Q_SLOTS:
         QVERIFY(v);
         auto* root = v->rootObject();
         QVERIFY(uitest::findVisible(root, "idleSlot"));
-        QTest::qWait(100);
+        uitest::settle(v.get());
         contexts->setContextJson(ordertest::stateContext("loyalty"));
         auto* list = uitest::find(root, "orderList");
         QTRY_VERIFY(list->isVisible());
@@ -165,7 +111,7 @@ private Q_SLOTS:
         v.setSource(ui::shell::uiUrl(QStringLiteral("home/ScreenHome.qml")));
         QCOMPARE(v.status(), QQuickView::Ready);
         contexts->setContextJson(ordertest::stateContext("growing"));  // a rebuild, no size yet
-        QTest::qWait(50);
+        QTest::qWait(50);                                              // no line may come
         QCOMPARE(link->logs->messages("ScreenParams").size(), 0u);
 
         support::registry::locate<app::services::ServiceDisplayScale>()->init(
@@ -178,7 +124,7 @@ private Q_SLOTS:
                     .endsWith("ScreenParams isWideScreen[true] width[1024] height[768]"));
         contexts->setContextJson(ordertest::stateContext("loyalty"));
         QTRY_COMPARE(link->logs->messages("ScreenParams").size(), 2u);
-        QTest::qWait(50);
+        QTest::qWait(50);  // and no third
         QCOMPARE(link->logs->messages("ScreenParams").size(), 2u);
     }
 

@@ -174,14 +174,14 @@ private Q_SLOTS:
         QVERIFY(label);
         QCOMPARE(label->property("text").toString(), QString("1 / 7"));
         model->setAdvanceInterval(1500);
-        QTest::qWait(900);
+        QTest::qWait(900);  // most of the wait goes by
         // A swipe to the next page, as the pager reports it.
         auto* pager = uitest::find(v->rootObject(), "idlePager");
         pager->setProperty("contentX", pager->width());
         QCOMPARE(model->currentIndex(), 1);
         QTRY_COMPARE(label->property("text").toString(), QString("2 / 7"));
         // Without the restart the advance would come 600 ms from now.
-        QTest::qWait(1000);
+        QTest::qWait(1000);  // no advance yet
         QCOMPARE(model->currentIndex(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(model->currentIndex(), 2, 2000);
         verifyNoWarnings();

@@ -5,17 +5,14 @@
 
 #include <QHttpServer>
 #include <QHttpServerResponse>
-#include <QQmlEngine>
-#include <QQuickView>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "HomeScreenshot.h"
 #include "PromoFixtures.h"
 #include "UiTestSupport.h"
 #include "app/config/Config.h"
 #include "app/services/assets/ServiceDishImages.h"
-#include "app/services/intake/ServiceAppContext.h"
-#include "testsupport/LinkTestSupport.h"
 #include "testsupport/SourcePaths.h"
 #include "ui/shell/PictureImageProvider.h"
 
@@ -28,9 +25,7 @@ class PromoScreenshotsTest : public QObject {
     QTemporaryDir m_dir;
     std::unique_ptr<QHttpServer> m_server;
     quint16 m_port = 0;
-    std::unique_ptr<linktest::LinkEnvironment> link;
-    std::unique_ptr<uitest::UiEnvironment> ui;
-    std::shared_ptr<app::services::ServiceAppContext> contexts;
+    std::unique_ptr<uitest::HomeScreenshot> shot;
 
     std::string url(const char* file) const {
         return QStringLiteral("http://127.0.0.1:%1/%2")
@@ -94,12 +89,11 @@ private Q_SLOTS:
     }
 
     void init() {
-        link = std::make_unique<linktest::LinkEnvironment>("http://127.0.0.1:9");
-        ui = std::make_unique<uitest::UiEnvironment>();
+        shot = std::make_unique<uitest::HomeScreenshot>();
+        // The cards write on their dish's colour, taken from the picture.
+        shot->checkContrast = false;
         support::registry::ServiceRegistry::instance().get<app::config::Config>()->assetsDir =
             vitrel::testsupport::assetsDir().toStdString();
-        contexts = std::make_shared<app::services::ServiceAppContext>();
-        support::registry::ServiceRegistry::instance().registerSingleton(contexts);
         // The dish colour is taken from the bottom-right corner of each picture.
         support::registry::ServiceRegistry::instance().registerSingleton(
             std::make_shared<app::services::ServiceDishImages>(
@@ -108,38 +102,15 @@ private Q_SLOTS:
     }
     void cleanup() {
         QTRY_COMPARE(ui::shell::PictureFetches::instance().running(), std::size_t(0));
-        contexts.reset();
-        ui.reset();
-        link.reset();
+        shot.reset();
     }
 
     void states_data() {
-        QTest::addColumn<QString>("state");
-        QTest::addColumn<QString>("preset");
-        QTest::addColumn<QString>("theme");
-        QTest::addColumn<QSize>("size");
-        for (const char* state : {"dishes", "two-dishes", "dish", "promotion", "stub", "pages"})
-            for (const char* preset : {"basic", "classic", "modern"})
-                for (const char* theme : {"light", "dark"})
-                    for (const QSize size : {QSize(1024, 768), QSize(768, 768)})
-                        QTest::addRow("%s-%s-%s-%dx%d", state, preset, theme, size.width(),
-                                      size.height())
-                            << state << preset << theme << size;
+        uitest::addLookRows({"dishes", "two-dishes", "dish", "promotion", "stub", "pages"});
     }
     void states() {
-        QFETCH(QString, state);
-        QFETCH(QString, preset);
-        QFETCH(QString, theme);
-        QFETCH(QSize, size);
-        ui->setDesign(preset, theme);
-        contexts->setContextJson(context(state));
-
-        QList<QQmlError> warnings;
-        auto v = ui->view(QStringLiteral("home/ScreenHome.qml"), size);
-        QVERIFY(v);
-        connect(v->engine(), &QQmlEngine::warnings, this,
-                [&warnings](const QList<QQmlError>& w) { warnings << w; });
-        auto* root = v->rootObject();
+        QVERIFY(shot->open([this](const QString& state) { return context(state); }));
+        auto* root = shot->root();
         auto* bar = uitest::findVisible(root, "promoBar");
         QVERIFY(bar);
         // Stop the automatic advance so that the first page is what is seen.
@@ -152,7 +123,7 @@ private Q_SLOTS:
 
         // Every picture on screen has come (or failed into the stub).
         QTRY_COMPARE(ui::shell::PictureFetches::instance().running(), std::size_t(0));
-        QTest::qWait(150);
+        uitest::settle(shot->view.get());
         std::function<void(QQuickItem*)> check = [&](QQuickItem* item) {
             if (!item->isVisible()) return;
             if (item->objectName() == "recommendationCard") {
@@ -175,12 +146,7 @@ private Q_SLOTS:
         };
         check(bar);
 
-        uitest::screenshot(v.get(), QStringLiteral("promo-%1-%2-%3-%4x%5")
-                                        .arg(state, preset, theme)
-                                        .arg(size.width())
-                                        .arg(size.height()));
-        for (const auto& w : warnings) qWarning() << w.toString();
-        QVERIFY(warnings.isEmpty());
+        shot->save(QStringLiteral("promo"));
     }
 };
 

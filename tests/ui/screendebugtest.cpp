@@ -89,19 +89,19 @@ private Q_SLOTS:
         setUpDebug();
         openDebugScreen();
         QTRY_COMPARE(top(), QString("settings_pin"));
-        QTest::qWait(250);
+        uitest::waitForRoutes(f->root());
         dialogtest::typeText(f->view.get(), "0000");
         uitest::tap(item("acceptButton"));
-        QTest::qWait(300);
+        QTest::qWait(300);                         // a wrong PIN may not let it through
         QCOMPARE(top(), QString("settings_pin"));  // wrong PIN: still asking
         f->navigator()->back();
         QTRY_COMPARE(top(), QString("home"));
-        QTest::qWait(300);
+        QTest::qWait(300);  // nor may the cancelled dialog
         QCOMPARE(top(), QString("home"));
 
         openDebugScreen();
         QTRY_COMPARE(top(), QString("settings_pin"));
-        QTest::qWait(250);
+        uitest::waitForRoutes(f->root());
         for (int i = 0; i < 4; ++i) QTest::keyClick(f->view.get(), Qt::Key_Backspace);
         dialogtest::typeText(f->view.get(), linktest::LinkEnvironment::kDefaultPin);
         uitest::tap(item("acceptButton"));
@@ -116,7 +116,7 @@ private Q_SLOTS:
         ServiceRegistry::instance().get<ui::debug::DebugOverlaySource>()->openPayload(&handle);
         QTRY_COMPARE(top(), QString("settings_pin"));
         f->navigator()->back();
-        QTest::qWait(400);
+        QTest::qWait(400);  // the viewer may not open once the PIN dialog has gone
         QCOMPARE(top(), QString("home"));
     }
 
@@ -131,7 +131,7 @@ private Q_SLOTS:
         openDebugScreen();
         QTRY_COMPARE(top(), QString("ScreenDebug"));
         QTRY_VERIFY(item("preset_classic"));
-        QTest::qWait(400);  // the page's entry transition
+        uitest::waitForRoutes(f->root());
         uitest::tap(item("preset_classic"));
         QTRY_COMPARE(item("currentPreset")->property("text").toString(),
                      QString("Current preset: classic"));
@@ -175,10 +175,10 @@ private Q_SLOTS:
     void loadingAConfigKeepsTheSecretProtected() {
         setUpDebug("");
         const QByteArray config = R"({"general_config":{"config":{"preset":"modern"}}})";
-        f->backend.server.handler = [&](const linktest::SeenRequest& r) {
+        f->backend.server.handler = [&](const vitrel::testsupport::SeenRequest& r) {
             if (r.header("Authorization") != "Api-Key right")
-                return linktest::Answer::json("{}", 401);
-            return linktest::Answer::json(config.toStdString());
+                return vitrel::testsupport::Answer::json("{}", 401);
+            return vitrel::testsupport::Answer::json(config.toStdString());
         };
         ui::debug::ScreenDebugModel model;
         // https is forced on the configuration source; the fake speaks plain http, so the first
@@ -210,7 +210,7 @@ private Q_SLOTS:
         auto* model = pageModel<ui::debug::ScreenDebugModel>();
         QVERIFY(model);
         QCOMPARE(model->secret(), QString("Api-Key s3"));  // read back through the protector
-        QTest::qWait(400);
+        uitest::waitForRoutes(f->root());
         uitest::tap(item("builtInConfig"));
         QTRY_COMPARE(top(), QString("home"));
         QVERIFY(!ServiceMirvelBuildConfig::useDebugUrl());
@@ -234,10 +234,10 @@ private Q_SLOTS:
         openDebugScreen();
         QTRY_COMPARE(top(), QString("ScreenDebug"));
         QTRY_VERIFY(item("debugLogs"));
-        QTest::qWait(400);
+        uitest::waitForRoutes(f->root());
         uitest::tap(item("debugLogs"));
         QTRY_COMPARE(top(), QString("ScreenLogs"));
-        QTest::qWait(400);
+        uitest::waitForRoutes(f->root());
         auto* model = pageModel<ui::debug::ScreenLogsModel>();
         QVERIFY(model);
         // "request" included from the start.
@@ -265,7 +265,7 @@ private Q_SLOTS:
         QVERIFY(failed >= 0);
         model->toggle(failed);  // the failed request, opened with its tree
         QVERIFY(model->requestPayload(failed));
-        QTest::qWait(200);
+        uitest::settle(f->view.get());
         uitest::screenshot(f->view.get(), "logs_viewer_request");
 
         uitest::tap(item("logsExport"));
@@ -298,7 +298,7 @@ private Q_SLOTS:
                                  {{"payload", QVariant::fromValue<QObject*>(handle)}});
         QTRY_COMPARE(top(), QString("ScreenDebugData"));
         QTRY_VERIFY(item("payloadTree"));
-        QTest::qWait(400);
+        uitest::waitForRoutes(f->root());
         auto* tree =
             item("payloadTree")->property("tree").value<ui::debug::WidgetDebugDataModel*>();
         QVERIFY(tree);
@@ -324,11 +324,11 @@ private Q_SLOTS:
     void mockUpOverlayOverTheUi() {
         setUpDebug("");
         const QByteArray png = pngOf({430, 900}, QColor(0, 120, 255));
-        f->backend.server.handler = [&](const linktest::SeenRequest& r) {
+        f->backend.server.handler = [&](const vitrel::testsupport::SeenRequest& r) {
             if (r.path.startsWith("/v1/images/"))
-                return linktest::Answer::json(R"({"images":{"1:2":")" +
-                                              f->backend.server.baseUrl() + R"(/img.png"}})");
-            return linktest::Answer{200, png};
+                return vitrel::testsupport::Answer::json(
+                    R"({"images":{"1:2":")" + f->backend.server.baseUrl() + R"(/img.png"}})");
+            return vitrel::testsupport::Answer{200, png};
         };
         auto figma = ServiceRegistry::instance().get<support::figma::ToolsFigma>();
         // The overlay wraps a page the way the application root wraps the navigator.
@@ -362,7 +362,7 @@ private Q_SLOTS:
         auto* model = overlay->property("model").value<ui::debug::WidgetToolsFigmaModel*>();
         QVERIFY(model);
         QVERIFY(model->hasImage());
-        QTest::qWait(200);
+        uitest::settle(f->view.get());
         uitest::screenshot(f->view.get(), "figma_overlay");
 
         // A short tap on a step button moves by 0.1; holding repeats by 0.2 after 500 ms.
@@ -370,7 +370,7 @@ private Q_SLOTS:
         model->stepReleased();
         QCOMPARE(model->offset(), 0.1);
         model->stepPressed(1);
-        QTest::qWait(1000);
+        QTest::qWait(1000);  // held for a second
         model->stepReleased();
         QVERIFY2(model->offset() > 2.0 && model->offset() < 7.5,
                  qPrintable(QString::number(model->offset())));

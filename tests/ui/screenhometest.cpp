@@ -115,9 +115,9 @@ private Q_SLOTS:
     // Cancelling the registration's overlay is the staff's choice, as in the connect dialog:
     // an information line, no error line, no report and no retry alert.
     void cancelledOverlayEndsTheCheckQuietly() {
-        linktest::FakeBackend backend;
-        backend.handler = [](const linktest::SeenRequest&) {
-            auto answer = linktest::Answer::json(fixture("connect_response").dump());
+        vitrel::testsupport::FakeBackend backend;
+        backend.handler = [](const vitrel::testsupport::SeenRequest&) {
+            auto answer = vitrel::testsupport::Answer::json(fixture("connect_response").dump());
             answer.delayMs = 3000;
             return answer;
         };

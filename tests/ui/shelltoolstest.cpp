@@ -181,8 +181,8 @@ private Q_SLOTS:
         QTRY_COMPARE(host.pendingCount(), 1u);
         QVERIFY(host.isShown());
         QCOMPARE(shown.count(), 1);
-        host.hide(12345);  // not pending
-        QTest::qWait(150);
+        host.hide(12345);   // not pending
+        QTest::qWait(150);  // longer than the hide delay: the overlay stays
         QVERIFY(host.isShown());
         host.hide(b);
         QTRY_VERIFY(!host.isShown());
@@ -193,8 +193,8 @@ private Q_SLOTS:
         int cancels = 0;
         host.show(false, [&] { ++cancels; });
         host.show(true, [&] { cancels += 10; });
-        host.cancel();  // the oldest is not cancelable: nothing happens
-        QTest::qWait(150);
+        host.cancel();      // the oldest is not cancelable: nothing happens
+        QTest::qWait(150);  // no callback may come
         QCOMPARE(cancels, 0);
         QCOMPARE(host.pendingCount(), 2u);
     }

@@ -100,7 +100,7 @@ private Q_SLOTS:
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         env->setDesign("modern", "dark");
-        QTest::qWait(50);
+        QTest::qWait(50);  // partway into the fade
         env->setDesign("", "");
         QVERIFY(fade->property("holding").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(!fade->property("holding").toBool(), 2000);

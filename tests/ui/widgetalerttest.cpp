@@ -43,7 +43,7 @@ class WidgetAlertTest : public QObject {
     std::shared_ptr<uitest::Running<QVariant>> showAlert(T options, bool cancelable) {
         auto running = uitest::start(WidgetAlertModel::show(std::move(options), cancelable));
         [&] { QTRY_VERIFY(uitest::findVisible(root(), "primaryButton")); }();
-        QTest::qWait(250);  // past the 200 ms entrance
+        uitest::waitForRoutes(root());
         return running;
     }
 
@@ -137,7 +137,7 @@ private Q_SLOTS:
         QVERIFY(!uitest::findVisible(root(), "closeIcon"));
         uitest::tapAt(view.get(), {10, 10});
         env->navigator()->back();
-        QTest::qWait(300);
+        QTest::qWait(300);  // nothing may close it: longer than the 200 ms exit
         QVERIFY(!result->done);
         QCOMPARE(env->navigator()->currentRouteName(), QString("alert"));
         uitest::tap(uitest::findVisible(root(), "primaryButton"));
@@ -195,7 +195,7 @@ private Q_SLOTS:
 
         auto connect = uitest::start(ui::service::DialogConnect::show(false));
         QTRY_VERIFY(uitest::findVisible(root(), "codeField"));
-        QTest::qWait(250);
+        uitest::waitForRoutes(root());
         uitest::screenshot(view.get(), "connect-" + suffix);
     }
 };

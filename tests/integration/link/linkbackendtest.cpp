@@ -27,13 +27,14 @@
 
 using namespace vitrel::app::models;
 using namespace vitrel::app::services;
-using linktest::Answer;
-using linktest::FakeBackend;
 using linktest::LinkEnvironment;
 using vitrel::support::format::Json;
 using vitrel::support::registry::ServiceRegistry;
+using vitrel::testsupport::Answer;
 using vitrel::testsupport::failureText;
+using vitrel::testsupport::FakeBackend;
 using vitrel::testsupport::run;
+using vitrel::testsupport::SeenRequest;
 using vitrel::testsupport::spin;
 
 namespace {
@@ -70,7 +71,7 @@ AuthData storedToken() {
 
 // A token request answered with a second token; everything else by `rest`.
 FakeBackend::Handler withTokenEndpoint(FakeBackend::Handler rest) {
-    return [rest](const linktest::SeenRequest& r) {
+    return [rest](const SeenRequest& r) {
         if (r.path == kTokenPath) {
             Json token = fixture("auth_data");
             token["access_token"] = "test-access-token-2";
@@ -139,7 +140,7 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(QByteArray, path);
         env->get<ServiceAuth>()->setAuthData(storedToken());
-        backend->handler = [](const linktest::SeenRequest&) {
+        backend->handler = [](const SeenRequest&) {
             return Answer::json(fixtureText("root_payload"));
         };
         auto client = env->get<vitrel::app::api::PayloadsRestClient>();
@@ -158,7 +159,7 @@ private Q_SLOTS:
     }
 
     void tokenRequestSendsTheServiceAccountForm() {
-        backend->handler = [](const linktest::SeenRequest&) {
+        backend->handler = [](const SeenRequest&) {
             return Answer::json(fixtureText("auth_data"));
         };
         auto auth = env->get<ServiceAuth>();
@@ -202,7 +203,7 @@ private Q_SLOTS:
         auto auth = env->get<ServiceAuth>();
         auth->setAuthData(storedToken());
         const auto storedBefore = env->storage->getString(ServiceAuth::kKeyAuthData);
-        backend->handler = [&](const linktest::SeenRequest&) {
+        backend->handler = [&](const SeenRequest&) {
             return status == 0 ? Answer::dropped() : Answer{status, body};
         };
         const std::string failure = failureText(auth->getNewToken(true));
@@ -233,7 +234,7 @@ private Q_SLOTS:
         auth->setAuthData(storedToken());
         // The user cancels once the backend has the request; its answer comes much later.
         QElapsedTimer sinceCancel;
-        backend->handler = [this, &sinceCancel](const linktest::SeenRequest& r) {
+        backend->handler = [this, &sinceCancel](const SeenRequest& r) {
             Answer a = Answer::json(r.path == kTokenPath          ? fixtureText("auth_data")
                                     : r.path.endsWith("/connect") ? fixtureText("connect_response")
                                                                   : taskReply(3, std::nullopt));
@@ -270,7 +271,7 @@ private Q_SLOTS:
     // arrives on a later event) keeps the outcome: the reply is stored, the subscription renewed.
     void cancelTapAfterTheCallEndedKeepsTheOutcome() {
         pair();
-        backend->handler = [](const linktest::SeenRequest& r) {
+        backend->handler = [](const SeenRequest& r) {
             if (r.path.endsWith("/connect")) return Answer::json(fixtureText("connect_response"));
             return Answer::json(taskReply(3, std::nullopt));
         };
@@ -305,7 +306,7 @@ private Q_SLOTS:
             env->get<ServiceDevice>()->init();
         }
         env->get<ServiceAuth>()->setAuthData(storedToken());
-        backend->handler = [](const linktest::SeenRequest&) {
+        backend->handler = [](const SeenRequest&) {
             return Answer::json(fixtureText("connect_response"));
         };
         auto terminals = env->get<ServiceTerminals>();
@@ -363,7 +364,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         QFETCH(QString, alert);
         env->get<ServiceAuth>()->setAuthData(storedToken());
-        backend->handler = [&](const linktest::SeenRequest&) {
+        backend->handler = [&](const SeenRequest&) {
             return status == 0 ? Answer::dropped() : Answer{status, body};
         };
         auto terminals = env->get<ServiceTerminals>();
@@ -391,9 +392,7 @@ private Q_SLOTS:
         auto receiver = std::make_shared<RecordingContext>();
         ServiceRegistry::instance().registerSingleton<AppContextReceiver>(receiver);
         const Json context = {{"screen", "order"}, {"order", {{"id", "o-1"}}}};
-        backend->handler = [&](const linktest::SeenRequest&) {
-            return Answer::json(taskReply(3, context));
-        };
+        backend->handler = [&](const SeenRequest&) { return Answer::json(taskReply(3, context)); };
         auto terminals = env->get<ServiceTerminals>();
         const auto reply = run(terminals->sendSubscribe());
         QVERIFY(reply && reply->isSuccess());
@@ -449,7 +448,7 @@ private Q_SLOTS:
         pair();
         auto receiver = std::make_shared<RecordingContext>();
         ServiceRegistry::instance().registerSingleton<AppContextReceiver>(receiver);
-        backend->handler = [&](const linktest::SeenRequest&) {
+        backend->handler = [&](const SeenRequest&) {
             return Answer::json(taskReply(
                 status, result.isEmpty() ? std::nullopt
                                          : std::optional(Json::parse(result.toStdString()))));
@@ -480,7 +479,7 @@ private Q_SLOTS:
         terminals->init();
         terminals->setData(ConnectResponse::fromJson(fixture("connect_response")));
         int status = 200;
-        backend->handler = [&](const linktest::SeenRequest&) {
+        backend->handler = [&](const SeenRequest&) {
             return Answer::json(taskReply(3, std::nullopt), status);
         };
         QVERIFY(run(terminals->sendSubscribe()));
@@ -511,7 +510,7 @@ private Q_SLOTS:
     // new token and succeed.
     void simultaneousExpiriesRenewTheTokenOnce() {
         env->get<ServiceAuth>()->setAuthData(storedToken());
-        backend->handler = withTokenEndpoint([](const linktest::SeenRequest& r) {
+        backend->handler = withTokenEndpoint([](const SeenRequest& r) {
             if (r.header("Authorization") != "Bearer test-access-token-2")
                 return Answer::json(R"({"error":"expired"})", 401);
             return Answer::json(fixtureText("root_payload"));
@@ -540,7 +539,7 @@ private Q_SLOTS:
         pair();
         auto terminals = env->get<ServiceTerminals>();
         terminals->setData(ConnectResponse::fromJson(fixture("connect_response")));
-        backend->handler = [](const linktest::SeenRequest& r) {
+        backend->handler = [](const SeenRequest& r) {
             if (r.path == kTokenPath) return Answer::json(R"({"error":"invalid_grant"})", 400);
             return Answer::json(R"({"error":"expired"})", 401);
         };

@@ -79,7 +79,7 @@ class PairingTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(navigator()->currentRouteName(), QString("alert"), 10000);
         auto* alert = topModel<ui::widgets::WidgetAlertModel>();
         QVERIFY(alert);
-        QTest::qWait(250);
+        uitest::waitForRoutes(view->rootObject());
         uitest::tap(uitest::findVisible(view->rootObject(), "primaryButton"));
     }
 
@@ -189,7 +189,7 @@ private Q_SLOTS:
         QVERIFY2(received(), link->logs->all().c_str());
 
         // Unlink from the status dialog.
-        QTest::qWait(250);
+        uitest::waitForRoutes(view->rootObject());
         uitest::tap(uitest::findVisible(view->rootObject(), "primaryButton"));
         confirmTopAlert();
         QTRY_COMPARE(navigator()->routeNames(), QStringList({"home", "connect"}));
@@ -233,7 +233,7 @@ private Q_SLOTS:
         auto terminals = link->get<ServiceTerminals>();
         QTRY_VERIFY_WITH_TIMEOUT(rabbit->isConnected() && terminals->subscribedAt(), 20000);
         // Working for longer than the threshold: never down.
-        QTest::qWait(std::chrono::milliseconds(threshold).count() + 500);
+        QTest::qWait(std::chrono::milliseconds(threshold).count() + 500);  // no mark meanwhile
         QVERIFY(!health->isDown());
         QVERIFY(!mark->rootObject()->isVisible());
         QVERIFY(!ui::service::DialogStatus::statusMessage().contains("брокер"));

@@ -118,7 +118,7 @@ void PosSimAmqpTest::scenarioReachesTheDisplayInOrder() {
     // The display registers first and declares its exchange afterwards, as the real one does;
     // nothing may be published before the exchange exists.
     QVERIFY(connectDisplay(harness, display.id));
-    QTest::qWait(1500);
+    QTest::qWait(1500);  // the scenario may not start meanwhile
     QVERIFY(!harness.sim->player()->isRunning());
     display.listen();
 

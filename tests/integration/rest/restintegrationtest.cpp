@@ -3,9 +3,6 @@
 // the request slow-down, bodies of the wrong shape, time-outs and refused connections.
 
 #include <QElapsedTimer>
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponse>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -20,7 +17,7 @@
 #include "support/rest/RefreshTokenInterceptor.h"
 #include "support/rest/RequestConfigureInterceptor.h"
 #include "support/rest/TokenSession.h"
-#include "testsupport/LocalHttpServer.h"
+#include "testsupport/FakeBackend.h"
 #include "testsupport/RestFakes.h"
 
 using namespace vitrel::support::rest;
@@ -31,10 +28,9 @@ using vitrel::app::branding::AppTranslates;
 using vitrel::support::format::Json;
 using vitrel::support::format::JsonFormatError;
 using vitrel::support::registry::ServiceRegistry;
-using vitrel::testsupport::headerValue;
-using vitrel::testsupport::jsonAnswer;
-using vitrel::testsupport::LocalHttpServer;
-using Status = QHttpServerResponder::StatusCode;
+using vitrel::testsupport::Answer;
+using vitrel::testsupport::FakeBackend;
+using vitrel::testsupport::SeenRequest;
 
 namespace {
 
@@ -46,62 +42,65 @@ std::string shownText(AppTranslates key) {
     return std::string(vitrel::app::branding::defaultText(key));
 }
 
-/// The auth, payloads and other services in one server.
-struct FakeBackend {
-    enum class TokenMode { Grant, ServerError };
-    LocalHttpServer server;
-    bool listening = false;
-    TokenMode tokenMode = TokenMode::Grant;
-    int tokenRequests = 0;
-    QByteArray lastTokenBody;
-    QList<QByteArray> payloadAuthorizations;
-    QByteArray lastDownloadQuery;
+constexpr const char* kTokenPath = "/realms/master/protocol/openid-connect/token";
+constexpr const char* kPayloadPath = "/api/v1/payload/";
 
-    FakeBackend() {
-        server.route("/realms/master/protocol/openid-connect/token",
-                     QHttpServerRequest::Method::Post, [this](const QHttpServerRequest& request) {
-                         ++tokenRequests;
-                         lastTokenBody = request.body();
-                         if (tokenMode == TokenMode::ServerError)
-                             return jsonAnswer(R"({"error":"server_error"})", 500);
-                         return jsonAnswer(QByteArray(R"({"access_token":")") + kNewToken +
-                                           R"(","refresh_token":"rt-1","expires_in":300})");
-                     });
-        server.route("/api/v1/payload/<arg>", [this](const QString& code,
-                                                     const QHttpServerRequest& request) {
-            const QByteArray auth = headerValue(request, "Authorization");
-            payloadAuthorizations << auth;
-            if (auth != QByteArray("Bearer ") + kNewToken)
-                return jsonAnswer(R"({"detail":"expired"})", 401);
-            return jsonAnswer(QByteArray(R"({"terminal":")") + code.toUtf8() + R"("})");
-        });
-        server.route("/slow/payload", [] { return jsonAnswer(R"({"ok":true})"); });
-        server.route("/slow/payload-fail", [] { return jsonAnswer(R"({"detail":"no"})", 500); });
-        server.route("/other", [] { return jsonAnswer(R"({"ok":true})"); });
-        server.route("/shape/<arg>", [](const QString& which) {
-            if (which == "list") return jsonAnswer(R"([{"host":"h","port":"5672"}])");
-            if (which == "missing") return jsonAnswer(R"({"host":"h"})");
-            if (which == "number") return jsonAnswer(R"({"host":"h","port":5672})");
-            return jsonAnswer(R"({"host":"h","port":"5672"})");
-        });
-        server.route("/files/picture.png", [this](const QHttpServerRequest& request) {
-            lastDownloadQuery = request.url().query(QUrl::FullyEncoded).toUtf8();
-            return QHttpServerResponse("image/png", QByteArray("\x89PNG\r\n\x1a\n\xff", 9));
-        });
-        server.route("/files/missing.png",
-                     [] { return QHttpServerResponse("text/plain", "gone", Status::NotFound); });
-        server.route("/error/<arg>", [](const QString& which) {
-            if (which == "blank")
-                return jsonAnswer(R"({"error":"  ","detail":"Код не найден"})", 404);
-            if (which == "number") return jsonAnswer(R"({"error":5})", 400);
-            if (which == "text")
-                return QHttpServerResponse("text/html", "Bad Gateway", Status::BadGateway);
-            return jsonAnswer(R"({"error_code":5,"error":"x"})", 400);
-        });
-        listening = server.listen();
+/// The auth, payloads and other services on the shared fake backend.
+struct RestServices {
+    FakeBackend backend;
+    bool tokenFails = false;
+
+    RestServices() {
+        backend.handler = [this](const SeenRequest& r) { return answer(r); };
     }
 
-    std::string baseUrl() const { return server.url(); }
+    std::string baseUrl() const { return backend.baseUrl(); }
+    std::size_t tokenRequests() const { return backend.to(kTokenPath).size(); }
+    QByteArray lastTokenBody() const {
+        const auto seen = backend.to(kTokenPath);
+        return seen.empty() ? QByteArray() : seen.back().body;
+    }
+    QList<QByteArray> payloadAuthorizations() const {
+        QList<QByteArray> out;
+        for (const auto& r : backend.to(kPayloadPath)) out << r.header("Authorization");
+        return out;
+    }
+
+private:
+    Answer answer(const SeenRequest& r) const {
+        const QByteArray& path = r.path;
+        if (path == kTokenPath && r.method == "POST") {
+            if (tokenFails) return Answer::json(R"({"error":"server_error"})", 500);
+            return Answer::json(std::string(R"({"access_token":")") + kNewToken +
+                                R"(","refresh_token":"rt-1","expires_in":300})");
+        }
+        if (path.startsWith(kPayloadPath)) {
+            if (r.header("Authorization") != QByteArray("Bearer ") + kNewToken)
+                return Answer::json(R"({"detail":"expired"})", 401);
+            const QByteArray code = QByteArray::fromPercentEncoding(path.mid(16));
+            return Answer::json(R"({"terminal":")" + code.toStdString() + R"("})");
+        }
+        if (path == "/slow/payload" || path == "/other") return Answer::json(R"({"ok":true})");
+        if (path == "/slow/payload-fail") return Answer::json(R"({"detail":"no"})", 500);
+        if (path.startsWith("/shape/")) {
+            const QByteArray which = path.mid(7);
+            if (which == "list") return Answer::json(R"([{"host":"h","port":"5672"}])");
+            if (which == "missing") return Answer::json(R"({"host":"h"})");
+            if (which == "number") return Answer::json(R"({"host":"h","port":5672})");
+            return Answer::json(R"({"host":"h","port":"5672"})");
+        }
+        if (path == "/files/picture.png")
+            return Answer::bytes("image/png", QByteArray("\x89PNG\r\n\x1a\n\xff", 9));
+        if (path.startsWith("/error/")) {
+            const QByteArray which = path.mid(7);
+            if (which == "blank")
+                return Answer::json(R"({"error":"  ","detail":"Код не найден"})", 404);
+            if (which == "number") return Answer::json(R"({"error":5})", 400);
+            if (which == "text") return Answer::bytes("text/html", "Bad Gateway", 502);
+            return Answer::json(R"({"error_code":5,"error":"x"})", 400);
+        }
+        return Answer::bytes("text/plain", "gone", 404);
+    }
 };
 
 /// A server that accepts connections and then either drops them or never answers.
@@ -145,8 +144,8 @@ struct TestTokenSession : TokenSession {
         fields.emplace_back("client_id", "services-cli");
         fields.emplace_back("username", "vitrel-app");
         fields.emplace_back("password", kPassword);
-        const HttpResponse response = co_await client->post(
-            "/realms/master/protocol/openid-connect/token", RequestBody::form(std::move(fields)));
+        const HttpResponse response =
+            co_await client->post(kTokenPath, RequestBody::form(std::move(fields)));
         if (!response.data.is_object() || !response.data.contains("access_token") ||
             !response.data["access_token"].is_string())
             throw JsonFormatError("no access_token");
@@ -183,7 +182,7 @@ struct FakeSession : SessionSink {
 };
 
 QCoro::Task<std::string> fetchTerminal(std::shared_ptr<HttpClient> client, std::string code) {
-    const HttpResponse response = co_await client->get("/api/v1/payload/" + code);
+    const HttpResponse response = co_await client->get(kPayloadPath + code);
     co_return response.data.at("terminal").get<std::string>();
 }
 
@@ -249,7 +248,7 @@ struct Recorder : Interceptor {
 class RestIntegrationTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> m_backend;
+    std::unique_ptr<RestServices> m_backend;
     std::shared_ptr<TestTokenSession> m_tokens;
     std::shared_ptr<FakeSession> m_session;
     std::shared_ptr<resttest::RecordingAlertPresenter> m_alerts;
@@ -269,8 +268,8 @@ class RestIntegrationTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_backend = std::make_unique<FakeBackend>();
-        QVERIFY(m_backend->listening);
+        m_backend = std::make_unique<RestServices>();
+        QVERIFY(m_backend->backend.listening());
         m_tokens = std::make_shared<TestTokenSession>();
         m_tokens->authClient = HttpClientBuilder::instanceClient({}, {}, LogMode::Compact,
                                                                  options(m_backend->baseUrl()));
@@ -310,14 +309,14 @@ private Q_SLOTS:
 
         QCOMPARE(a.response.value_or(""), std::string("A"));
         QCOMPARE(b.response.value_or(""), std::string("B"));
-        QCOMPARE(m_backend->tokenRequests, 1);
+        QCOMPARE(m_backend->tokenRequests(), std::size_t(1));
         QCOMPARE(m_tokens->renewals, 1);
         // Two rejected calls with the old token, each repeated once with the new one.
         const QByteArray oldHeader = QByteArray("Bearer ") + kOldToken;
         const QByteArray newHeader = QByteArray("Bearer ") + kNewToken;
-        QCOMPARE(m_backend->payloadAuthorizations.count(oldHeader), 2);
-        QCOMPARE(m_backend->payloadAuthorizations.count(newHeader), 2);
-        QCOMPARE(m_backend->payloadAuthorizations.size(), 4);
+        QCOMPARE(m_backend->payloadAuthorizations().count(oldHeader), 2);
+        QCOMPARE(m_backend->payloadAuthorizations().count(newHeader), 2);
+        QCOMPARE(m_backend->payloadAuthorizations().size(), 4);
         QVERIFY(m_alerts->alerts.empty());
         QCOMPARE(m_session->cleared, 0);
         QCOMPARE(m_log->matching("[RefreshTokenInterceptor] Try refresh token on error").size(),
@@ -328,7 +327,7 @@ private Q_SLOTS:
                      .size(),
                  std::size_t(1));
         // The form of the token request went out complete, and was logged masked.
-        QVERIFY(m_backend->lastTokenBody.contains(QByteArray("password=") + kPassword));
+        QVERIFY(m_backend->lastTokenBody().contains(QByteArray("password=") + kPassword));
         QCOMPARE(m_log->matching(R"("password":"***")").size(), std::size_t(1));
     }
 
@@ -344,7 +343,7 @@ private Q_SLOTS:
             m_tokens->authClient = HttpClientBuilder::instanceClient({}, {}, LogMode::Compact,
                                                                      options(dropping.baseUrl()));
         } else {
-            m_backend->tokenMode = FakeBackend::TokenMode::ServerError;
+            m_backend->tokenFails = true;
         }
         auto client = payloadsClient(m_backend->baseUrl());
         Request<std::string> request(fetchTerminal(client, "A"));
@@ -355,7 +354,7 @@ private Q_SLOTS:
                  401);  // the request's own 401, not the renewal's
         QCOMPARE(d.apiError->displayText(), std::string("expired"));
         QCOMPARE(m_tokens->renewals, 1);
-        QCOMPARE(m_backend->tokenRequests, dropConnection ? 0 : 1);
+        QCOMPARE(m_backend->tokenRequests(), std::size_t(dropConnection ? 0 : 1));
         QCOMPARE(m_session->cleared, 1);
         QCOMPARE(m_alerts->titles(),
                  (std::vector<std::string>{shownText(AppTranslates::authErrorTitle), "expired"}));
@@ -378,7 +377,7 @@ private Q_SLOTS:
 
     void tokenChangedWhileRenewalFailedIsRepeated() {
         // The auth session moves on to the new token while this request's renewal fails.
-        m_backend->tokenMode = FakeBackend::TokenMode::ServerError;
+        m_backend->tokenFails = true;
         struct SwitchingSession : TestTokenSession {
             QCoro::Task<std::string> renewAccessToken() override {
                 token = kNewToken;
@@ -446,7 +445,8 @@ private Q_SLOTS:
         const HttpResponse response = resttest::run(client->download(address, headers));
         QCOMPARE(response.body, QByteArray("\x89PNG\r\n\x1a\n\xff", 9));
         QVERIFY(response.data.is_null());
-        QCOMPARE(m_backend->lastDownloadQuery, QByteArray("w=96&sig=a%2Bb&access_token=t0k"));
+        QCOMPARE(m_backend->backend.to("/files/picture.png").back().query,
+                 QByteArray("w=96&sig=a%2Bb&access_token=t0k"));
         const std::string logged = m_log->all();
         QVERIFY2(logged.find("s3cret") == std::string::npos, logged.c_str());
         QVERIFY2(logged.find("t0k") == std::string::npos, logged.c_str());
@@ -593,7 +593,7 @@ private Q_SLOTS:
             const auto d = resttest::run(request.send());
             QVERIFY(d.networkError);
         }
-        QVERIFY(m_backend->payloadAuthorizations.isEmpty());
+        QVERIFY(m_backend->payloadAuthorizations().isEmpty());
     }
 };
 

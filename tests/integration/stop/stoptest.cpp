@@ -124,7 +124,7 @@ private Q_SLOTS:
 
         if (broker == "connecting") {
             QTRY_VERIFY_WITH_TIMEOUT(proxy->connections() == 1, 30000);
-            QTest::qWait(500);
+            QTest::qWait(500);  // the login goes out and hangs
         } else {
             // Listening: the exchange and the private queue are set up.
             QTRY_VERIFY2_WITH_TIMEOUT(log.contains("onConsumer"), log.constData(), 30000);

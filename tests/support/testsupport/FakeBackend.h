@@ -1,7 +1,7 @@
 #pragma once
-// One local HTTP server playing the token endpoint, the payloads service and the terminals
-// service. It records every request as it arrived (raw path included) and answers through a
-// handler the test sets.
+// One local HTTP server playing the backend services a test talks to (token endpoint, payloads,
+// terminals, pictures, error answers). It records every request as it arrived (raw path
+// included) and answers through a handler the test sets.
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -15,7 +15,7 @@
 
 #include "testsupport/LocalHttpServer.h"
 
-namespace linktest {
+namespace vitrel::testsupport {
 
 struct SeenRequest {
     QByteArray method;
@@ -24,9 +24,7 @@ struct SeenRequest {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
 
-    QByteArray header(const QByteArray& name) const {
-        return vitrel::testsupport::headerValue(headers, name);
-    }
+    QByteArray header(const QByteArray& name) const { return headerValue(headers, name); }
     bool hasHeader(const QByteArray& name) const {
         for (const auto& [k, v] : headers)
             if (k.compare(name, Qt::CaseInsensitive) == 0) return true;
@@ -40,11 +38,16 @@ struct Answer {
     QByteArray body;
     int delayMs = 0;
     bool drop = false;  ///< close the connection without an answer
+    QByteArray contentType = "application/json";
 
     static Answer json(const std::string& text, int status = 200) {
         return {status, QByteArray::fromStdString(text)};
     }
     static Answer dropped() { return {0, {}, 0, true}; }
+    /// A body of another type (a picture, an HTML error page).
+    static Answer bytes(QByteArray type, QByteArray body, int status = 200) {
+        return {status, std::move(body), 0, false, std::move(type)};
+    }
 };
 
 class FakeBackend {
@@ -64,9 +67,11 @@ public:
                 const Answer answer = handler ? handler(seen) : Answer{404, "{}"};
                 respond(answer, std::make_shared<QHttpServerResponder>(std::move(responder)));
             });
-        m_server.listen();
+        m_listening = m_server.listen();
     }
 
+    /// False when no port could be taken.
+    bool listening() const { return m_listening; }
     std::string baseUrl() const { return m_server.url(); }
 
     /// Requests whose path starts with the prefix.
@@ -105,7 +110,7 @@ private:
                 socket->abort();
                 return;
             }
-            responder->write(answer.body, "application/json",
+            responder->write(answer.body, answer.contentType,
                              QHttpServerResponder::StatusCode(answer.status));
         };
         if (answer.delayMs > 0) {
@@ -115,7 +120,8 @@ private:
         }
     }
 
-    vitrel::testsupport::LocalHttpServer m_server;
+    LocalHttpServer m_server;
+    bool m_listening = false;
 };
 
-}  // namespace linktest
+}  // namespace vitrel::testsupport

@@ -60,12 +60,13 @@ private Q_SLOTS:
                        vitrel::testsupport::fixtureText(std::string("link/") + name + ".json"))
                 .dump();
         };
-        linktest::FakeBackend backend;
-        backend.handler = [&fixture](const linktest::SeenRequest& r) {
+        vitrel::testsupport::FakeBackend backend;
+        backend.handler = [&fixture](const vitrel::testsupport::SeenRequest& r) {
             if (r.path.endsWith("/connect"))
-                return linktest::Answer::json(fixture("connect_response"));
-            if (r.path.endsWith("/tasks")) return linktest::Answer::json(fixture("task_response"));
-            return linktest::Answer::json(fixture("auth_data"));
+                return vitrel::testsupport::Answer::json(fixture("connect_response"));
+            if (r.path.endsWith("/tasks"))
+                return vitrel::testsupport::Answer::json(fixture("task_response"));
+            return vitrel::testsupport::Answer::json(fixture("auth_data"));
         };
         QTemporaryDir data;
         {

@@ -2,7 +2,6 @@
 // export API (token only to the API, never in a log line), the error texts, and a newer link
 // winning over an older one that finishes later.
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,9 +34,7 @@ T runOnLoop(QCoro::Task<T> task) {
         *flag = true;
     };
     wrap(std::move(task), &result, &done);
-    QElapsedTimer clock;
-    clock.start();
-    while (!done && clock.elapsed() < 10000) QTest::qWait(10);
+    (void)QTest::qWaitFor([&] { return done; }, 10000);
     return done ? *result : T{};
 }
 
@@ -47,7 +44,7 @@ class ToolsFigmaTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
-    std::unique_ptr<linktest::FakeBackend> api;
+    std::unique_ptr<vitrel::testsupport::FakeBackend> api;
     std::shared_ptr<ToolsFigma> figma;
     std::shared_ptr<support::events::ToolsEventBus> bus;
     std::unique_ptr<vitrel::testsupport::LogCapture> logs;
@@ -56,19 +53,20 @@ class ToolsFigmaTest : public QObject {
 
     // The API answers with the image address on the same fake; the image path gives the PNG.
     void answerWith(int apiStatus, int imageStatus, int imageDelayFor = -1) {
-        api->handler = [=, this](const linktest::SeenRequest& r) {
+        api->handler = [=, this](const vitrel::testsupport::SeenRequest& r) {
             if (r.path.startsWith("/v1/images/")) {
-                if (apiStatus != 200) return linktest::Answer::json("{}", apiStatus);
+                if (apiStatus != 200) return vitrel::testsupport::Answer::json("{}", apiStatus);
                 const std::string node =
                     QUrl::fromPercentEncoding(
                         QUrlQuery(QString::fromUtf8(r.query)).queryItemValue("ids").toUtf8())
                         .toStdString();
                 const std::string file = r.path.mid(11).toStdString();
-                return linktest::Answer::json(R"({"err":null,"images":{")" + node + R"(":")" +
-                                              api->baseUrl() + "/png/" + file + R"("}})");
+                return vitrel::testsupport::Answer::json(R"({"err":null,"images":{")" + node +
+                                                         R"(":")" + api->baseUrl() + "/png/" +
+                                                         file + R"("}})");
             }
-            linktest::Answer image{imageStatus,
-                                   imageStatus == 200 ? kPng : QByteArray("no such frame")};
+            vitrel::testsupport::Answer image{
+                imageStatus, imageStatus == 200 ? kPng : QByteArray("no such frame")};
             if (imageDelayFor >= 0 && r.path.endsWith("SLOW")) image.delayMs = 600;
             return image;
         };
@@ -84,7 +82,7 @@ private Q_SLOTS:
         updates = 0;
         subscription = bus->listen<support::figma::EventFigmaUpdate>(
             [this](const support::figma::EventFigmaUpdate&) { ++updates; });
-        api = std::make_unique<linktest::FakeBackend>();
+        api = std::make_unique<vitrel::testsupport::FakeBackend>();
         figma = std::make_shared<ToolsFigma>(storage, api->baseUrl());
         figma->init(kToken);
     }

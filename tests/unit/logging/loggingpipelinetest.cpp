@@ -240,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(bufferSize() >= 1);
         updateLogger(false);
         QTRY_COMPARE(bufferSize(), 5);
-        QTest::qWait(50);
+        QTest::qWait(50);  // no line may come twice
         const QStringList lines = bufferLines();
         QCOMPARE(lines.size(), 5);
         for (int i = 0; i < 5; ++i)

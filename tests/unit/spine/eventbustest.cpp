@@ -117,7 +117,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, 2000);
         timer.cancel();
         const int stopped = ticks;
-        QTest::qWait(100);
+        QTest::qWait(100);  // three periods without a tick
         QCOMPARE(ticks, stopped);
         QVERIFY(!timer.isActive());
         timer.start();
