@@ -4,10 +4,8 @@
 #include <QPointer>
 #include <cmath>
 
-#include "app/branding/design/EventDesignUpdate.h"
-#include "app/models/EventAppContextChanged.h"
+#include "app/models/AppContext.h"
 #include "app/models/Order.h"
-#include "app/services/intake/ServiceAppContext.h"
 #include "app/services/scale/ServiceDisplayScale.h"
 #include "support/format/Decimal.h"
 #include "support/format/ToolsMapper.h"
@@ -61,15 +59,9 @@ OrderFigures OrderFigures::of(const app::models::Order& order) {
 WidgetOrderModel::WidgetOrderModel(QObject* parent)
     : QObject(parent),
       m_lines(new OrderLinesModel(this)),
-      m_priceWidth(new WidgetOrderItemPriceWidthController(this)) {
+      m_priceWidth(new WidgetOrderItemPriceWidthController(this)),
+      m_follower([this](const app::models::AppContext* context) { show(context); }) {
     auto& registry = ServiceRegistry::instance();
-    if (registry.isRegistered<support::events::ToolsEventBus>()) {
-        auto bus = registry.get<support::events::ToolsEventBus>();
-        m_contextSubscription = bus->listen<app::models::EventAppContextChanged>(
-            [this](const app::models::EventAppContextChanged&) { refresh(); });
-        m_designSubscription = bus->listen<app::branding::EventDesignUpdate>(
-            [this](const app::branding::EventDesignUpdate&) { refresh(); });
-    }
     if (registry.isRegistered<app::services::ServiceDisplayScale>()) {
         auto scale = registry.get<app::services::ServiceDisplayScale>();
         m_scale = scale;
@@ -90,13 +82,9 @@ WidgetOrderModel::~WidgetOrderModel() {
     if (auto scale = m_scale.lock()) scale->removeListener(m_scaleListener);
 }
 
-void WidgetOrderModel::refresh() {
-    const app::models::Order* order = &emptyOrder();
-    auto& registry = ServiceRegistry::instance();
-    if (registry.isRegistered<app::services::ServiceAppContext>()) {
-        const auto& context = registry.get<app::services::ServiceAppContext>()->context();
-        if (context && context->order()) order = &*context->order();
-    }
+void WidgetOrderModel::show(const app::models::AppContext* context) {
+    const app::models::Order* order =
+        context && context->order() ? &*context->order() : &emptyOrder();
     m_lines->setOrder(*order);
     OrderFigures next = OrderFigures::of(*order);
     if (!(next == m_figures)) {

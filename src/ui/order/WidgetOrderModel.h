@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "support/events/ToolsEventBus.h"
 #include "ui/order/OrderPriceColumn.h"
+#include "ui/shell/ContextFollower.h"
 
 namespace vitrel::app::models {
 class Order;
@@ -84,7 +84,7 @@ public:
     ~WidgetOrderModel() override;
 
     /// Re-reads the current context (what every update does).
-    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void refresh() { m_follower.refresh(); }
     /// Measures the price column again without new data (the settings icon came or went, the
     /// fonts or the display scale changed).
     Q_INVOKABLE void remeasure();
@@ -116,10 +116,12 @@ private:
     WidgetOrderItemPriceWidthController* m_priceWidth;
     OrderFigures m_figures;
     OrderPriceColumn m_priceColumn;
-    support::events::EventSubscription m_contextSubscription;
-    support::events::EventSubscription m_designSubscription;
     std::weak_ptr<app::services::ServiceDisplayScale> m_scale;
     std::uint64_t m_scaleListener = 0;
+    // Last: its subscriptions end before the members its refresh reads.
+    shell::ContextFollower m_follower;
+
+    void show(const app::models::AppContext* context);
 };
 
 }  // namespace vitrel::ui::order
