@@ -28,8 +28,10 @@
 #include <string>
 #include <vector>
 
+#include "BrokerDriver.h"
 #include "support/format/Json.h"
 #include "testsupport/PosSimHarness.h"
+#include "testsupport/TestFiles.h"
 
 using namespace vitrel;
 using support::format::Json;
@@ -37,39 +39,13 @@ using support::format::Json;
 namespace {
 
 QString envOr(const char* name, const char* fallback) {
-    const QString value = qEnvironmentVariable(name);
-    return value.isEmpty() ? QString::fromLatin1(fallback) : value;
+    return QString::fromStdString(bench::envOr(name, fallback));
 }
 
-/// An open order of `count` lines, each with one to three modifiers, every fourth with a line
-/// modifier and every tenth with a second product; loyalty on. The last line is named `last`.
+/// The bench order of `count` lines (loyalty on), its last line named `last`.
 Json orderContext(int count, const std::string& last) {
-    static const char* const dishes[] = {"Борщ украинский с пампушками", "Пельмени домашние",
-                                         "Хачапури по-аджарски", "Сырники со сметаной",
-                                         "Латте 0,4 л"};
-    static const char* const extras[] = {"Сметана 20%", "Двойная порция", "Без лука",
-                                         "Сироп «Солёная карамель»"};
-    Json items = Json::array();
-    for (int i = 0; i < count; ++i) {
-        Json modifiers = Json::array();
-        for (int m = 0; m < 1 + i % 3; ++m)
-            modifiers.push_back({{"name", extras[(i + m) % 4]},
-                                 {"quantity", 1 + m % 2},
-                                 {"price", std::to_string(30 + i) + ".50"}});
-        Json line = {{"itemType", 1},
-                     {"primary",
-                      {{"name", i == count - 1 ? last : std::string(dishes[i % 5])},
-                       {"quantity", 1 + i % 4},
-                       {"price", std::to_string(190 + i) + ".00"},
-                       {"modifiers", modifiers}}}};
-        if (i % 10 == 3)
-            line["secondary"] = {{"name", "Морс облепиховый"}, {"quantity", 1}, {"price", 150}};
-        line["modifiers"] =
-            i % 4 == 0
-                ? Json::array({{{"name", "Упаковка навынос"}, {"quantity", 1}, {"price", 25}}})
-                : Json::array();
-        items.push_back(std::move(line));
-    }
+    Json items = bench::orderItems(count, false);
+    if (count > 0) items[std::size_t(count - 1)]["primary"]["name"] = last;
     Json order = {{"number", 47},
                   {"status", "New"},
                   {"discountAmount", 150},
@@ -86,9 +62,7 @@ Json orderContext(int count, const std::string& last) {
 }
 
 bool writeFile(const QString& path, const std::string& text) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(QByteArray::fromStdString(text)) == qint64(text.size());
+    return testsupport::writeFile(path, QByteArray::fromStdString(text));
 }
 
 double median(std::vector<double> values) {
@@ -99,8 +73,7 @@ double median(std::vector<double> values) {
 
 double percentile(std::vector<double> values, double share) {
     std::sort(values.begin(), values.end());
-    const auto rank = static_cast<std::size_t>(std::ceil(share * double(values.size())));
-    return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
+    return bench::percentile(values, share);
 }
 
 struct Sample {

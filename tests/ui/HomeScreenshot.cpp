@@ -31,11 +31,8 @@ bool HomeScreenshot::open(
     this->size = size;
     ui->setDesign(preset, theme);
     contexts->setContextJson(contextOf(state));
-    view = ui->view(QStringLiteral("home/ScreenHome.qml"), size);
-    if (!view) return false;
-    QObject::connect(view->engine(), &QQmlEngine::warnings, view.get(),
-                     [this](const QList<QQmlError>& w) { warnings << w; });
-    return true;
+    view = ui->view(QStringLiteral("home/ScreenHome.qml"), size, &warnings);
+    return view != nullptr;
 }
 
 void HomeScreenshot::save(const QString& prefix, const QString& expectedWarning) {

@@ -62,8 +62,12 @@ void UiEnvironment::setDesign(const QString& preset, const QString& theme) {
     d->setDesignConfigColor(theme.isEmpty() ? std::nullopt : std::optional(theme.toStdString()));
 }
 
-std::unique_ptr<QQuickView> UiEnvironment::view(const QString& file, QSize size) {
+std::unique_ptr<QQuickView> UiEnvironment::view(const QString& file, QSize size,
+                                                QList<QQmlError>* warnings) {
     auto view = std::make_unique<QQuickView>();
+    if (warnings)
+        QObject::connect(view->engine(), &QQmlEngine::warnings, view.get(),
+                         [warnings](const QList<QQmlError>& w) { *warnings << w; });
     view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     ui::shell::PictureImageProvider::install(view->engine());
     view->setResizeMode(QQuickView::SizeRootObjectToView);

@@ -3,6 +3,8 @@
 // its files, item lookup, taps, screenshots, coroutines running on the event loop, and the log
 // capture.
 
+#include <QList>
+#include <QQmlError>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QString>
@@ -46,8 +48,11 @@ public:
     void setDesign(const QString& preset, const QString& theme);
 
     /// An offscreen view of a module file ("shell/NavigatorView.qml") at that size, shown and
-    /// exposed, with the display scale following its size.
-    std::unique_ptr<QQuickView> view(const QString& file, QSize size = {1024, 768});
+    /// exposed, with the display scale following its size. With `warnings`, every QML warning
+    /// from the view's engine is added to it, from before the file is loaded on (so a binding
+    /// that fails while the items are made is caught too).
+    std::unique_ptr<QQuickView> view(const QString& file, QSize size = {1024, 768},
+                                     QList<QQmlError>* warnings = nullptr);
 };
 
 /// The shared log capture, under the name the UI tests know it by.

@@ -59,11 +59,7 @@ class GreetingCardsTest : public QObject {
     std::unique_ptr<QQuickView> card(const QString& file, const Json& context,
                                      QList<QQmlError>* warnings) {
         contexts->setContextJson(context);
-        auto v = ui->view(file, QSize(540, 400));
-        if (v && warnings)
-            connect(v->engine(), &QQmlEngine::warnings, this,
-                    [warnings](const QList<QQmlError>& w) { *warnings << w; });
-        return v;
+        return ui->view(file, QSize(540, 400), warnings);
     }
 
 private Q_SLOTS:

@@ -32,11 +32,7 @@ class IdleScreenTest : public QObject {
 
     std::unique_ptr<QQuickView> home(const std::vector<std::string>& images) {
         contexts->setContextJson(greetingtest::idleContext(images));
-        auto v = ui->view(QStringLiteral("home/ScreenHome.qml"), QSize(1024, 768));
-        if (v)
-            connect(v->engine(), &QQmlEngine::warnings, this,
-                    [this](const QList<QQmlError>& w) { warnings << w; });
-        return v;
+        return ui->view(QStringLiteral("home/ScreenHome.qml"), QSize(1024, 768), &warnings);
     }
     static ui::idle::WidgetIdleModel* idleModel(QQuickView* v) {
         auto* slot = uitest::find(v->rootObject(), "idleSlot");

@@ -74,12 +74,7 @@ class OrderPanelTest : public QObject {
     QList<QQmlError> qmlWarnings;
 
     std::unique_ptr<QQuickView> view(const QString& file, QSize size = {1024, 768}) {
-        auto v = ui->view(file, size);
-        if (v) {
-            connect(v->engine(), &QQmlEngine::warnings, this,
-                    [this](const QList<QQmlError>& w) { qmlWarnings << w; });
-        }
-        return v;
+        return ui->view(file, size, &qmlWarnings);
     }
 
     struct PriceColumn {

@@ -112,11 +112,7 @@ class PromoBarTest : public QObject {
 
     std::unique_ptr<QQuickView> bar(Json context, QSize size = {540, 600}) {
         contexts->setContextJson(context);
-        auto v = ui->view(QStringLiteral("promo/WidgetPromoBar.qml"), size);
-        if (v)
-            connect(v->engine(), &QQmlEngine::warnings, this,
-                    [this](const QList<QQmlError>& w) { qmlWarnings << w; });
-        return v;
+        return ui->view(QStringLiteral("promo/WidgetPromoBar.qml"), size, &qmlWarnings);
     }
 
 private Q_SLOTS:

@@ -101,7 +101,7 @@ Item {
                 // On a dark card the code gets a white ground with a quiet margin, so that a
                 // phone can find it.
                 sourceComponent: Rectangle {
-                    readonly property bool lightGround: Design.isDark(root.cardColor)
+                    readonly property bool lightGround: Design.isDarkColor(root.cardColor)
                     readonly property real side: Math.round(DisplayScale.f(168))
                     width: side
                     height: side

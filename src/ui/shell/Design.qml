@@ -68,7 +68,7 @@ QtObject {
         DesignSource.revision
         return DesignSource.colors.readableAmong(background, candidates)
     }
-    function isDark(background) { return DesignSource.colors.isDark(background) }
+    function isDarkColor(background) { return DesignSource.colors.isDark(background) }
 
     // The colour with an alpha of 0..255.
     function withAlpha(c, alpha) { return Qt.rgba(c.r, c.g, c.b, alpha / 255) }
