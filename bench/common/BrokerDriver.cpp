@@ -71,6 +71,24 @@ Json orderItems(int count, bool mixedNumbers) {
     return items;
 }
 
+Json orderContext(int count, const std::string& lastName) {
+    Json items = orderItems(count, false);
+    if (count > 0 && !lastName.empty()) items[std::size_t(count - 1)]["primary"]["name"] = lastName;
+    Json order = {{"number", 47},
+                  {"status", "New"},
+                  {"discountAmount", 150},
+                  {"orderItems", std::move(items)},
+                  {"loyalty",
+                   {{"loyaltyEnabled", true},
+                    {"bonusEarnEnabled", true},
+                    {"promotionsApplied", 2},
+                    {"orderPointsEarned", 116},
+                    {"orderPointsSpent", 50}}}};
+    return Json{{"currentIikoScreen", "OrderEditScreen"},
+                {"orderOpened", true},
+                {"order", std::move(order)}};
+}
+
 PosPublisher::PosPublisher(const RabbitMQConfig& account) : m_conn(amqp_new_connection()) {
     const auto fail = [this](const char* why) {
         amqp_destroy_connection(m_conn);

@@ -34,6 +34,10 @@ double percentile(const std::vector<double>& sorted, double share);
 /// prices are JSON numbers (fractions among them) instead of text, as POS terminals send both.
 Json orderItems(int count, bool mixedNumbers);
 
+/// An open order of `count` lines of orderItems (text numbers), loyalty on, as the app context
+/// the POS publishes; the last line is named `lastName` when given.
+Json orderContext(int count, const std::string& lastName = {});
+
 /// The POS side: publish returns once the frames are written to the socket.
 class PosPublisher {
 public:

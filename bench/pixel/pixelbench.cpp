@@ -40,24 +40,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-/// An open order of `count` lines, each with one to three modifiers, every fourth with a line
-/// modifier and every tenth with a second product; loyalty on.
+/// The bench order of `count` lines from the display's paired terminal.
 Json orderContext(int count) {
-    Json items = bench::orderItems(count, false);
-    Json order = {{"number", 47},
-                  {"status", "New"},
-                  {"discountAmount", 150},
-                  {"orderItems", std::move(items)},
-                  {"loyalty",
-                   {{"loyaltyEnabled", true},
-                    {"bonusEarnEnabled", true},
-                    {"promotionsApplied", 2},
-                    {"orderPointsEarned", 116},
-                    {"orderPointsSpent", 50}}}};
-    return Json{{"terminalId", intaketest::kPosTerminal},
-                {"currentIikoScreen", "OrderEditScreen"},
-                {"orderOpened", true},
-                {"order", std::move(order)}};
+    Json context = bench::orderContext(count);
+    context["terminalId"] = intaketest::kPosTerminal;
+    return context;
 }
 
 bool sceneShows(QQuickItem* item, const QString& text) {

@@ -42,25 +42,6 @@ QString envOr(const char* name, const char* fallback) {
     return QString::fromStdString(bench::envOr(name, fallback));
 }
 
-/// The bench order of `count` lines (loyalty on), its last line named `last`.
-Json orderContext(int count, const std::string& last) {
-    Json items = bench::orderItems(count, false);
-    if (count > 0) items[std::size_t(count - 1)]["primary"]["name"] = last;
-    Json order = {{"number", 47},
-                  {"status", "New"},
-                  {"discountAmount", 150},
-                  {"orderItems", std::move(items)},
-                  {"loyalty",
-                   {{"loyaltyEnabled", true},
-                    {"bonusEarnEnabled", true},
-                    {"promotionsApplied", 2},
-                    {"orderPointsEarned", 116},
-                    {"orderPointsSpent", 50}}}};
-    return Json{{"currentIikoScreen", "OrderEditScreen"},
-                {"orderOpened", true},
-                {"order", std::move(order)}};
-}
-
 bool writeFile(const QString& path, const std::string& text) {
     return testsupport::writeFile(path, QByteArray::fromStdString(text));
 }
@@ -109,11 +90,12 @@ int main(int argc, char** argv) {
 
     QTemporaryDir work;
     const std::string lastName = "Десерт дня " + std::to_string(lines);
-    const Json scenario = {{"name", "bench"},
-                           {"loop", false},
-                           {"steps", Json::array({{{"title", "order"},
-                                                   {"delay_ms", 3600000},
-                                                   {"context", orderContext(lines, lastName)}}})}};
+    const Json scenario = {
+        {"name", "bench"},
+        {"loop", false},
+        {"steps", Json::array({{{"title", "order"},
+                                {"delay_ms", 3600000},
+                                {"context", bench::orderContext(lines, lastName)}}})}};
     if (!writeFile(work.filePath("scenario.json"), scenario.dump())) {
         std::fprintf(stderr, "orderstartbench: cannot write into %s\n", qPrintable(work.path()));
         return 1;
