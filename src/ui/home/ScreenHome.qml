@@ -40,8 +40,14 @@ DebugOverlay {
         function onFrameSwapped() {
             if (root.checkStarted) return
             root.checkStarted = true
-            homeModel.checkConfig()
+            // On the next turn: the check may open a dialog, which is no part of this frame.
+            linkCheck.start()
         }
+    }
+    Timer {
+        id: linkCheck
+        interval: 0
+        onTriggered: homeModel.checkConfig()
     }
 
     // Between orders the idle carousel fills the screen (made anew each time it is shown).
@@ -97,9 +103,11 @@ DebugOverlay {
                     x: DisplayScale.w(20)
                     width: parent.width - 2 * DisplayScale.w(20)
 
-                    WidgetPromoBar {
-                        objectName: "promoBar"
+                    // Made with the first promotion or recommendation of an order.
+                    Loader {
                         anchors.fill: parent
+                        active: homeModel.showPromoBar
+                        sourceComponent: WidgetPromoBar { objectName: "promoBar" }
                     }
                 }
             }
@@ -115,10 +123,12 @@ DebugOverlay {
             }
         }
 
-        DialogPayment {
-            objectName: "paymentDialog"
+        // Made when the guest starts paying, gone again after the thank-you.
+        Loader {
+            objectName: "paymentSlot"
             anchors.fill: parent
-            visible: homeModel.showPayment
+            active: homeModel.showPayment
+            sourceComponent: DialogPayment { objectName: "paymentDialog" }
         }
 
         // Above everything of the two panels, so that it sees every press first (a touch

@@ -16,14 +16,19 @@ Window {
     visibility: Window.FullScreen
     color: "black"
 
+    // Sizes given while the window is made (width, then height) are one change.
+    property bool made: false
+
     function updateScale() {
-        if (width > 0 && height > 0) ScaleSource.updateWindow(width, height, Screen.devicePixelRatio)
+        if (made && width > 0 && height > 0)
+            ScaleSource.updateWindow(width, height, Screen.devicePixelRatio)
     }
 
     onWidthChanged: updateScale()
     onHeightChanged: updateScale()
 
     Component.onCompleted: {
+        made = true
         updateScale()
         ToolsNavigator.mounted = true
     }

@@ -1,5 +1,6 @@
 #include "ui/shell/ApplicationRoot.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLocale>
@@ -7,6 +8,8 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
+#include <QThread>
 #include <algorithm>
 
 #include "app/services/assets/ServiceDishImages.h"
@@ -112,7 +115,17 @@ bool ApplicationRoot::mount() {
         home.source = uiUrl(QStringLiteral("home/ScreenHome.qml"));
         navigator->open(home);
     }
-    return load(QStringLiteral("shell/AppRoot.qml"), {});
+    // The window opens full-screen on its monitor: made at that size and scale straight away,
+    // its texts are laid out (and their fonts loaded) once instead of again for the new size.
+    QVariantMap size;
+    if (QScreen* screen = ScreenPlacement::screenFor(ScreenPlacement::choice())) {
+        const QRect area = screen->geometry();
+        size = {{QStringLiteral("width"), area.width()}, {QStringLiteral("height"), area.height()}};
+        if (ServiceRegistry::instance().isRegistered<theme::ScaleSource>())
+            support::registry::locate<theme::ScaleSource>()->updateWindow(
+                area.width(), area.height(), screen->devicePixelRatio());
+    }
+    return load(QStringLiteral("shell/AppRoot.qml"), size);
 }
 
 bool ApplicationRoot::mountFailure(const QString& message) {
@@ -148,13 +161,23 @@ bool ApplicationRoot::load(const QString& relativePath, const QVariantMap& prope
     if (auto* window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst())) {
         // The window shows itself on the next turn of the event loop: placed by then.
         new ScreenPlacement(window, ScreenPlacement::choice());
+        // Reported as the frame is swapped, ahead of the work that screens start after their
+        // first frame. The threaded render loop swaps on its own thread: the report then
+        // follows on the GUI thread.
         QObject::connect(
             window, &QQuickWindow::frameSwapped, m_engine.get(),
             [relativePath] {
-                support::logging::logI("first frame shown");
-                if (auto& handler = firstFrameHandler()) handler(relativePath);
+                auto report = [relativePath] {
+                    support::logging::logI("first frame shown");
+                    if (auto& handler = firstFrameHandler()) handler(relativePath);
+                };
+                auto* app = QCoreApplication::instance();
+                if (QThread::currentThread() == app->thread())
+                    report();
+                else
+                    QMetaObject::invokeMethod(app, report, Qt::QueuedConnection);
             },
-            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+            static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
         if (frameWatcher()) {
             QObject::connect(
                 window, &QQuickWindow::frameSwapped, m_engine.get(),

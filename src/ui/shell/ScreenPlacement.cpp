@@ -122,6 +122,12 @@ QString ScreenPlacement::choice() {
     return processChoice();
 }
 
+QScreen* ScreenPlacement::screenFor(const QString& chosen) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty()) return nullptr;
+    return screens.at(chooseMonitor(infos(screens), chosen).index);
+}
+
 QString ScreenPlacement::describeMonitors() {
     QString text;
     const QList<QScreen*> screens = QGuiApplication::screens();

@@ -63,6 +63,10 @@ public:
     static void setChoice(QString chosen);
     static QString choice();
 
+    /// The monitor a window placed now with `chosen` opens on (the rule of the file comment),
+    /// or null without monitors.
+    static QScreen* screenFor(const QString& chosen);
+
     /// The monitors in the form --list-screens prints: index, name, size, position and
     /// "primary", one line each.
     static QString describeMonitors();

@@ -31,6 +31,10 @@ ScaleSource* ScaleSource::create(QQmlEngine*, QJSEngine*) {
 }
 
 void ScaleSource::updateWindow(qreal width, qreal height, qreal pixelRatio) {
+    if (width == m_windowWidth && height == m_windowHeight && pixelRatio == m_windowRatio) return;
+    m_windowWidth = width;
+    m_windowHeight = height;
+    m_windowRatio = pixelRatio;
     locate<ServiceDisplayScale>()->init(ServiceDisplayScale::Window{width, height, pixelRatio});
 }
 

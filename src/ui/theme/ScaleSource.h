@@ -58,6 +58,11 @@ private:
 
     std::weak_ptr<app::services::ServiceDisplayScale> m_scale;
     std::uint64_t m_listenerId = 0;
+    // The window size last applied: the window reports its size several times while it is
+    // made and shown, and an unchanged size must not redraw every screen again.
+    qreal m_windowWidth = -1;
+    qreal m_windowHeight = -1;
+    qreal m_windowRatio = -1;
     qreal m_horizontal = 1;
     qreal m_vertical = 1;
     qreal m_font = 1;
