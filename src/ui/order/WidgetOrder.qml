@@ -102,6 +102,9 @@ Rectangle {
             // then the list goes back and scrolls to it.
             function scrollToEnd() {
                 scrollPending = false
+                // Already showing its last row (a line changed in place): nothing to move, and
+                // no row is made or dropped by going there and back.
+                if (!toEnd.running && atYEnd) return
                 toEnd.stop()
                 const from = contentY
                 positionViewAtEnd()
