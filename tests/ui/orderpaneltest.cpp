@@ -479,6 +479,29 @@ private Q_SLOTS:
         QCOMPARE(now, item);
     }
 
+    // Lines arriving faster than the list scrolls (one every 20 ms, the scroll takes 100 ms):
+    // the list still comes to rest at its end, with the newest line in view.
+    void rapidUpdatesEndAtTheEnd() {
+        Json order = ordertest::orderContext(20);
+        contexts->setContextJson(order);
+        auto v = view(QStringLiteral("order/WidgetOrder.qml"), QSize(484, 768));
+        QVERIFY(v);
+        auto* list = uitest::find(v->rootObject(), "orderList");
+        QTRY_VERIFY(uitest::showsItsEnd(list));
+        const auto lunch = ordertest::lunchLines(7);
+        for (int i = 0; i < 15; ++i) {
+            Json line = lunch.at(std::size_t(i) % lunch.size());
+            line["primary"]["name"] = "Строка " + std::to_string(i);
+            order["order"]["orderItems"].push_back(line);
+            contexts->setContextJson(order);
+            QTest::qWait(20);  // the next line comes while the scroll is still running
+        }
+        QTRY_VERIFY(uitest::showsItsEnd(list));
+        QTRY_VERIFY(!list->property("moving").toBool());
+        QTest::qWait(150);  // longer than a scroll: it has come to rest
+        QVERIFY(uitest::showsItsEnd(list));
+    }
+
     // A new display scale or design preset measures the column again (a new log line), and
     // the cells are again as wide as the widest text in its new font.
     void priceColumnFollowsScaleAndDesign() {

@@ -102,10 +102,13 @@ Rectangle {
             // then the list goes back and scrolls to it.
             function scrollToEnd() {
                 scrollPending = false
-                // Already showing its last row (a line changed in place): nothing to move, and
-                // no row is made or dropped by going there and back.
-                if (!toEnd.running && atYEnd) return
-                toEnd.stop()
+                // Already on its way: the scroll ends exactly at the end as it is then (see
+                // onFinished). Restarting it would go to the end and back once more, making and
+                // dropping rows at both places, and a run of updates would keep it from ever
+                // arriving.
+                if (toEnd.running) return
+                // Already showing its end (a line changed in place): nothing to move.
+                if (atYEnd) return
                 const from = contentY
                 positionViewAtEnd()
                 const to = contentY
