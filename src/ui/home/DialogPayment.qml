@@ -7,6 +7,8 @@ import Vitrel.Ui
 Item {
     id: root
 
+    objectName: "paymentDialog"
+
     readonly property DialogPaymentModel model: paymentModel
     readonly property real margin: DisplayScale.f(30)
     // The card never grows wider than most of the screen; long texts wrap instead.

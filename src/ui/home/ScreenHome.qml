@@ -50,6 +50,9 @@ DebugOverlay {
         onTriggered: homeModel.checkConfig()
     }
 
+    // What a slot shows is loaded by file when the slot first needs it: the home screen's own
+    // start does not load the carousel, the client card, the promotions bar and the payment card.
+
     // Between orders the idle carousel fills the screen (made anew each time it is shown).
     Loader {
         id: idleLoader
@@ -57,7 +60,7 @@ DebugOverlay {
         anchors.fill: parent
         active: homeModel.showIdle
         visible: active
-        sourceComponent: WidgetIdle {}
+        source: "../idle/WidgetIdle.qml"
     }
 
     WidgetAppScaffold {
@@ -86,10 +89,7 @@ DebugOverlay {
                     x: DisplayScale.w(20)
                     y: DisplayScale.h(20)
                     width: parent.width - 2 * DisplayScale.w(20)
-                    sourceComponent: forClient ? clientCard : anonymCard
-
-                    Component { id: anonymCard; WidgetAnonym {} }
-                    Component { id: clientCard; WidgetClient {} }
+                    source: forClient ? "../greeting/WidgetClient.qml" : "../greeting/WidgetAnonym.qml"
                 }
 
                 // The promotions bar, at the bottom of the remaining height.
@@ -107,7 +107,7 @@ DebugOverlay {
                     Loader {
                         anchors.fill: parent
                         active: homeModel.showPromoBar
-                        sourceComponent: WidgetPromoBar { objectName: "promoBar" }
+                        source: "../promo/WidgetPromoBar.qml"
                     }
                 }
             }
@@ -128,7 +128,7 @@ DebugOverlay {
             objectName: "paymentSlot"
             anchors.fill: parent
             active: homeModel.showPayment
-            sourceComponent: DialogPayment { objectName: "paymentDialog" }
+            source: "DialogPayment.qml"
         }
 
         // Above everything of the two panels, so that it sees every press first (a touch

@@ -125,8 +125,14 @@ Rectangle {
                 property: "contentY"
                 duration: 100
                 easing.type: Easing.InBounce
-                // Rows made on the way may differ from the estimate: end exactly at the end.
-                onFinished: if (!list.atYEnd) list.positionViewAtEnd()
+                // Rows made on the way may differ from the estimate, and lines may have come
+                // meanwhile: end exactly at the end, and look again after the next frame (rows
+                // made by the jump can move the end once more).
+                onFinished: {
+                    if (list.atYEnd) return
+                    list.positionViewAtEnd()
+                    list.scrollPending = true
+                }
             }
 
             // A hidden panel (the idle screen is up) is not laid out: its end is only known once

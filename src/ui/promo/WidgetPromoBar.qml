@@ -8,6 +8,8 @@ import Vitrel.Ui
 Item {
     id: root
 
+    objectName: "promoBar"
+
     readonly property WidgetPromoBarModel model: barModel
     /// The page at the viewport's position (whole pages).
     readonly property int currentPage: pager.page
