@@ -11,6 +11,9 @@ all=0
 if [ "${1:-}" = --all ]; then all=1; shift; fi
 build="${1:-build/release}"
 [ -f "$build/compile_commands.json" ] || { echo "tidy: configure $build first" >&2; exit 2; }
+# Version 16: clang-tidy 14 cannot read std::source_location of GCC 12's library.
+command -v clang-tidy-16 >/dev/null ||
+  { echo "tidy: clang-tidy-16 is missing (scripts/setup.sh installs it)" >&2; exit 2; }
 # The compile commands are GCC's: clang does not know -fcoroutines (C++20 has coroutines anyway).
 database=$(mktemp -d)
 trap 'rm -rf "$database"' EXIT
@@ -19,6 +22,8 @@ sed 's/ -fcoroutines\b//g' "$build/compile_commands.json" > "$database/compile_c
 if [ "$all" = 1 ]; then
   mapfile -t files < <(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' \
                                      'tools/*.cpp' 'tools/*.h' 'bench/*.cpp' 'bench/*.h')
+  # The Windows sources are not built here and name windows.h.
+  [ "$(uname -s)" = Linux ] && mapfile -t files < <(printf '%s\n' "${files[@]}" | grep -v '^src/platform/windows/')
 else
   base=$(git merge-base HEAD main 2>/dev/null || echo main)
   mapfile -t files < <({ git diff --name-only --diff-filter=d "$base" -- '*.cpp' '*.h'
@@ -35,7 +40,7 @@ if [ "${#sources[@]}" -gt 0 ]; then
   # Anchored file names: run-clang-tidy takes its arguments as patterns.
   patterns=()
   for f in "${sources[@]}"; do patterns+=("^$(printf '%s' "$f" | sed 's/[].[^$*+?(){}|\\]/\\&/g')\$"); done
-  out=$(run-clang-tidy -quiet -p "$database" -j "${TIDY_JOBS:-2}" "${patterns[@]}" 2>/dev/null || true)
+  out=$(run-clang-tidy-16 -quiet -clang-tidy-binary clang-tidy-16 -p "$database" -j "${TIDY_JOBS:-2}" "${patterns[@]}" 2>/dev/null || true)
   findings=$(printf '%s\n' "$out" | grep -E '^/.*: (warning|error): ' | sort -u || true)
   if [ -n "$findings" ]; then
     printf '%s\n' "$findings"
