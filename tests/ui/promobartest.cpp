@@ -31,6 +31,7 @@
 #include "ui/promo/WidgetPromoBarModel.h"
 #include "ui/promo/WidgetRecommendationModel.h"
 #include "ui/shell/PictureImageProvider.h"
+#include "ui/theme/DesignTokens.h"
 
 using namespace vitrel;
 using app::models::Promotion;
@@ -643,9 +644,16 @@ private Q_SLOTS:
         QTRY_COMPARE(cards[1]->property("color").value<QColor>(), QColor("#2e86c1"));
         QTRY_COMPARE(cards[2]->property("color").value<QColor>(), QColor("#b03a2e"));
         QCOMPARE(cards[3]->property("color").value<QColor>(), plain);  // no picture: no colour
-        for (auto* card : cards.mid(0, 3)) {
+        for (auto* card : cards) {
             auto* cardModel = card->property("model").value<promo::WidgetRecommendationModel*>();
-            QCOMPARE(cardModel->recolours(), 1);
+            if (card != cards[3]) QCOMPARE(cardModel->recolours(), 1);
+            // Whatever the dish's colour, every text of the card stays readable on it.
+            const QColor ground = cardModel->backgroundColor();
+            for (const QColor& text : {cardModel->nameColor(), cardModel->sizeColor(),
+                                       cardModel->priceColor(), cardModel->currencyColor()})
+                QVERIFY2(ui::theme::ColorRoles::contrastRatio(text, ground) >=
+                             ui::theme::ColorRoles::kMinContrast,
+                         qPrintable(text.name() + " on " + ground.name()));
         }
         QVERIFY(uitest::findVisible(cards[3], "dishPicture") == nullptr);
         QVERIFY(model->nameFontSize() >= 10);

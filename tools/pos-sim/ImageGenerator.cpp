@@ -51,7 +51,7 @@ Picture readPicture(const Json& entry) {
     else if (pic.kind == u"dish")
         size = {480, 360};
     else if (pic.kind == u"promo")
-        size = {640, 400};
+        size = {600, 800};  // taller than the promotions page: it covers it on every canvas
     else if (pic.kind == u"logo" || pic.kind == u"avatar")
         size = {256, 256};
     else
@@ -174,21 +174,26 @@ void drawDish(QPainter& p, const Picture& pic) {
     drawPlate(p, QPointF(w / 2, h / 2), std::min(w, h) * 0.42, pic);
 }
 
+// The display lays the promotion's labels and name over the top of the picture and crops its top
+// on wide pages: the upper part stays a quiet ground in the main colour, the picture's own big
+// text and its line stand in the lowest third.
 void drawPromo(QPainter& p, const Picture& pic) {
     const qreal w = pic.size.width(), h = pic.size.height();
-    QLinearGradient background(0, h, w, 0);
-    background.setColorAt(0.0, pic.main);
+    QLinearGradient background(0, 0, 0, h);
+    background.setColorAt(0.0, pic.main.darker(130));
+    background.setColorAt(0.5, pic.main);
     background.setColorAt(1.0, pic.main.lighter(140));
     p.fillRect(QRectF(0, 0, w, h), background);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 40));
-    p.drawEllipse(QPointF(w * 0.9, h * 0.1), h * 0.45, h * 0.45);
-    p.drawEllipse(QPointF(w * 0.05, h * 0.95), h * 0.3, h * 0.3);
+    p.drawEllipse(QPointF(w * 0.95, h * 0.55), w * 0.35, w * 0.35);
+    p.drawEllipse(QPointF(w * 0.02, h * 0.98), w * 0.25, w * 0.25);
     p.setBrush(pic.accent);
-    p.drawEllipse(QPointF(w * 0.86, h * 0.78), h * 0.14, h * 0.14);
-    drawText(p, QRectF(w * 0.07, h * 0.12, w * 0.86, h * 0.5), pic.title, h * 0.26, QFont::Black,
+    p.drawEllipse(QPointF(w * 0.84, h * 0.86), w * 0.1, w * 0.1);
+    const qreal big = std::min(w * 0.22, h * 0.16);
+    drawText(p, QRectF(w * 0.07, h * 0.64, w * 0.86, h * 0.17), pic.title, big, QFont::Black,
              Qt::white, Qt::AlignLeft | Qt::AlignVCenter);
-    drawText(p, QRectF(w * 0.07, h * 0.62, w * 0.7, h * 0.3), pic.subtitle, h * 0.075,
+    drawText(p, QRectF(w * 0.07, h * 0.82, w * 0.62, h * 0.14), pic.subtitle, big * 0.3,
              QFont::Medium, Qt::white, Qt::AlignLeft | Qt::AlignTop);
 }
 

@@ -6,6 +6,7 @@
 #include "app/services/assets/ServiceDishImages.h"
 #include "support/registry/ServiceRegistry.h"
 #include "ui/theme/DesignSource.h"
+#include "ui/theme/DesignTokens.h"
 
 namespace vitrel::ui::promo {
 
@@ -124,6 +125,15 @@ void WidgetRecommendationModel::refresh() {
         if (const auto dish = registry.get<app::services::ServiceDishImages>()->getColor(
                 m_imageUrl.toStdString()))
             m_background = QColor::fromRgba(*dish);
+    }
+    // A dish's colour can be anything: a text role that vanishes on it gives way to the
+    // preset's light or dark ink.
+    if (registry.isRegistered<ServiceMirvelDesign>()) {
+        const auto design = registry.get<ServiceMirvelDesign>();
+        const QColor light = role(*design, "basic_1");
+        const QColor dark = role(*design, "basic_3");
+        for (QColor* text : {&m_colors.name, &m_colors.size, &m_colors.price, &m_colors.currency})
+            *text = theme::ColorRoles::readableOn(*text, m_background, light, dark);
     }
     Q_EMIT changed();
 }

@@ -95,8 +95,9 @@ QImage decode(const QByteArray& bytes, const QSize& requested, QString& error) {
     return image;
 }
 
-QCoro::Task<> runFetch(std::map<QString, std::vector<PictureFetches::Done>>& waiting,
-                       std::shared_ptr<app::services::ServiceDishImages> service, QString url) {
+// The fetch reaches its waiters through the process's instance, never through a reference
+// held across the suspension.
+QCoro::Task<> runFetch(std::shared_ptr<app::services::ServiceDishImages> service, QString url) {
     QByteArray bytes;
     QString error;
     try {
@@ -106,11 +107,7 @@ QCoro::Task<> runFetch(std::map<QString, std::vector<PictureFetches::Done>>& wai
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
-    PictureFetches::instance().recordOutcome(url, error);
-    auto node = waiting.extract(url);
-    if (node.empty()) co_return;
-    for (auto& done : node.mapped())
-        if (done) done(bytes, error);
+    PictureFetches::instance().finish(url, bytes, error);
 }
 
 }  // namespace
@@ -159,8 +156,16 @@ void PictureFetches::fetch(const QString& url, Done done) {
     auto [it, fresh] = m_waiting.try_emplace(url);
     if (done) it->second.push_back(std::move(done));
     if (!fresh) return;
-    startDetached(runFetch(m_waiting, registry.get<app::services::ServiceDishImages>(), url),
+    startDetached(runFetch(registry.get<app::services::ServiceDishImages>(), url),
                   "picture fetch");
+}
+
+void PictureFetches::finish(const QString& url, const QByteArray& bytes, const QString& error) {
+    recordOutcome(url, error);
+    auto node = m_waiting.extract(url);
+    if (node.empty()) return;
+    for (auto& done : node.mapped())
+        if (done) done(bytes, error);
 }
 
 void PictureImageProvider::install(QQmlEngine* engine) {

@@ -41,6 +41,8 @@ public:
     QString lastError(const QString& url) const;
     /// Records the outcome of a fetch (UI thread).
     void recordOutcome(const QString& url, const QString& error);
+    /// Ends the fetch of url: records its outcome and calls everyone waiting for it.
+    void finish(const QString& url, const QByteArray& bytes, const QString& error);
 
     /// http or https with a host.
     static bool isAllowed(const QString& url);
