@@ -156,8 +156,7 @@ void PictureFetches::fetch(const QString& url, Done done) {
     auto [it, fresh] = m_waiting.try_emplace(url);
     if (done) it->second.push_back(std::move(done));
     if (!fresh) return;
-    startDetached(runFetch(registry.get<app::services::ServiceDishImages>(), url),
-                  "picture fetch");
+    startDetached(runFetch(registry.get<app::services::ServiceDishImages>(), url), "picture fetch");
 }
 
 void PictureFetches::finish(const QString& url, const QByteArray& bytes, const QString& error) {
