@@ -34,6 +34,12 @@ if [ "$demo" = 1 ]; then
     VITREL_BROKER_AMQP_PORT="$broker_port" scripts/broker.sh stop "$demo_dir/broker" >/dev/null 2>&1 || true
   }
   trap cleanup EXIT INT TERM
+  # A paired display checks its pairing with the simulator as it starts: let it listen first.
+  for _ in $(seq 1 100); do
+    (exec 3<>/dev/tcp/127.0.0.1/18080) 2>/dev/null && break
+    kill -0 "$sim_pid" 2>/dev/null || { echo "run: the POS simulator stopped (see $demo_dir/pos-sim.log)" >&2; exit 1; }
+    sleep 0.1
+  done
   args+=(--config tools/pos-sim/display-config.json)
   data_dir="${VITREL_DATA_DIR:-$demo_dir/data}"
 fi
