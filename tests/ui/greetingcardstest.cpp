@@ -514,6 +514,33 @@ private Q_SLOTS:
             if (!w.toString().contains("status 404")) QFAIL(qPrintable(w.toString()));
     }
 
+    // On the square canvas's narrow card a short name is drawn whole, in a smaller size; only a
+    // name too long even at the smallest size ends in an ellipsis.
+    void clientNameShrinksBeforeItIsCut_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("short") << "Анна" << false;
+        QTest::newRow("long") << "Анна-Мария Александровна-Длинноименная" << true;
+    }
+    void clientNameShrinksBeforeItIsCut() {
+        QFETCH(QString, name);
+        QFETCH(bool, cut);
+        ui->setDesign("classic", "dark");  // the largest name style
+        Json context = greetingtest::clientContext();
+        context["order"]["client"]["name"] = name.toStdString();
+        contexts->setContextJson(context);
+        QList<QQmlError> warnings;
+        // The scale of the 768 × 768 canvas, the width of its left column's card.
+        auto v = ui->view(QStringLiteral("greeting/WidgetClient.qml"), QSize(768, 768), &warnings);
+        QVERIFY(v);
+        v->rootObject()->setWidth(344);
+        auto* text = uitest::findVisible(v->rootObject(), "clientName");
+        QVERIFY(text);
+        QCOMPARE(text->property("truncated").toBool(), cut);
+        QVERIFY(text->property("contentWidth").toReal() <= text->width() + 0.5);
+        QVERIFY(warnings.isEmpty());
+    }
+
     // The client's photo is fetched through the picture provider, like the other pictures of
     // the context: its address never reaches the engine.
     void clientPhotoComesThroughThePictureProvider() {

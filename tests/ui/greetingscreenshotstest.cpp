@@ -78,6 +78,19 @@ private Q_SLOTS:
             const QRectF p = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
             QVERIFY(p.contains(c));
             if (state == "client") QTRY_VERIFY(uitest::findVisible(root, "profilePlaceholder"));
+            if (state.startsWith("client")) {
+                // The guest's short name is drawn whole, and every text stays on the card.
+                auto* name = uitest::findVisible(card, "clientName");
+                QVERIFY(name);
+                QVERIFY(!name->property("truncated").toBool());
+                for (const char* part : {"clientName", "clientPointsValue", "clientPointsLabel"}) {
+                    auto* text = uitest::findVisible(card, part);
+                    if (!text) continue;
+                    const qreal drawn = text->property("contentWidth").toReal();
+                    const QRectF t = text->mapRectToScene(QRectF(0, 0, drawn, 1));
+                    QVERIFY2(drawn <= text->width() + 0.5 && c.contains(t), part);
+                }
+            }
         }
         shot->save(QStringLiteral("greeting"), QStringLiteral("status 404"));
     }

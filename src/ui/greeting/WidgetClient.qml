@@ -73,6 +73,9 @@ Item {
                         width: parent.width
                         textStyle: Design.styles.name
                         color: root.headerColor
+                        // A narrow card draws the name smaller before it cuts it.
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: Math.max(8, Math.round(textStyle.font.pixelSize * 0.4))
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         text: clientModel.name
@@ -93,7 +96,10 @@ Item {
                     objectName: "clientPoints"
                     visible: clientModel.showPoints
                     x: header.width - width
-                    width: Math.max(DisplayScale.w(100), pointsLabel.implicitWidth, pointsValue.implicitWidth)
+                    // A large balance in a large style takes at most a third of the row: the value shrinks
+                    // instead, and the name keeps its room.
+                    width: Math.max(DisplayScale.w(100), pointsLabel.implicitWidth,
+                                    Math.min(pointsValue.implicitWidth, header.width / 3))
                     topPadding: DisplayScale.h(3)
                     spacing: DisplayScale.h(6)
 
@@ -113,6 +119,8 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         textStyle: Design.styles.name
                         color: root.headerColor
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: Math.max(8, Math.round(textStyle.font.pixelSize * 0.4))
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         text: clientModel.pointsText
