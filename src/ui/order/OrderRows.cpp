@@ -20,9 +20,17 @@ using support::format::ToolsMapper;
 
 namespace {
 
-QString upperIfDefault(const QString& text) {
-    return QString::fromStdString(
-        app::branding::toUpperCaseIfDefault(std::string_view(text.toStdString())));
+// The brand's case rule, read once per build of the rows: it is a lookup in the registry.
+QString upperIf(bool upper, QString text) {
+    return upper ? std::move(text).toUpper() : text;
+}
+
+// A name as the POS sent it: the brackets rule only runs when there is a bracket.
+QString strippedName(std::string_view name) {
+    static const QRegularExpression brackets(QStringLiteral("\\s*\\[[^\\]]*\\]\\s*"));
+    QString text = QString::fromUtf8(name.data(), qsizetype(name.size()));
+    if (name.find('[') != std::string_view::npos) text.replace(brackets, QString());
+    return text.trimmed();
 }
 
 constexpr qreal kProductGap = 12;  // above a product row that is not the first line's
@@ -34,7 +42,8 @@ constexpr qreal kBlockIndent = 20;
 
 class RowBuilder {
 public:
-    explicit RowBuilder(std::vector<OrderRow>& rows) : m_rows(rows) {}
+    explicit RowBuilder(std::vector<OrderRow>& rows)
+        : m_rows(rows), m_upper(app::branding::isDefaultUpperCase()) {}
 
     void product(const QString& key, const ProductItem& p, bool firstLine, bool onlyName,
                  qreal indent) {
@@ -43,7 +52,7 @@ public:
         row.kind = OrderRow::Kind::Product;
         row.indent = indent;
         row.topGap = firstLine ? 0 : kProductGap;
-        row.name = productName(p.name());
+        row.name = upperIf(m_upper, strippedName(p.name()));
         if (!onlyName) {
             row.quantity = productQuantity(p.quantity());
             row.amount = amountText(p.getDishTotalPrice());
@@ -59,8 +68,11 @@ public:
         title.kind = OrderRow::Kind::ModifiersTitle;
         title.indent = indent;
         title.topGap = kTitleGap;
-        title.name = QString::fromStdString(
-            app::branding::toString(app::branding::AppTranslates::orderModifiersTitle));
+        if (m_modifiersTitle.isNull()) {
+            m_modifiersTitle = QString::fromStdString(
+                app::branding::toString(app::branding::AppTranslates::orderModifiersTitle));
+        }
+        title.name = m_modifiersTitle;
         m_rows.push_back(std::move(title));
         for (std::size_t i = 0; i < list.size(); ++i) {
             const auto& m = list[i];
@@ -69,7 +81,7 @@ public:
             row.kind = OrderRow::Kind::Modifier;
             row.indent = indent;
             row.topGap = i == 0 ? kFirstModifierGap : kModifierGap;
-            row.name = upperIfDefault(QString::fromStdString(m.name()));
+            row.name = upperIf(m_upper, QString::fromStdString(m.name()));
             if (m.quantity().sign() > 0) {
                 row.quantity = amountText(m.quantity());
                 row.amount = modifierAmount(m);
@@ -103,15 +115,14 @@ public:
 
 private:
     std::vector<OrderRow>& m_rows;
+    const bool m_upper;
+    QString m_modifiersTitle;  // null until the first modifiers block
 };
 
 }  // namespace
 
 QString productName(std::string_view name) {
-    static const QRegularExpression brackets(QStringLiteral("\\s*\\[[^\\]]*\\]\\s*"));
-    QString text = QString::fromUtf8(name.data(), qsizetype(name.size()));
-    text.replace(brackets, QString());
-    return upperIfDefault(text.trimmed());
+    return upperIf(app::branding::isDefaultUpperCase(), strippedName(name));
 }
 
 QString productQuantity(const Decimal& quantity) {
