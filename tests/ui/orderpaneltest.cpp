@@ -219,6 +219,42 @@ private Q_SLOTS:
         QCOMPARE(rows.back().bottomGap, 0.0);  // nothing below the last line
     }
 
+    // Rows kept from the order before must be exactly what a fresh build makes, whatever
+    // changed: a modifier's price, a line added in the middle, lines gone, a second product, the
+    // brand's texts.
+    void rowsBuilderKeepsOnlyWhatStayed() {
+        const Json a = line(product("Суп", 1, 250));
+        const Json b = line(product("Чай", 1, 100), Json::array({modifier("Мёд", 1, 50)}));
+        const Json b2 = line(product("Чай", 1, 100), Json::array({modifier("Мёд", 1, 60)}));
+        const Json c = line(product("Сыр", 2, 30));
+        const Json d = line(product("Ланч", 1, 450), Json::array({modifier("Хлеб", 2, 15)}),
+                            product("Компот", 1, 0));
+        const Json dPlaceholder = line(product("Ланч", 1, 450),
+                                       Json::array({modifier("Хлеб", 2, 15)}), product("", 1, 0));
+        const std::vector<Json> steps{Json::array({a, b, c}),
+                                      Json::array({a, b2, c}),
+                                      Json::array({a, d, b2, c}),
+                                      Json::array({a, c}),
+                                      Json::array({a, dPlaceholder}),
+                                      Json::array({a, d}),
+                                      Json::array({c}),
+                                      Json::array()};
+        ui::order::OrderRowsBuilder builder;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const Order order = orderOf(steps[i]);
+            const auto kept = builder.build(order);
+            const auto fresh = ui::order::orderRows(order);
+            QCOMPARE(describe(kept), describe(fresh));
+            QVERIFY2(kept == fresh, qPrintable(QString("step %1").arg(i)));
+        }
+        const Order order = orderOf(Json::array({a, b}));
+        const ui::order::OrderRowTexts lower{false, "Добавки"};
+        const ui::order::OrderRowTexts upper{true, "ДОБАВКИ"};
+        QVERIFY(builder.build(order, lower) == ui::order::OrderRowsBuilder().build(order, lower));
+        QVERIFY(builder.build(order, upper) == ui::order::OrderRowsBuilder().build(order, upper));
+        QCOMPARE(builder.build(order, lower)[0].name, QString("Суп"));
+    }
+
     void titles() {
         QCOMPARE(ui::order::orderTitle(-1), QString("ЗАКАЗ"));
         QCOMPARE(ui::order::orderTitle(0), QString("ЗАКАЗ 0"));

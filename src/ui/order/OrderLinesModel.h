@@ -1,7 +1,7 @@
 #pragma once
 // The order list as a QML list model: one row per product row, modifiers heading, modifier row
 // or divider (see OrderRows). Updated incrementally: a context change moves only the rows that
-// changed.
+// changed; the rows of lines that stayed the same are not made again (OrderRowsBuilder).
 
 #include <QtQml/qqmlregistration.h>
 #include <vector>
@@ -48,6 +48,7 @@ public:
 
 private:
     std::vector<OrderRow> m_rows;
+    OrderRowsBuilder m_builder;
 };
 
 }  // namespace vitrel::ui::order

@@ -14,15 +14,24 @@
 namespace vitrel::ui::order {
 
 using app::models::ModifierItem;
+using app::models::OrderItem;
 using app::models::ProductItem;
 using support::format::Decimal;
 using support::format::ToolsMapper;
 
 namespace {
 
-QString upperIfDefault(const QString& text) {
-    return QString::fromStdString(
-        app::branding::toUpperCaseIfDefault(std::string_view(text.toStdString())));
+// The brand's case rule, read once per build of the rows: it is a lookup in the registry.
+QString upperIf(bool upper, QString text) {
+    return upper ? std::move(text).toUpper() : text;
+}
+
+// A name as the POS sent it: the brackets rule only runs when there is a bracket.
+QString strippedName(std::string_view name) {
+    static const QRegularExpression brackets(QStringLiteral("\\s*\\[[^\\]]*\\]\\s*"));
+    QString text = QString::fromUtf8(name.data(), qsizetype(name.size()));
+    if (name.find('[') != std::string_view::npos) text.replace(brackets, QString());
+    return text.trimmed();
 }
 
 constexpr qreal kProductGap = 12;  // above a product row that is not the first line's
@@ -34,7 +43,8 @@ constexpr qreal kBlockIndent = 20;
 
 class RowBuilder {
 public:
-    explicit RowBuilder(std::vector<OrderRow>& rows) : m_rows(rows) {}
+    RowBuilder(std::vector<OrderRow>& rows, const OrderRowTexts& texts)
+        : m_rows(rows), m_upper(texts.upperCase), m_modifiersTitle(texts.modifiersTitle) {}
 
     void product(const QString& key, const ProductItem& p, bool firstLine, bool onlyName,
                  qreal indent) {
@@ -43,7 +53,7 @@ public:
         row.kind = OrderRow::Kind::Product;
         row.indent = indent;
         row.topGap = firstLine ? 0 : kProductGap;
-        row.name = productName(p.name());
+        row.name = upperIf(m_upper, strippedName(p.name()));
         if (!onlyName) {
             row.quantity = productQuantity(p.quantity());
             row.amount = amountText(p.getDishTotalPrice());
@@ -59,8 +69,7 @@ public:
         title.kind = OrderRow::Kind::ModifiersTitle;
         title.indent = indent;
         title.topGap = kTitleGap;
-        title.name = QString::fromStdString(
-            app::branding::toString(app::branding::AppTranslates::orderModifiersTitle));
+        title.name = m_modifiersTitle;
         m_rows.push_back(std::move(title));
         for (std::size_t i = 0; i < list.size(); ++i) {
             const auto& m = list[i];
@@ -69,7 +78,7 @@ public:
             row.kind = OrderRow::Kind::Modifier;
             row.indent = indent;
             row.topGap = i == 0 ? kFirstModifierGap : kModifierGap;
-            row.name = upperIfDefault(QString::fromStdString(m.name()));
+            row.name = upperIf(m_upper, QString::fromStdString(m.name()));
             if (m.quantity().sign() > 0) {
                 row.quantity = amountText(m.quantity());
                 row.amount = modifierAmount(m);
@@ -103,15 +112,59 @@ public:
 
 private:
     std::vector<OrderRow>& m_rows;
+    const bool m_upper;
+    const QString& m_modifiersTitle;
 };
+
+bool sameModifiers(const std::vector<ModifierItem>& a, const std::vector<ModifierItem>& b) {
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(), [](const ModifierItem& x, const ModifierItem& y) {
+            return x.name() == y.name() && x.quantity() == y.quantity() && x.price() == y.price();
+        });
+}
+
+bool sameProduct(const ProductItem& a, const ProductItem& b) {
+    return a.name() == b.name() && a.quantity() == b.quantity() && a.price() == b.price() &&
+           sameModifiers(a.modifiers(), b.modifiers());
+}
+
+// Equal in everything the rows of a line are made of (the Decimals are kept canonical, so equal
+// values give equal texts).
+bool sameLine(const OrderItem& a, const OrderItem& b) {
+    if (a.secondary().has_value() != b.secondary().has_value()) return false;
+    if (a.secondary() && !sameProduct(*a.secondary(), *b.secondary())) return false;
+    return sameProduct(a.primary(), b.primary()) && sameModifiers(a.modifiers(), b.modifiers());
+}
+
+// The rows of line `i`, without the divider above it; tells whether the line shows modifiers.
+bool lineRows(std::size_t i, const OrderItem& line, const OrderRowTexts& texts,
+              std::vector<OrderRow>& rows) {
+    RowBuilder build(rows, texts);
+    const QString key = QString::number(i) + "/";
+    const bool first = i == 0;
+    const ProductItem& p = line.primary();
+    const bool twoProducts = line.secondary() && !line.secondary()->isEmpty();
+    std::vector<ModifierItem> lineModifiers = line.modifiers();
+    if (!twoProducts)
+        lineModifiers.insert(lineModifiers.end(), p.modifiers().begin(), p.modifiers().end());
+
+    build.product(key + "p", p, first, twoProducts, 0);
+    build.modifiers(key, lineModifiers, kBlockIndent);
+    if (twoProducts) {
+        build.innerDivider(key + "d1", kBlockIndent);
+        build.product(key + "pp", p, first, false, kBlockIndent);
+        build.modifiers(key + "p", p.modifiers(), 2 * kBlockIndent);
+        build.innerDivider(key + "d2", kBlockIndent);
+        build.product(key + "s", *line.secondary(), first, false, kBlockIndent);
+        build.modifiers(key + "s", line.secondary()->modifiers(), 2 * kBlockIndent);
+    }
+    return !lineModifiers.empty();
+}
 
 }  // namespace
 
 QString productName(std::string_view name) {
-    static const QRegularExpression brackets(QStringLiteral("\\s*\\[[^\\]]*\\]\\s*"));
-    QString text = QString::fromUtf8(name.data(), qsizetype(name.size()));
-    text.replace(brackets, QString());
-    return upperIfDefault(text.trimmed());
+    return upperIf(app::branding::isDefaultUpperCase(), strippedName(name));
 }
 
 QString productQuantity(const Decimal& quantity) {
@@ -135,34 +188,48 @@ QString orderTitle(std::int64_t number) {
     return title;
 }
 
+OrderRowTexts OrderRowTexts::current() {
+    OrderRowTexts texts;
+    texts.upperCase = app::branding::isDefaultUpperCase();
+    texts.modifiersTitle = QString::fromStdString(
+        app::branding::toString(app::branding::AppTranslates::orderModifiersTitle));
+    return texts;
+}
+
 std::vector<OrderRow> orderRows(const app::models::Order& order) {
-    std::vector<OrderRow> rows;
-    RowBuilder build(rows);
+    return OrderRowsBuilder().build(order);
+}
+
+std::vector<OrderRow> OrderRowsBuilder::build(const app::models::Order& order) {
+    return build(order, OrderRowTexts::current());
+}
+
+std::vector<OrderRow> OrderRowsBuilder::build(const app::models::Order& order,
+                                              const OrderRowTexts& texts) {
+    if (!(texts == m_texts)) {
+        m_lines.clear();
+        m_texts = texts;
+    }
     const auto& lines = order.orderItems();
+    m_lines.resize(std::min(m_lines.size(), lines.size()));
+    std::vector<OrderRow> rows;
     bool previousHadModifiers = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto& line = lines[i];
-        const QString key = QString::number(i) + "/";
-        const bool first = i == 0;
-        if (!first) build.lineDivider(key + "div", previousHadModifiers ? 17 : 12);
-
-        const ProductItem& p = line.primary();
-        const bool twoProducts = line.secondary() && !line.secondary()->isEmpty();
-        std::vector<ModifierItem> lineModifiers = line.modifiers();
-        if (!twoProducts)
-            lineModifiers.insert(lineModifiers.end(), p.modifiers().begin(), p.modifiers().end());
-
-        build.product(key + "p", p, first, twoProducts, 0);
-        build.modifiers(key, lineModifiers, kBlockIndent);
-        if (twoProducts) {
-            build.innerDivider(key + "d1", kBlockIndent);
-            build.product(key + "pp", p, first, false, kBlockIndent);
-            build.modifiers(key + "p", p.modifiers(), 2 * kBlockIndent);
-            build.innerDivider(key + "d2", kBlockIndent);
-            build.product(key + "s", *line.secondary(), first, false, kBlockIndent);
-            build.modifiers(key + "s", line.secondary()->modifiers(), 2 * kBlockIndent);
+        if (i > 0) {
+            RowBuilder(rows, m_texts)
+                .lineDivider(QString::number(i) + "/div", previousHadModifiers ? 17 : 12);
         }
-        previousHadModifiers = !lineModifiers.empty();
+        if (i == m_lines.size() || !sameLine(m_lines[i].line, lines[i])) {
+            KeptLine kept{lines[i], {}, false};
+            kept.hasModifiers = lineRows(i, lines[i], m_texts, kept.rows);
+            if (i == m_lines.size())
+                m_lines.push_back(std::move(kept));
+            else
+                m_lines[i] = std::move(kept);
+        }
+        const KeptLine& kept = m_lines[i];
+        rows.insert(rows.end(), kept.rows.begin(), kept.rows.end());
+        previousHadModifiers = kept.hasModifiers;
     }
     return rows;
 }

@@ -10,11 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/models/OrderItem.h"
+
 namespace vitrel::support::format {
 class Decimal;
 }
 namespace vitrel::app::models {
-class ModifierItem;
 class Order;
 }  // namespace vitrel::app::models
 
@@ -57,8 +58,36 @@ QString modifierAmount(const app::models::ModifierItem& modifier);
 /// The order title: the caption, and the number when it is 0 or more.
 QString orderTitle(std::int64_t number);
 
+/// The brand's texts the rows are made with: its case rule and the modifiers heading.
+struct OrderRowTexts {
+    bool upperCase = false;
+    QString modifiersTitle;
+
+    bool operator==(const OrderRowTexts&) const = default;
+    /// The texts of the current brand and language.
+    static OrderRowTexts current();
+};
+
 /// The rows of an order, in drawing order.
 std::vector<OrderRow> orderRows(const app::models::Order& order);
+
+/// Makes the rows of one order after another: a line that is the same as the one in its place
+/// the time before (and made with the same texts) keeps its rows, so an update that changes one
+/// line of a long order makes the rows of that line only. Gives what orderRows gives.
+class OrderRowsBuilder {
+public:
+    std::vector<OrderRow> build(const app::models::Order& order);
+    std::vector<OrderRow> build(const app::models::Order& order, const OrderRowTexts& texts);
+
+private:
+    struct KeptLine {
+        app::models::OrderItem line;
+        std::vector<OrderRow> rows;  ///< without the divider above the line
+        bool hasModifiers = false;
+    };
+    std::vector<KeptLine> m_lines;
+    OrderRowTexts m_texts;
+};
 /// The price-width reports that complete a measuring pass: one per price cell drawn (product
 /// rows with a price, modifiers with a quantity above zero), so the pass completes exactly when
 /// every cell has been measured.

@@ -25,6 +25,7 @@ Rectangle {
 
     WidgetOrderModel {
         id: orderModel
+        window: root.Window.window
         onUpdated: list.scrollPending = true
     }
 

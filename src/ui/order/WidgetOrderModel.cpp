@@ -1,5 +1,6 @@
 #include "ui/order/WidgetOrderModel.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <cmath>
@@ -93,6 +94,30 @@ void WidgetOrderModel::show(const app::models::AppContext* context) {
     }
     remeasure();
     Q_EMIT updated();
+    askForFrame();
+}
+
+void WidgetOrderModel::setWindow(QQuickWindow* window) {
+    if (window == m_window) return;
+    QObject::disconnect(m_frameConnection);
+    m_window = window;
+    m_frameAsked = false;
+    if (window) {
+        m_frameConnection =
+            connect(window, &QQuickWindow::afterAnimating, this, [this] { m_frameAsked = false; });
+    }
+    Q_EMIT windowChanged();
+}
+
+void WidgetOrderModel::askForFrame() {
+    // The scene graph asks for a frame through QWindow::requestUpdate, which most platforms
+    // (offscreen, xcb, Windows) deliver only after an idle wait of up to 5 ms: longer than the
+    // whole update takes. The request goes to the window directly instead, so the new rows are
+    // drawn in the event loop's next pass; the platform's own request comes later, finds
+    // nothing changed and swaps nothing. Messages that arrive together share one early frame.
+    if (!m_window || m_frameAsked || !m_window->isExposed()) return;
+    m_frameAsked = true;
+    QCoreApplication::postEvent(m_window, new QEvent(QEvent::UpdateRequest));
 }
 
 void WidgetOrderModel::remeasure() {

@@ -4,10 +4,13 @@
 // app context. It follows context and design updates and display-scale changes; after each of
 // them it starts a new price-column pass and announces `updated` (the list then scrolls to its
 // end). The price column is measured from the fonts at once (OrderPriceColumn), again after
-// a design, font or display-scale change.
+// a design, font or display-scale change. Each update is drawn in the next pass of the event
+// loop (see `window`), not after the platform's idle wait for a requested frame.
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -77,6 +80,9 @@ class WidgetOrderModel : public QObject {
     Q_PROPERTY(QString pointsSpentText READ pointsSpentText NOTIFY figuresChanged)
     /// The amount to pay (counted on screen); may be negative.
     Q_PROPERTY(qreal total READ total NOTIFY figuresChanged)
+    /// The window the panel is drawn in (null while it has none): after an update it is asked
+    /// for a frame at once.
+    Q_PROPERTY(QQuickWindow* window READ window WRITE setWindow NOTIFY windowChanged)
 
 public:
     /// Reads the current context and follows its updates.
@@ -105,11 +111,14 @@ public:
     qreal pointsSpent() const { return m_figures.pointsSpent; }
     QString pointsSpentText() const { return m_figures.pointsSpentText; }
     qreal total() const { return m_figures.total; }
+    QQuickWindow* window() const { return m_window; }
+    void setWindow(QQuickWindow* window);
 
 Q_SIGNALS:
     void figuresChanged();
     /// The panel was updated from outside: the list scrolls to its end after the next frame.
     void updated();
+    void windowChanged();
 
 private:
     OrderLinesModel* m_lines;
@@ -118,10 +127,15 @@ private:
     OrderPriceColumn m_priceColumn;
     std::weak_ptr<app::services::ServiceDisplayScale> m_scale;
     std::uint64_t m_scaleListener = 0;
+    QPointer<QQuickWindow> m_window;
+    QMetaObject::Connection m_frameConnection;
+    /// A frame was asked for and has not been drawn yet.
+    bool m_frameAsked = false;
     // Last: its subscriptions end before the members its refresh reads.
     shell::ContextFollower m_follower;
 
     void show(const app::models::AppContext* context);
+    void askForFrame();
 };
 
 }  // namespace vitrel::ui::order
