@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "app/branding/design/ServiceMirvelBaseUrl.h"
 #include "app/branding/design/ServiceMirvelBuildConfig.h"
@@ -73,12 +74,22 @@ QString pathQString(const std::filesystem::path& path) {
 // The mounted UI; released before the application object goes away.
 std::unique_ptr<ui::shell::ApplicationRoot> g_root;
 
+// The preferences written during the start-up reach the disk after its first frame (or
+// now, when there is none).
+void releaseStartupWrites() {
+    auto& registry = ServiceRegistry::instance();
+    if (registry.isRegistered<support::storage::ToolsStorage>())
+        registry.get<support::storage::ToolsStorage>()->releaseWrites();
+}
+
 void keepRootUntilQuit() {
     static bool connected = false;
     if (connected || !QCoreApplication::instance()) return;
     connected = true;
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
-                     [] { g_root.reset(); });
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+        releaseStartupWrites();
+        g_root.reset();
+    });
 }
 
 bool isOnUiThread() {
@@ -136,6 +147,9 @@ QCoro::Task<> AppSupport::init() {
     }
     probe.close();
     storage->init();
+    // No disk sync before the first frame: what the start-up stores (the terminal id of a new
+    // installation, for one) is written once the first frame is shown.
+    storage->holdWrites();
     co_return;
 }
 
@@ -291,6 +305,7 @@ QCoro::Task<> App::start(std::shared_ptr<config::Config> config) {
     if (failure) {
         // Nothing is retried; the display says it did not start instead of staying blank.
         logUnhandledError(*failure, "App.init");
+        releaseStartupWrites();
         keepRootUntilQuit();
         g_root = std::make_unique<ui::shell::ApplicationRoot>();
         g_root->mountFailure(QString::fromStdString(*failure));
@@ -303,6 +318,7 @@ QCoro::Task<> App::start(std::shared_ptr<config::Config> config) {
             get<support::reporting::ErrorReporter>());
     });
     if (!instanceApp()) {
+        releaseStartupWrites();
         g_root->mountFailure(QStringLiteral("Окно дисплея не удалось создать."));
         co_return;
     }
@@ -341,6 +357,7 @@ bool App::instanceApp() {
             "navigation", action.toStdString() + " " + routeName.toStdString());
     });
     g_root = std::make_unique<ui::shell::ApplicationRoot>();
+    g_root->afterFirstFrame(releaseStartupWrites);
     return g_root->mount();
 }
 

@@ -111,7 +111,22 @@ void ToolsStorage::load() {
                   (ec ? "] failed: " + ec.message() : "]") + ", starting with empty preferences");
 }
 
+void ToolsStorage::holdWrites() {
+    m_held = true;
+}
+
+void ToolsStorage::releaseWrites() {
+    if (!m_held) return;
+    m_held = false;
+    if (m_pending) persist();
+}
+
 void ToolsStorage::persist() const {
+    if (m_held) {
+        m_pending = true;
+        return;
+    }
+    m_pending = false;
     format::Json doc = format::Json::object();
     for (const auto& [key, value] : m_values) {
         if (const auto* s = std::get_if<std::string>(&value)) {
@@ -171,6 +186,8 @@ std::string ToolsStorage::getString(const std::string& key) const {
 void ToolsStorage::putString(const std::string& key, const std::string& value) {
     if (refuseClosed("putString", key)) return;
     logging::TaggedLogger::info(kTag, "putString[" + key + "][" + shown(key, value) + "]");
+    // A value that is stored already is not written again (the file holds it).
+    if (auto it = m_values.find(key); it != m_values.end() && it->second == Value(value)) return;
     m_values[key] = value;
     persist();
 }
@@ -191,14 +208,14 @@ void ToolsStorage::putBool(const std::string& key, bool value) {
     if (refuseClosed("putString", key)) return;
     logging::TaggedLogger::info(
         kTag, "putString[" + key + "][" + shown(key, value ? "true" : "false") + "]");
+    if (auto it = m_values.find(key); it != m_values.end() && it->second == Value(value)) return;
     m_values[key] = value;
     persist();
 }
 
 void ToolsStorage::remove(const std::string& key) {
     if (refuseClosed("remove", key)) return;
-    m_values.erase(key);
-    persist();
+    if (m_values.erase(key) > 0) persist();
     logging::TaggedLogger::info(kTag, "remove[" + key + "]");
 }
 

@@ -33,6 +33,13 @@ public:
 
     std::filesystem::path filePath() const { return m_file; }
 
+    /// Keeps writes in memory until releaseWrites(); reads see them at once. The start-up holds
+    /// them until its first frame is shown, so that no disk sync comes before it.
+    void holdWrites();
+    /// Writes what was held back (once, and only when something changed); later writes go to
+    /// the disk at once again.
+    void releaseWrites();
+
     /// Keys whose values never appear in a log line.
     static bool isCredentialKey(const std::string& key);
 
@@ -48,6 +55,8 @@ private:
     std::filesystem::path m_file;
     std::map<std::string, Value> m_values;
     bool m_open = false;
+    bool m_held = false;
+    mutable bool m_pending = false;
 };
 
 }  // namespace vitrel::support::storage

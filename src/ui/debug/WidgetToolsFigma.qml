@@ -21,23 +21,42 @@ Item {
         width: figmaModel.active ? Math.min(parent.width, DisplayScale.w(390)) : parent.width
     }
 
-    // Clipped to the space above the control panel, so that the panel stays readable.
-    Item {
-        anchors.top: parent.top
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: holder.bottom
-        visible: figmaModel.active && figmaModel.hasImage
-        clip: true
+    // The mock-up and its show button are made only while the overlay is on: the display's
+    // start-up does not pay for them.
+    Loader {
+        anchors.fill: parent
+        active: figmaModel.active
+        sourceComponent: Item {
+            // Clipped to the space above the control panel, so that the panel stays readable.
+            Item {
+                anchors.top: parent.top
+                anchors.left: parent.left
+                anchors.right: parent.right
+                height: holder.height
+                visible: figmaModel.hasImage
+                clip: true
 
-        FigmaImage {
-            objectName: "figmaImage"
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: DisplayScale.h(figmaModel.offset)
-            width: DisplayScale.w(430)
-            height: paintedImageHeight
-            opacity: figmaModel.imageOpacity
-            image: figmaModel.image
+                FigmaImage {
+                    objectName: "figmaImage"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: DisplayScale.h(figmaModel.offset)
+                    width: DisplayScale.w(430)
+                    height: paintedImageHeight
+                    opacity: figmaModel.imageOpacity
+                    image: figmaModel.image
+                }
+            }
+
+            DebugIconButton {
+                objectName: "figmaShow"
+                visible: !figmaModel.panelShown
+                anchors.left: parent.left
+                anchors.bottom: parent.bottom
+                anchors.margins: 8
+                color: "#d32f2f"
+                source: Qt.resolvedUrl("icons/arrow_up.svg")
+                onClicked: figmaModel.panelShown = true
+            }
         }
     }
 
@@ -52,16 +71,5 @@ Item {
         visible: figmaModel.active && figmaModel.panelShown
         height: visible && item ? implicitHeight : 0
         Component.onCompleted: setSource("WidgetToolsFigmaPanel.qml", {"model": figmaModel})
-    }
-
-    DebugIconButton {
-        objectName: "figmaShow"
-        visible: figmaModel.active && !figmaModel.panelShown
-        anchors.left: parent.left
-        anchors.bottom: parent.bottom
-        anchors.margins: 8
-        color: "#d32f2f"
-        source: Qt.resolvedUrl("icons/arrow_up.svg")
-        onClicked: figmaModel.panelShown = true
     }
 }

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QThread>
 #include <algorithm>
+#include <utility>
 
 #include "app/services/assets/ServiceDishImages.h"
 #include "support/format/PathText.h"
@@ -97,6 +98,10 @@ bool ApplicationRoot::showsText(QQuickWindow& window, const QString& text) {
                            QRectF(0, 0, window.width(), window.height()));
 }
 
+void ApplicationRoot::afterFirstFrame(std::function<void()> work) {
+    if (work) m_afterFirstFrame->push_back(std::move(work));
+}
+
 bool ApplicationRoot::mount() {
     registerQmlTypes();
     // The theme listens before any screen does, so that a design update reaches the window's
@@ -166,10 +171,12 @@ bool ApplicationRoot::load(const QString& relativePath, const QVariantMap& prope
         // follows on the GUI thread.
         QObject::connect(
             window, &QQuickWindow::frameSwapped, m_engine.get(),
-            [relativePath] {
-                auto report = [relativePath] {
+            [relativePath, after = m_afterFirstFrame] {
+                auto report = [relativePath, after] {
                     support::logging::logI("first frame shown");
                     if (auto& handler = firstFrameHandler()) handler(relativePath);
+                    const auto work = std::exchange(*after, {});
+                    for (const auto& step : work) step();
                 };
                 auto* app = QCoreApplication::instance();
                 if (QThread::currentThread() == app->thread())

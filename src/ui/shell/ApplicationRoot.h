@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QQmlApplicationEngine;
 class QQuickWindow;
@@ -37,6 +38,10 @@ public:
 
     QQmlApplicationEngine* engine() const { return m_engine.get(); }
 
+    /// Runs `work` once, right after the first frame of the next window mounted from here has
+    /// been shown (after the first frame handler): for what the first picture does not need.
+    void afterFirstFrame(std::function<void()> work);
+
     /// Called right after the first frame of each window mounted from here has been shown
     /// (after the "first frame shown" line), with the window's QML file ("shell/AppRoot.qml");
     /// for start-up measurements.
@@ -54,6 +59,9 @@ private:
     // Outlives the engine, which only borrows it.
     std::unique_ptr<ImageCacheNetworkFactory> m_networkFactory;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    // Shared with the frame report, which may run after this object is gone.
+    std::shared_ptr<std::vector<std::function<void()>>> m_afterFirstFrame =
+        std::make_shared<std::vector<std::function<void()>>>();
 };
 
 }  // namespace vitrel::ui::shell

@@ -13,6 +13,9 @@ FocusScope {
     required property string routeName
     required property int kind
     required property bool closing
+    // The first screen, opened before the window was mounted, is in the first frame as it is:
+    // the window never shows a black frame with the screen still fading in.
+    required property bool shownAtOnce
     required property int index
 
     readonly property bool isDialog: kind === ToolsNavigator.Dialog
@@ -25,7 +28,7 @@ FocusScope {
     focus: !closing && routeId === ToolsNavigator.topRouteId
 
     opacity: shownState
-    property real shownState: 0
+    property real shownState: shownAtOnce ? 1 : 0
     Component.onCompleted: shownState = 1
     onClosingChanged: if (closing) shownState = 0
     Behavior on shownState { NumberAnimation { duration: root.transition } }

@@ -52,6 +52,7 @@ int ToolsNavigator::insert(Route route, std::shared_ptr<RouteCompletion> complet
     Entry entry;
     entry.id = m_nextId++;
     entry.route = std::move(route);
+    entry.shownAtOnce = !m_mounted;
     // A dialog frame closes its own route.
     if (entry.route.kind == Kind::Dialog)
         entry.route.properties.insert(QStringLiteral("routeId"), entry.id);
@@ -212,15 +213,22 @@ QVariant ToolsNavigator::data(const QModelIndex& index, int role) const {
             return entry.route.isCancelable;
         case ClosingRole:
             return entry.closing;
+        case ShownAtOnceRole:
+            return entry.shownAtOnce;
         default:
             return {};
     }
 }
 
 QHash<int, QByteArray> ToolsNavigator::roleNames() const {
-    return {{RouteIdRole, "routeId"},     {SourceRole, "source"}, {PropertiesRole, "properties"},
-            {RouteNameRole, "routeName"}, {KindRole, "kind"},     {CancelableRole, "isCancelable"},
-            {ClosingRole, "closing"}};
+    return {{RouteIdRole, "routeId"},
+            {SourceRole, "source"},
+            {PropertiesRole, "properties"},
+            {RouteNameRole, "routeName"},
+            {KindRole, "kind"},
+            {CancelableRole, "isCancelable"},
+            {ClosingRole, "closing"},
+            {ShownAtOnceRole, "shownAtOnce"}};
 }
 
 }  // namespace vitrel::ui::shell

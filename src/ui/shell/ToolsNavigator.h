@@ -53,6 +53,7 @@ public:
         KindRole,                        ///< Kind
         CancelableRole,                  ///< bool: a dialog the user may close
         ClosingRole,                     ///< bool: closed, running its exit transition
+        ShownAtOnceRole,                 ///< bool: opened before mounting, shown without fade
     };
 
     struct Route {
@@ -131,6 +132,9 @@ private:
         int id = 0;
         Route route;
         bool closing = false;
+        /// Opened before the stack was mounted: part of the window's first picture, so it
+        /// comes without an entry transition.
+        bool shownAtOnce = false;
         std::shared_ptr<RouteCompletion> completion;
         std::function<void(const QVariant&)> onClosed;
     };

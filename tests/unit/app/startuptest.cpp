@@ -48,7 +48,11 @@ private Q_SLOTS:
         // lazy singletons hand out the same instance on every lookup
         QCOMPARE(r.get<support::debug::ServiceMirvelDebug>(), debug);
 
-        std::ifstream prefs(std::filesystem::path(config->dataDir) / "preferences.json");
+        // What the start-up stores reaches the disk after its first frame, in one write.
+        const auto file = std::filesystem::path(config->dataDir) / "preferences.json";
+        QVERIFY(!std::filesystem::exists(file));
+        r.get<support::storage::ToolsStorage>()->releaseWrites();
+        std::ifstream prefs(file);
         QVERIFY(prefs.good());
     }
 

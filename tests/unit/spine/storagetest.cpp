@@ -49,6 +49,48 @@ private Q_SLOTS:
         QVERIFY(!fs::exists(folder / "preferences.json.tmp"));
     }
 
+    void heldWritesReachTheDiskOnceReleased() {
+        QTemporaryDir dir;
+        const fs::path folder = dir.path().toStdString();
+        ToolsStorage s(folder);
+        s.init();
+        s.holdWrites();
+        s.putString("ServiceTerminals.keyTerminalId", "t-1");
+        s.putBool("ServiceMirvelDebug.keyDebugEnabled", true);
+        QCOMPARE(s.getString("ServiceTerminals.keyTerminalId"), std::string("t-1"));
+        QVERIFY(!fs::exists(folder / "preferences.json"));
+        s.releaseWrites();
+        auto reread = [&] {
+            ToolsStorage other(folder);
+            other.init();
+            return other.getString("ServiceTerminals.keyTerminalId") + "|" +
+                   (other.getBool("ServiceMirvelDebug.keyDebugEnabled") ? "on" : "off");
+        };
+        QCOMPARE(reread(), std::string("t-1|on"));
+        // Released: the next write goes to the disk at once.
+        s.putString("ServiceTerminals.keyTerminalId", "t-2");
+        QCOMPARE(reread(), std::string("t-2|on"));
+    }
+
+    void unchangedValueIsNotWrittenAgain() {
+        QTemporaryDir dir;
+        const fs::path folder = dir.path().toStdString();
+        ToolsStorage s(folder);
+        s.init();
+        s.putBool("ServiceMirvelDebug.keyDebugEnabled", true);
+        s.putString("text", "a");
+        fs::remove(folder / "preferences.json");
+        s.putBool("ServiceMirvelDebug.keyDebugEnabled", true);
+        s.putString("text", "a");
+        s.remove("absent");
+        QVERIFY(!fs::exists(folder / "preferences.json"));
+        s.putString("text", "b");
+        ToolsStorage other(folder);
+        other.init();
+        QCOMPARE(other.getString("text"), std::string("b"));
+        QCOMPARE(other.getBool("ServiceMirvelDebug.keyDebugEnabled"), true);
+    }
+
     void typesDoNotCross() {
         QTemporaryDir dir;
         ToolsStorage s(dir.path().toStdString());
