@@ -1,5 +1,4 @@
 import QtQuick
-import Vitrel.Ui
 
 // A chip of the debug screens: white border, filled when chosen; tap and long press.
 Rectangle {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Vitrel.Ui
 
 // A labelled text field of the debug screens, white on dark.
 Column {

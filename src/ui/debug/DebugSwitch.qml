@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Vitrel.Ui
 
 // A labelled switch of the debug screen; `toggledTo` tells the new value, the owner stores it
 // and the binding of `checked` shows what was stored.

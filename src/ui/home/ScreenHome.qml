@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Vitrel.Ui
 
 // The only full screen. Between orders (order closed, greeting pictures left) the idle slot

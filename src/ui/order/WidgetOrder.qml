@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Vitrel.Ui
 
 // The right panel of the home screen: the title bar (order number, settings icon on demand),

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Vitrel.Ui
 
 // The application root: one full-screen window with the main navigator's stack, the toast

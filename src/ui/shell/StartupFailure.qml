@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 
 // Shown instead of the screens when the start-up failed: the process stays up and says why.
 Window {
