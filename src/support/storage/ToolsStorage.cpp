@@ -121,6 +121,12 @@ void ToolsStorage::releaseWrites() {
     if (m_pending) persist();
 }
 
+bool ToolsStorage::holds(const std::string& key, const Value& value) const {
+    // A value the file holds already is not written again.
+    const auto it = m_values.find(key);
+    return !m_pending && it != m_values.end() && it->second == value;
+}
+
 void ToolsStorage::persist() const {
     if (m_held) {
         m_pending = true;
@@ -156,6 +162,9 @@ void ToolsStorage::persist() const {
         syncFolder(m_folder);
     }
     if (!problem.empty()) {
+        // The file is behind what is in memory: the next write tries again, even of a value
+        // that did not change.
+        m_pending = true;
         logging::TaggedLogger::error(
             kTag, "failed to write preferences file [" + pathText(m_file) + "]: " + problem);
     }
@@ -186,8 +195,7 @@ std::string ToolsStorage::getString(const std::string& key) const {
 void ToolsStorage::putString(const std::string& key, const std::string& value) {
     if (refuseClosed("putString", key)) return;
     logging::TaggedLogger::info(kTag, "putString[" + key + "][" + shown(key, value) + "]");
-    // A value that is stored already is not written again (the file holds it).
-    if (auto it = m_values.find(key); it != m_values.end() && it->second == Value(value)) return;
+    if (holds(key, Value(value))) return;
     m_values[key] = value;
     persist();
 }
@@ -208,7 +216,7 @@ void ToolsStorage::putBool(const std::string& key, bool value) {
     if (refuseClosed("putString", key)) return;
     logging::TaggedLogger::info(
         kTag, "putString[" + key + "][" + shown(key, value ? "true" : "false") + "]");
-    if (auto it = m_values.find(key); it != m_values.end() && it->second == Value(value)) return;
+    if (holds(key, Value(value))) return;
     m_values[key] = value;
     persist();
 }

@@ -47,6 +47,8 @@ private:
     using Value = std::variant<std::string, bool>;
     void load();
     void persist() const;
+    /// The file holds `value` under `key` already (nothing held back, no failed write since).
+    bool holds(const std::string& key, const Value& value) const;
     /// A write before init() is logged and dropped; true then.
     bool refuseClosed(const std::string& operation, const std::string& key) const;
     static std::string shown(const std::string& key, const std::string& value);

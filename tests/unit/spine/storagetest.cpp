@@ -91,6 +91,21 @@ private Q_SLOTS:
         QCOMPARE(other.getBool("ServiceMirvelDebug.keyDebugEnabled"), true);
     }
 
+    // After a failed write the file is behind memory: storing the same value again writes it.
+    void failedWriteIsRetriedByTheSameValue() {
+        QTemporaryDir dir;
+        const fs::path folder = dir.path().toStdString();
+        ToolsStorage s(folder);
+        s.init();
+        fs::create_directory(folder / "preferences.json");  // the file cannot replace a folder
+        s.putString("pairing", "kept");
+        fs::remove(folder / "preferences.json");
+        s.putString("pairing", "kept");
+        ToolsStorage other(folder);
+        other.init();
+        QCOMPARE(other.getString("pairing"), std::string("kept"));
+    }
+
     void typesDoNotCross() {
         QTemporaryDir dir;
         ToolsStorage s(dir.path().toStdString());
