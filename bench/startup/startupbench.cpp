@@ -117,6 +117,7 @@ Sample runOnce(const Options& options, const std::filesystem::path& dataFolder, 
     }
     if (bare) args = {*options.bare};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 

@@ -59,7 +59,7 @@ inline std::shared_ptr<vitrel::app::services::ServiceDishImages> registerPicture
 
 /// Writes `count` numbered pictures into the server's folder and gives their addresses.
 inline std::vector<std::string> drawSlides(const PictureServer& server, int count) {
-    const QString folder = server.folder();
+    const QString& folder = server.folder();
     static const QColor colours[] = {QColor("#2e7d32"), QColor("#1565c0"), QColor("#ef6c00"),
                                      QColor("#6a1b9a"), QColor("#00838f"), QColor("#c62828"),
                                      QColor("#4e342e"), QColor("#283593"), QColor("#9e9d24")};

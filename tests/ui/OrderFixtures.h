@@ -20,7 +20,7 @@ inline Json modifier(const std::string& name, Json quantity, Json price) {
     return Json{{"name", name}, {"quantity", quantity}, {"price", price}};
 }
 
-inline Json line(Json primary, Json modifiers = Json::array(), Json secondary = nullptr) {
+inline Json line(Json primary, Json modifiers = Json::array(), const Json& secondary = nullptr) {
     Json item{{"itemType", 1}, {"primary", primary}, {"modifiers", modifiers}};
     if (!secondary.is_null()) item["secondary"] = secondary;
     return item;

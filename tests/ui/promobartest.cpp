@@ -111,7 +111,7 @@ class PromoBarTest : public QObject {
             .toStdString();
     }
 
-    std::unique_ptr<QQuickView> bar(Json context, QSize size = {540, 600}) {
+    std::unique_ptr<QQuickView> bar(const Json& context, QSize size = {540, 600}) {
         contexts->setContextJson(context);
         return ui->view(QStringLiteral("promo/WidgetPromoBar.qml"), size, &qmlWarnings);
     }
@@ -403,6 +403,7 @@ private Q_SLOTS:
             "ЧАЙ", "СЫРНИКИ СО СМЕТАНОЙ", "КВАС",
             "МЕДОВИК ДОМАШНИЙ С ГРЕЦКИМИ ОРЕХАМИ И ВАРЁНОЙ СГУЩЁНКОЙ ПО РЕЦЕПТУ БАБУШКИ"};
         std::vector<qreal> own;
+        own.reserve(names.size());
         for (const auto& n : names)
             own.push_back(promo::fitDishNameSize(n, font, 7.0 / 6, m.nameBox, 12 * m.unit));
         QCOMPARE(own[0], std::floor(12 * m.unit));

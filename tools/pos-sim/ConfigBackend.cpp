@@ -9,7 +9,7 @@ namespace vitrel::tools::possim {
 
 using support::format::Json;
 
-ConfigBackend::ConfigBackend(QString configId, QString apiKey)
+ConfigBackend::ConfigBackend(QString configId, const QString& apiKey)
     : m_configId(std::move(configId)), m_authorization("Api-Key " + apiKey.toUtf8()) {}
 
 std::optional<QString> ConfigBackend::load(const QString& path) {

@@ -13,7 +13,7 @@ namespace vitrel::tools::possim {
 
 class ConfigBackend {
 public:
-    ConfigBackend(QString configId, QString apiKey);
+    ConfigBackend(QString configId, const QString& apiKey);
 
     /// Reads the document to serve; it must be a JSON object. Returns the error text on failure.
     std::optional<QString> load(const QString& path);

@@ -107,7 +107,7 @@ SimResponse EnvelopeSink::receive(const SimRequest& request, const QString& proj
         entry["header"] = parsed->at("header");
         entry["items"] = parsed->at("items");
     } else {
-        entry["raw"] = QString::fromUtf8(request.body.left(64 * 1024)).toStdString();
+        entry["raw"] = QString::fromUtf8(request.body.left(qsizetype{64} * 1024)).toStdString();
     }
     m_envelopes.push_back(std::move(entry));
     while (m_envelopes.size() > kCapacity) m_envelopes.pop_front();

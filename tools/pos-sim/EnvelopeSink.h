@@ -17,7 +17,7 @@ class EnvelopeSink {
 public:
     /// At most this many envelopes are kept; the oldest go first.
     static constexpr std::size_t kCapacity = 500;
-    static constexpr qsizetype kMaxBodyBytes = 10 * 1024 * 1024;
+    static constexpr qsizetype kMaxBodyBytes = qsizetype{10} * 1024 * 1024;
 
     std::optional<SimResponse> handle(const SimRequest& request);
 

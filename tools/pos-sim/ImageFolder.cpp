@@ -9,7 +9,7 @@ namespace vitrel::tools::possim {
 
 namespace {
 
-constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;
+constexpr qint64 kMaxFileBytes = qint64{32} * 1024 * 1024;
 
 QByteArray contentType(const QString& name) {
     const QString suffix = QFileInfo(name).suffix().toLower();

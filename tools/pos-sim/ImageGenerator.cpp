@@ -273,7 +273,7 @@ QStringList ImageGenerator::generate(const Json& entries, const QString& folder)
     {
         QFile manifest(manifestPath);
         if (manifest.open(QIODevice::ReadOnly)) {
-            const QByteArray text = manifest.read(1024 * 1024);
+            const QByteArray text = manifest.read(qint64{1024} * 1024);
             const Json json = Json::parse(text.begin(), text.end(), nullptr, false);
             if (json.is_object() && json.value("version", 0) == kDrawingVersion &&
                 json.contains("files") && json.at("files").is_object()) {

@@ -25,7 +25,7 @@ namespace {
 // The display declares its exchange first and binds its queue right after; a message sent in
 // between would be lost.
 constexpr int kReadySettleMs = 500;
-constexpr qsizetype kMaxRawMessageBytes = 16 * 1024 * 1024;
+constexpr qsizetype kMaxRawMessageBytes = qsizetype{16} * 1024 * 1024;
 
 SimSettings withDefaults(SimSettings settings) {
     if (settings.scenarioFile.isEmpty()) settings.scenarioFile = PosSim::shippedScenario();

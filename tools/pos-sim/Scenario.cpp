@@ -8,7 +8,7 @@ using support::format::Json;
 
 namespace {
 
-constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;
+constexpr qint64 kMaxFileBytes = qint64{8} * 1024 * 1024;
 
 [[noreturn]] void fail(std::size_t step, const std::string& what) {
     throw ScenarioError("step " + std::to_string(step + 1) + ": " + what);

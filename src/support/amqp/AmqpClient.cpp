@@ -99,15 +99,13 @@ void AmqpClient::abandonPending(const char* reason) {
     }
 }
 
-QCoro::Task<AmqpOutcome> AmqpClient::submit(AmqpCommand cmd) {
+QCoro::Task<AmqpOutcome> AmqpClient::submit(AmqpCommand command) {
     auto pending = std::make_shared<Pending>();
     const quint64 id = ++m_nextId;
     m_pending.emplace(id, pending);
     QMetaObject::invokeMethod(
         m_worker,
-        [worker = m_worker, id, cmd = std::move(cmd)]() mutable {
-            worker->execute(id, std::move(cmd));
-        },
+        [worker = m_worker, id, command = std::move(command)] { worker->execute(id, command); },
         Qt::QueuedConnection);
     // `this` may be gone after this point.
     co_return co_await ResultAwaiter(pending);

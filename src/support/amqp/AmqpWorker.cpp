@@ -105,7 +105,7 @@ AmqpWorker::~AmqpWorker() {
     dropConnection();
 }
 
-void AmqpWorker::execute(quint64 id, AmqpCommand command) {
+void AmqpWorker::execute(quint64 id, const AmqpCommand& command) {
     if (command.type == AmqpCommand::Type::Connect) {
         if (isOpen()) {
             Q_EMIT finished(id, openChannel());
@@ -316,8 +316,7 @@ AmqpOutcome AmqpWorker::run(const AmqpCommand& command) {
             // is committed: only the broker's commit-ok makes the publish a success.
             if (!m_transactional.contains(command.channel)) {
                 amqp_tx_select(m_conn, channel);
-                const AmqpOutcome selected =
-                    checkReply(amqp_get_rpc_reply(m_conn), command.channel);
+                AmqpOutcome selected = checkReply(amqp_get_rpc_reply(m_conn), command.channel);
                 if (!selected.ok) return selected;
                 m_transactional.insert(command.channel);
             }
@@ -411,14 +410,14 @@ AmqpOutcome AmqpWorker::checkReply(const amqp_rpc_reply_t& reply, int channel, b
     return AmqpOutcome::failure(error);
 }
 
-void AmqpWorker::handleConnectionClose(int code, std::string text) {
+void AmqpWorker::handleConnectionClose(int code, const std::string& text) {
     amqp_connection_close_ok_t ok{};
     amqp_send_method(m_conn, 0, AMQP_CONNECTION_CLOSE_OK_METHOD, &ok);
     fail(makeError(AmqpErrorKind::ConnectionClosed, "Connection closed by the server: " + text,
                    code));
 }
 
-void AmqpWorker::handleChannelClose(int channel, int code, std::string text) {
+void AmqpWorker::handleChannelClose(int channel, int code, const std::string& text) {
     amqp_channel_close_ok_t ok{};
     amqp_send_method(m_conn, static_cast<amqp_channel_t>(channel), AMQP_CHANNEL_CLOSE_OK_METHOD,
                      &ok);

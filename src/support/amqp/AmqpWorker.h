@@ -65,7 +65,7 @@ public:
     ~AmqpWorker() override;
 
     /// Runs one operation; the result comes as `finished`.
-    void execute(quint64 id, AmqpCommand command);
+    void execute(quint64 id, const AmqpCommand& command);
     /// Closes the connection and cancels a connect in progress.
     void shutdown();
     /// shutdown(), then ends the worker thread's event loop.
@@ -85,8 +85,8 @@ private:
     AmqpOutcome openChannel();
     AmqpOutcome run(const AmqpCommand& command);
     AmqpOutcome checkReply(const amqp_rpc_reply_t_& reply, int channel, bool duringLogin = false);
-    void handleConnectionClose(int code, std::string text);
-    void handleChannelClose(int channel, int code, std::string text);
+    void handleConnectionClose(int code, const std::string& text);
+    void handleChannelClose(int channel, int code, const std::string& text);
     void handleUnexpectedFrame();
     void pump();
     void schedulePump();

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <iterator>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -134,10 +135,7 @@ private:
             return simple(name, std::to_string(value));
         } else if constexpr (std::is_floating_point_v<T>) {
             return simple(name, numberText(double(value)));
-        } else if constexpr (IsOptional<T>::value) {
-            if (!value) return simple(name, "null");
-            return convertAt(name, *value, depth);
-        } else if constexpr (PointerLike<T>) {
+        } else if constexpr (IsOptional<T>::value || PointerLike<T>) {
             if (!value) return simple(name, "null");
             return convertAt(name, *value, depth);
         } else if constexpr (StdMap<T> || QtMap<T>) {
@@ -155,6 +153,8 @@ private:
         } else if constexpr (Range<T>) {
             if (depth >= maxDepth) return simple(name, deepText);
             std::vector<DebugValuePtr> children;
+            if constexpr (std::ranges::sized_range<const T>)
+                children.reserve(static_cast<std::size_t>(std::ranges::size(value)));
             std::size_t index = 0;
             for (const auto& element : value)
                 children.push_back(

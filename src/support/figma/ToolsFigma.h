@@ -48,7 +48,7 @@ public:
     static constexpr const char* kUnknown = "Error: UNKNOWN";
     static constexpr const char* kNoImageUrl = "Error: imageUrl == null";
     /// A mock-up bigger than this is refused rather than held in memory.
-    static constexpr qsizetype kMaxImageBytes = 32 * 1024 * 1024;
+    static constexpr qsizetype kMaxImageBytes = qsizetype{32} * 1024 * 1024;
 
     /// `apiBaseUrl` is the export API's host ("https://api.figma.com").
     ToolsFigma(std::shared_ptr<storage::ToolsStorage> storage, std::string apiBaseUrl);

@@ -94,7 +94,7 @@ public:
                 ++m_p;
                 if (inObject) readKey();
                 wantValue = true;
-            } else if (*m_p == (inObject ? '}' : ']')) {
+            } else if (*m_p == static_cast<unsigned char>(inObject ? '}' : ']')) {
                 ++m_p;
                 close();
             } else {

@@ -1,5 +1,6 @@
 #include "support/format/JsonParser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -110,15 +111,13 @@ private:
             for (std::size_t i = 0; i < count; ++i) {
                 std::string& key = m_keys[frame.firstKey + i];
                 Json& value = m_values[frame.firstValue + i];
-                bool repeated = false;
-                for (auto& member : members) {
-                    if (member.first == key) {
-                        member.second = std::move(value);
-                        repeated = true;
-                        break;
-                    }
-                }
-                if (!repeated) members.emplace_back(std::move(key), std::move(value));
+                const auto seen =
+                    std::find_if(members.begin(), members.end(),
+                                 [&](const auto& member) { return member.first == key; });
+                if (seen != members.end())
+                    seen->second = std::move(value);
+                else
+                    members.emplace_back(std::move(key), std::move(value));
             }
             return;
         }

@@ -57,7 +57,7 @@ std::int64_t integerValue(JsonValueRef value) {
     if (value.isInteger()) throw JsonFormatError("integer out of range");
     const double v = std::trunc(value.real());
     // 2^63 is exactly representable; everything in [-2^63, 2^63) converts without overflow.
-    if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0)) {
+    if (std::isnan(v) || v < -9223372036854775808.0 || v >= 9223372036854775808.0) {
         throw JsonFormatError("integer out of range");
     }
     return static_cast<std::int64_t>(v);

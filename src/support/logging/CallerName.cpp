@@ -55,7 +55,7 @@ std::size_t readOperator(std::string_view s, std::size_t i, std::string& name) {
     if (j < s.size() && s[j] == ' ') {
         // A conversion ("operator std::vector<int>"): the type's own brackets may hold a '('.
         int angles = 0;
-        while (j < s.size() && !(s[j] == '(' && angles == 0)) {
+        while (j < s.size() && (s[j] != '(' || angles != 0)) {
             if (s[j] == '<')
                 ++angles;
             else if (s[j] == '>' && angles > 0)
@@ -187,7 +187,7 @@ std::string callerName(std::string_view functionName) {
     }
     if (found == chain.size()) return {};
 
-    const std::string method = withoutTemplateArgs(chain[found].name);
+    std::string method = withoutTemplateArgs(chain[found].name);
     if (found > 0) {
         const Segment& owner = chain[found - 1];
         if (!owner.function && !owner.lambda && looksLikeClass(owner.name))

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "support/logging/Log.h"
 
@@ -24,14 +25,24 @@ public:
     void log(Level level, std::string_view message,
              std::optional<std::string> error = std::nullopt);
 
-    void trace(std::string_view m, std::optional<std::string> e = {}) { log(Level::Trace, m, e); }
-    void debug(std::string_view m, std::optional<std::string> e = {}) { log(Level::Debug, m, e); }
-    void info(std::string_view m, std::optional<std::string> e = {}) { log(Level::Info, m, e); }
-    void warning(std::string_view m, std::optional<std::string> e = {}) {
-        log(Level::Warning, m, e);
+    void trace(std::string_view m, std::optional<std::string> e = {}) {
+        log(Level::Trace, m, std::move(e));
     }
-    void error(std::string_view m, std::optional<std::string> e = {}) { log(Level::Error, m, e); }
-    void fatal(std::string_view m, std::optional<std::string> e = {}) { log(Level::Fatal, m, e); }
+    void debug(std::string_view m, std::optional<std::string> e = {}) {
+        log(Level::Debug, m, std::move(e));
+    }
+    void info(std::string_view m, std::optional<std::string> e = {}) {
+        log(Level::Info, m, std::move(e));
+    }
+    void warning(std::string_view m, std::optional<std::string> e = {}) {
+        log(Level::Warning, m, std::move(e));
+    }
+    void error(std::string_view m, std::optional<std::string> e = {}) {
+        log(Level::Error, m, std::move(e));
+    }
+    void fatal(std::string_view m, std::optional<std::string> e = {}) {
+        log(Level::Fatal, m, std::move(e));
+    }
 
     const std::shared_ptr<LogOutput>& output() const { return m_output; }
 

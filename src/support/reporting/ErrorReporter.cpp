@@ -54,9 +54,9 @@ ErrorReporter::~ErrorReporter() = default;
 void ErrorReporter::capture(ReportEvent report) noexcept {
     if (!isEnabled()) return;
     try {
-        onOwnerThread(this, [this, report = std::move(report)]() mutable {
+        onOwnerThread(this, [this, report = std::move(report)] {
             try {
-                enqueue(std::move(report));
+                enqueue(report);
             } catch (...) {
                 noteFailure("a report could not be encoded");
             }
@@ -144,7 +144,7 @@ void ErrorReporter::addBreadcrumb(std::string category, std::string message) noe
     }
 }
 
-void ErrorReporter::enqueue(ReportEvent report) {
+void ErrorReporter::enqueue(const ReportEvent& report) {
     Pending pending;
     pending.eventId = SentryEnvelope::newEventId();
     pending.eventText = format::dumpJson(SentryEnvelope::event(
@@ -171,14 +171,14 @@ void ErrorReporter::schedulePump() {
 void ErrorReporter::pump() {
     m_pumpScheduled = false;
     while (m_inFlight < m_options.maxInFlight && !m_queue.empty()) {
-        Pending next = std::move(m_queue.front());
+        const Pending next = std::move(m_queue.front());
         m_queue.pop_front();
-        send(std::move(next));
+        send(next);
     }
     if (m_queue.empty()) m_overflowLogged = false;
 }
 
-void ErrorReporter::send(Pending pending) {
+void ErrorReporter::send(const Pending& pending) {
     QNetworkRequest request(m_dsn->envelopeUrl());
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArray("application/x-sentry-envelope"));

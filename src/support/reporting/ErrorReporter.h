@@ -51,8 +51,8 @@ public:
     void reportException(const std::exception& error,
                          std::optional<std::string> stackTrace = std::nullopt) noexcept;
     /// The HTTP layer's reports (failed requests, errors without an answer).
-    void reportRequestFailure(const rest::RequestFailureReport& report) override;
-    void reportError(const rest::ErrorReport& report) override;
+    void reportRequestFailure(const rest::RequestFailureReport& failure) override;
+    void reportError(const rest::ErrorReport& error) override;
 
     /// Remembers a step for the following reports (the latest maxBreadcrumbs are kept).
     void addBreadcrumb(std::string category, std::string message) noexcept;
@@ -70,10 +70,10 @@ private:
         std::string eventText;
     };
 
-    void enqueue(ReportEvent report);
+    void enqueue(const ReportEvent& report);
     void schedulePump();
     void pump();
-    void send(Pending pending);
+    void send(const Pending& pending);
     void onFinished(QNetworkReply* reply);
     void noteFailure(const std::string& reason);
 

@@ -12,7 +12,7 @@ namespace vitrel::support::reporting {
 class ReportScrubber {
 public:
     /// The longest text kept in a report, in bytes; longer ones are cut at a character boundary.
-    static constexpr std::size_t kMaxText = 32 * 1024;
+    static constexpr std::size_t kMaxText = std::size_t{32} * 1024;
 
     /// Every object key that names a credential (body key or header) gets the mask as its value,
     /// every string is masked as free text (Masking::freeText) and cut to kMaxText, at any depth.

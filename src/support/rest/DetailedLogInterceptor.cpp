@@ -32,7 +32,8 @@ std::string uriOf(const RequestOptions& options) {
 void headerLines(const HttpHeaders& headers) {
     line("headers:");
     const HttpHeaders masked = Masking::headers(headers);
-    for (const auto& [name, value] : masked.entries()) line(" " + name + ": " + value);
+    for (const auto& [name, value] : masked.entries())
+        line(std::string(" ").append(name).append(": ").append(value));
 }
 
 void responseLines(const HttpResponse& response) {

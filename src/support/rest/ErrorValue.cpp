@@ -43,7 +43,7 @@ std::string exceptionTypeName(const std::exception& e) {
     return withoutNamespaces(demangle(typeid(e).name()));
 }
 
-ErrorValue ErrorValue::fromException(std::exception_ptr exception,
+ErrorValue ErrorValue::fromException(const std::exception_ptr& exception,
                                      std::optional<std::string> stackTrace) {
     ErrorValue v;
     v.m_stackTrace = std::move(stackTrace);

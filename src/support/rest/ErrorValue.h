@@ -13,7 +13,7 @@ class ErrorValue {
 public:
     ErrorValue() = default;
 
-    static ErrorValue fromException(std::exception_ptr exception,
+    static ErrorValue fromException(const std::exception_ptr& exception,
                                     std::optional<std::string> stackTrace = std::nullopt);
     static ErrorValue fromText(std::string text);
     template <class E>

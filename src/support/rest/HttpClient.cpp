@@ -25,6 +25,12 @@ HttpError fromException(const RequestOptions& options, const std::exception& e) 
     return HttpError(HttpErrorType::Unknown, options, e.what());
 }
 
+// A call that got no usable answer. transmit hands it back as a value, not thrown: the error
+// interceptors see it first and may still turn it into a response; fetch throws what is left.
+HttpError noAnswer(HttpErrorType type, const RequestOptions& options, std::string message) {
+    return HttpError(type, options, std::move(message));
+}
+
 // The error-reporting client's HTTP integration: one breadcrumb per finished call.
 void noteBreadcrumb(const RequestOptions& request, const std::optional<HttpResponse>& response,
                     const std::optional<HttpError>& error) {
@@ -229,7 +235,7 @@ QCoro::Task<HttpClient::Outcome> HttpClient::transmit(RequestOptions options) {
         request.setUrl(options.uri());
         payload = options.body.encode();
     } catch (const std::exception& e) {
-        co_return HttpError(HttpErrorType::Unknown, options, e.what());
+        co_return noAnswer(HttpErrorType::Unknown, options, e.what());
     }
     for (const auto& [name, value] : options.headers.entries())
         request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
@@ -297,14 +303,14 @@ QCoro::Task<HttpClient::Outcome> HttpClient::transmit(RequestOptions options) {
         const auto limit = timedOutIn == Phase::Connecting ? *options.connectTimeout
                            : timedOutIn == Phase::Sending  ? *options.sendTimeout
                                                            : *options.receiveTimeout;
-        co_return HttpError(type, options,
-                            "The request took longer than " + std::to_string(limit.count()) +
-                                " ms and was aborted.");
+        co_return noAnswer(type, options,
+                           "The request took longer than " + std::to_string(limit.count()) +
+                               " ms and was aborted.");
     }
 
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || status.toInt() <= 0) {
-        co_return HttpError(classify(raw->error()), options, raw->errorString().toStdString());
+        co_return noAnswer(classify(raw->error()), options, raw->errorString().toStdString());
     }
 
     HttpResponse response;

@@ -8,7 +8,7 @@
 
 namespace vitrel::support::rest {
 
-std::shared_ptr<HttpClient> HttpClientBuilder::instanceClient(ClientConfigure configure,
+std::shared_ptr<HttpClient> HttpClientBuilder::instanceClient(const ClientConfigure& configure,
                                                               RequestConfigure requestConfigure,
                                                               LogMode logMode,
                                                               HttpClientOptions options) {

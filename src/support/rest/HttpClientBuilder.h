@@ -28,7 +28,7 @@ public:
     /// A new client: time limits of `options`, a RequestConfigureInterceptor with
     /// `requestConfigure` first, then the logger of `logMode`; finally `configure` is called
     /// with the client.
-    static std::shared_ptr<HttpClient> instanceClient(ClientConfigure configure = {},
+    static std::shared_ptr<HttpClient> instanceClient(const ClientConfigure& configure = {},
                                                       RequestConfigure requestConfigure = {},
                                                       LogMode logMode = LogMode::Compact,
                                                       HttpClientOptions options = {});

@@ -204,7 +204,7 @@ private:
         co_return classify(failure);
     }
 
-    ResponseDetails<T> classify(std::exception_ptr failure) {
+    ResponseDetails<T> classify(const std::exception_ptr& failure) {
         try {
             std::rethrow_exception(failure);
         } catch (const ResponseDetails<T>& details) {
@@ -267,7 +267,8 @@ private:
 
     template <class E>
     bool callOnError(const ErrorValue& error, const std::vector<ErrorExecutor<E>>& executors) {
-        const auto snapshot = executors;
+        // A handler may register or drop executors of the list it runs from.
+        const auto snapshot = executors;  // NOLINT(performance-unnecessary-copy-initialization)
         if (callOnErrorWithFlagCheck(error, snapshot, false)) return true;
         return callOnErrorWithFlagCheck(error, snapshot, true);
     }

@@ -27,21 +27,21 @@ struct ResponseDetails {
         d.response = std::move(value);
         return d;
     }
-    static ResponseDetails network(ErrorValue error) {
+    static ResponseDetails network(const ErrorValue& error) {
         ResponseDetails d;
-        d.networkError = std::move(error);
+        d.networkError = error;
         d.isError = true;
         return d;
     }
-    static ResponseDetails unhandled(ErrorValue error) {
+    static ResponseDetails unhandled(const ErrorValue& error) {
         ResponseDetails d;
-        d.unhandledError = std::move(error);
+        d.unhandledError = error;
         d.isError = true;
         return d;
     }
-    static ResponseDetails api(RequestException error) {
+    static ResponseDetails api(const RequestException& error) {
         ResponseDetails d;
-        d.apiError = std::move(error);
+        d.apiError = error;
         d.isError = true;
         return d;
     }

@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kTag = "ToolsStorage";
 constexpr const char* kFileName = "preferences.json";
 // A preferences file is a handful of short values; anything far larger is not ours.
-constexpr std::uintmax_t kMaxFileSize = 16u * 1024u * 1024u;
+constexpr std::uintmax_t kMaxFileSize = std::uintmax_t{16} * 1024 * 1024;
 
 std::string timestamp() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
@@ -149,13 +149,11 @@ void ToolsStorage::persist() const {
     // the disk before the write counts as done: a power cut leaves the old or the new file,
     // never an empty one.
     QSaveFile out(pathQString(m_file));
+    const auto size = static_cast<qint64>(text.size());
     std::string problem;
-    if (!out.open(QIODevice::WriteOnly)) {
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.data(), size) != size) {
         problem = out.errorString().toStdString();
-    } else if (out.write(text.data(), static_cast<qint64>(text.size())) !=
-               static_cast<qint64>(text.size())) {
-        problem = out.errorString().toStdString();
-        out.cancelWriting();
+        out.cancelWriting();  // does nothing when the file did not open
     } else if (!out.commit()) {
         problem = out.errorString().toStdString();
     } else {

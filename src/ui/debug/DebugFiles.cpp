@@ -61,7 +61,7 @@ bool DebugFiles::writeFile(const QString& path, const QString& text, QString* er
 QString DebugFiles::save(const QString& fileName, const QString& text, bool showToast) {
     // Only a plain file name: the folder is always the data folder.
     const QString name = QFileInfo(fileName).fileName();
-    const QString path = QDir(folder()).filePath(name);
+    QString path = QDir(folder()).filePath(name);
     QString error;
     if (name.isEmpty() || !writeFile(path, text, &error)) {
         support::logging::logE("Export failed: " + path.toStdString(), error.toStdString());

@@ -81,7 +81,8 @@ bool nameFits(const QString& text, QFont font, qreal lineHeight, QSizeF box, int
 
 }  // namespace
 
-qreal fitDishNameSize(const QString& text, QFont font, qreal lineHeight, QSizeF box, qreal start) {
+qreal fitDishNameSize(const QString& text, const QFont& font, qreal lineHeight, QSizeF box,
+                      qreal start) {
     const int first = int(std::floor(std::min<qreal>(start, 40)));
     for (int size = first; size > 10; --size)
         if (nameFits(text, font, lineHeight, box, size)) return size;

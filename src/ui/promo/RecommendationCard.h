@@ -60,7 +60,8 @@ struct RecommendationPageLayout {
 /// The largest whole size from `start` (capped at 40) down to 10 at which the text, broken
 /// between words, takes at most 2 lines within the box; 10 when none fits (the text then ends
 /// in an ellipsis).
-qreal fitDishNameSize(const QString& text, QFont font, qreal lineHeight, QSizeF box, qreal start);
+qreal fitDishNameSize(const QString& text, const QFont& font, qreal lineHeight, QSizeF box,
+                      qreal start);
 
 /// The one size of a bar's names: the smallest of every name's own size.
 qreal groupDishNameSize(const std::vector<QString>& names, const QFont& font, qreal lineHeight,

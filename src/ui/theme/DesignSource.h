@@ -73,18 +73,18 @@ public:
     Q_INVOKABLE qreal lineHeight(const QString& basic, const QString& classic,
                                  const QString& modern) const;
     /// A top-level colour of the design ("button_primary_text_color"); invalid when unset.
-    Q_INVOKABLE QColor designColor(const QString& key) const;
+    Q_INVOKABLE QColor designColor(const QString& name) const;
     /// The design sets that top-level colour.
     Q_INVOKABLE bool hasDesignColor(const QString& key) const { return designColor(key).isValid(); }
     /// A top-level number of the design ("button_border_radius"); undefined when unset.
-    Q_INVOKABLE QVariant designNumber(const QString& key) const;
+    Q_INVOKABLE QVariant designNumber(const QString& name) const;
     /// A top-level text of the design ("preloader_file"); empty when unset.
-    Q_INVOKABLE QString designText(const QString& key) const;
+    Q_INVOKABLE QString designText(const QString& name) const;
 
     /// The translation of a key ("alertAccept"); the key itself when unknown.
-    Q_INVOKABLE QString tr(const QString& key) const;
+    Q_INVOKABLE QString tr(const QString& name) const;
     /// The translation, upper-cased when the design asks for upper-case captions.
-    Q_INVOKABLE QString trUpper(const QString& key) const;
+    Q_INVOKABLE QString trUpper(const QString& name) const;
     /// Any text, upper-cased when the design asks for upper-case captions.
     Q_INVOKABLE QString upper(const QString& text) const;
 

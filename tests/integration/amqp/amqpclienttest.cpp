@@ -110,6 +110,7 @@ private Q_SLOTS:
         const Subscription s = subscribe(consumer);
         const int channel = run(publisher.connect());
         std::vector<QCoro::Task<>> sends;
+        sends.reserve(1000);
         for (int i = 0; i < 1000; ++i) {
             sends.push_back(publisher.publish(channel, s.exchange, "key", QByteArray::number(i)));
         }
@@ -191,7 +192,7 @@ private Q_SLOTS:
         AmqpClient client(brokerSettings());
         QSignalSpy messages(&client, &AmqpClient::message);
         const Subscription s = subscribe(client);
-        QByteArray body(5 * 1024 * 1024, '\0');
+        QByteArray body(qsizetype{5} * 1024 * 1024, '\0');
         for (qsizetype i = 0; i < body.size(); ++i) body[i] = char('a' + (i * 7) % 26);
         run(client.publish(s.channel, s.exchange, "key", body));
         run(client.publish(s.channel, s.exchange, "key", "after"));

@@ -186,7 +186,7 @@ private Q_SLOTS:
         for (int i = 0; i < 1000; ++i) QCOMPARE(seen[i], std::to_string(i));
         QVERIFY(environment.logs->matching("Ignore old message.").empty());
 
-        const std::string large(5 * 1024 * 1024, 'x');
+        const std::string large(std::size_t{5} * 1024 * 1024, 'x');
         pos.publish(exchange, bytes(task(environment.terminalId(), context(large))));
         QTRY_COMPARE_WITH_TIMEOUT(seen.size(), std::size_t(1001), 30000);
         QCOMPARE(greeting(environment)->size(), large.size());

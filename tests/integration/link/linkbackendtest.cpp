@@ -71,7 +71,7 @@ AuthData storedToken() {
 
 // A token request answered with a second token; everything else by `rest`.
 FakeBackend::Handler withTokenEndpoint(FakeBackend::Handler rest) {
-    return [rest](const SeenRequest& r) {
+    return [rest = std::move(rest)](const SeenRequest& r) {
         if (r.path == kTokenPath) {
             Json token = fixture("auth_data");
             token["access_token"] = "test-access-token-2";

@@ -69,7 +69,7 @@ SimSettings brokerSim(const QString& scenarioFile) {
 }
 
 QString writeScenario(const QTemporaryDir& dir) {
-    const QString path = dir.filePath(QStringLiteral("scenario.json"));
+    QString path = dir.filePath(QStringLiteral("scenario.json"));
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.write(R"({"name": "short", "steps": [

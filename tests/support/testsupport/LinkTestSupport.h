@@ -51,7 +51,8 @@ public:
         r.reset();
         logs = std::make_unique<LogCapture>();
         auto config = std::make_shared<app::config::Config>();
-        config->authBaseUrl = config->payloadsBaseUrl = config->terminalsBaseUrl = baseUrl;
+        config->authBaseUrl = config->payloadsBaseUrl = config->terminalsBaseUrl =
+            std::move(baseUrl);
         config->serviceAccountUsername = "vitrel-app";
         config->serviceAccountPassword = kPassword;
         config->defaultSettingsPin = kDefaultPin;

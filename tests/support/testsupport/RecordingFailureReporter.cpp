@@ -7,8 +7,9 @@ void RecordingFailureReporter::reportRequestFailure(const support::rest::Request
     all += r.message + "|" + r.mechanismDescription + "|" + r.url + "|" +
            r.queryString.value_or("") + "|" + r.requestBody.value_or("") + "|" +
            r.responseBody.value_or("");
-    for (const auto& [name, value] : r.headers) all += "|" + name + ":" + value;
-    for (const auto& [name, value] : r.tags) all += "|" + name + "=" + value;
+    for (const auto& [name, value] : r.headers)
+        all.append("|").append(name).append(":").append(value);
+    for (const auto& [name, value] : r.tags) all.append("|").append(name).append("=").append(value);
     all += "|" + r.stackTrace.value_or("") + "\n";
 }
 

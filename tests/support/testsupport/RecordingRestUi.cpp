@@ -29,6 +29,7 @@ void RecordingAlertPresenter::showAlert(const support::rest::AlertRequest& alert
 
 std::vector<std::string> RecordingAlertPresenter::titles() const {
     std::vector<std::string> out;
+    out.reserve(alerts.size());
     for (const auto& a : alerts) out.push_back(a.title);
     return out;
 }

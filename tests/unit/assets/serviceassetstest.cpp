@@ -76,7 +76,7 @@ private Q_SLOTS:
                      .filter("Ошибка при загрузке файла: assets/classic/image_promo.png. Файл не "
                              "существует или недоступен.")
                      .isEmpty());
-        QVERIFY(!consoleBufferLines().filter("Failed load assets").size());
+        QVERIFY(consoleBufferLines().filter("Failed load assets").isEmpty());
 
         // The second call only logs.
         run(assets.init());

@@ -152,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(static_cast<const DebugValueSimple&>(*node).value(),
                  std::string(DebugConverter::deepText));
         QCOMPARE(depth, DebugConverter::maxDepth);
-        QVERIFY(payload.toFilteredText("").size() > 0);
+        QVERIFY(!payload.toFilteredText("").empty());
         QVERIFY(payload.toFilteredText("nothing").empty());
     }
 

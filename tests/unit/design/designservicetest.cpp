@@ -171,7 +171,7 @@ private Q_SLOTS:
         QCOMPARE(design()->basic().styleSmall12().fontFamily, std::string("Russian"));
         QCOMPARE(design()->basic().styleSmall12().fontSize, std::optional(13.0));
         const QStringList lines = consoleBufferLines();
-        QVERIFY(lines.filter("languageCode[ru]").size() >= 1);
+        QVERIFY(!lines.filter("languageCode[ru]").isEmpty());
         const QStringList swaps = lines.filter("Замена key[small]     [");
         QCOMPARE(swaps.size(), 1);
         QVERIFY2(

@@ -69,7 +69,7 @@ private Q_SLOTS:
               "0x10", "1e1001", "1e-1001", "1e999999999999999999"}) {
             QTest::newRow(bad) << QByteArray(bad);
         }
-        QTest::newRow("10 MB of digits") << QByteArray(10 * 1024 * 1024, '9');
+        QTest::newRow("10 MB of digits") << QByteArray(qsizetype{10} * 1024 * 1024, '9');
         QTest::newRow("1001 places") << QByteArray("0.") + QByteArray(1000, '0') + "1";
     }
     void malformed() {

@@ -60,7 +60,7 @@ private Q_SLOTS:
         QTest::newRow("NaN") << QByteArray("NaN");
         QTest::newRow("number beyond double") << QByteArray("[1e400]");
         QTest::newRow("10 MB unterminated string")
-            << QByteArray("{\"name\":\"") + QByteArray(10 * 1024 * 1024, 'x');
+            << QByteArray("{\"name\":\"") + QByteArray(qsizetype{10} * 1024 * 1024, 'x');
         QTest::newRow("too deep") << QByteArray(300, '[') + QByteArray(300, ']');
         QTest::newRow("100k deep, unterminated") << QByteArray(100000, '[');
     }
@@ -121,7 +121,7 @@ private Q_SLOTS:
     }
 
     void tenMegabyteStringIsRead() {
-        const std::string big(10 * 1024 * 1024, 'z');
+        const std::string big(std::size_t{10} * 1024 * 1024, 'z');
         const Json json = JsonParser::parse("{\"text\":\"" + big + "\"}");
         QCOMPARE(json["text"].get_ref<const std::string&>().size(), big.size());
     }

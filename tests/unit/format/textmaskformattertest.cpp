@@ -128,7 +128,7 @@ private Q_SLOTS:
         auto formatter = pinFormatter();
         QElapsedTimer timer;
         timer.start();
-        const QString junk = QString(10 * 1024 * 1024, QChar('x')) + "9876";
+        const QString junk = QString(qsizetype{10} * 1024 * 1024, QChar('x')) + "9876";
         const MaskEditValue value = formatter.formatEditUpdate(MaskEditValue{}, caretAtEnd(junk));
         QCOMPARE(value.text, QString("9876"));
         QVERIFY2(timer.elapsed() < 5000, "pasting megabytes must stay linear");

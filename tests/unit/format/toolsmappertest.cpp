@@ -169,7 +169,7 @@ private Q_SLOTS:
     }
 
     void longTextIsNotANumber() {
-        const Json text = std::string(10 * 1024 * 1024, '7') + "x";
+        const Json text = std::string(std::size_t{10} * 1024 * 1024, '7') + "x";
         QCOMPARE(ToolsMapper::asDoubleNullable(text), std::optional<double>());
     }
 

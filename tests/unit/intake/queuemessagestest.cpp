@@ -168,7 +168,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(
             JsonFormatError,
             RabbitMessage::fromJsonText("{\"method\":\"ping\",\"data\":{\"a\":\"\xff\xfe\"}}"));
-        const std::string huge(10 * 1024 * 1024, '7');
+        const std::string huge(std::size_t{10} * 1024 * 1024, '7');
         const std::string body =
             "{\"method\":\"create_task\",\"data\":{\"payload\":{},\"created_at\":\"" + huge +
             "\"}}";

@@ -33,8 +33,8 @@ Json fixture(const std::string& name) {
     return Json::parse(vitrel::testsupport::fixtureText(std::string("link/") + name + ".json"));
 }
 
-AuthData authData(std::string access = "test-access-token-1",
-                  std::string refresh = "test-refresh-token-1") {
+AuthData authData(const std::string& access = "test-access-token-1",
+                  const std::string& refresh = "test-refresh-token-1") {
     Json j = fixture("auth_data");
     j["access_token"] = access;
     j["refresh_token"] = refresh;

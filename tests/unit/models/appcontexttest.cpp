@@ -287,14 +287,14 @@ private Q_SLOTS:
 
     void tenMegabyteTexts() {
         Json big = fixture();
-        const std::string greeting(10 * 1024 * 1024, 'a');
+        const std::string greeting(std::size_t{10} * 1024 * 1024, 'a');
         big["greetingText"] = greeting;
         const AppContext context = AppContext::fromJsonText(big.dump());
         QCOMPARE(context.greetingText()->size(), greeting.size());
 
         QElapsedTimer timer;
         timer.start();
-        big["order"]["discountAmount"] = std::string(10 * 1024 * 1024, '9');
+        big["order"]["discountAmount"] = std::string(std::size_t{10} * 1024 * 1024, '9');
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, AppContext::fromJson(big));
         big["order"]["discountAmount"] = "1e999999999";
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, AppContext::fromJson(big));

@@ -183,10 +183,10 @@ private Q_SLOTS:
         for (int i = 0; i < 300000; ++i) markers += i % 2 ? "@HINT@y" : "@GENERAL@x@HINT@";
         const auto runs = ToolsRichText::splitMarkedText(markers);
         QCOMPARE(runs.size(), std::size_t(225000));
-        const std::string digits(10 * 1024 * 1024, '1');
+        const std::string digits(std::size_t{10} * 1024 * 1024, '1');
         QCOMPARE(ToolsRichText::prepareDishName(digits + " 2 ₽").size(),
                  digits.size() + 8);  // two blanks became two-byte no-break spaces
-        std::string hides(5 * 1024 * 1024, 'a');
+        std::string hides(std::size_t{5} * 1024 * 1024, 'a');
         hides += "!hide!";
         QCOMPARE(ToolsRichText::prepareText(hides).front().text().size(), hides.size());
     }

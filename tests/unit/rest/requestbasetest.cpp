@@ -23,7 +23,7 @@ struct TextMapper : RequestExceptionMapperBase {
     }
 };
 
-HttpResponse answer(int status, std::string body) {
+HttpResponse answer(int status, const std::string& body) {
     HttpResponse r;
     r.statusCode = status;
     r.body = QByteArray::fromStdString(body);

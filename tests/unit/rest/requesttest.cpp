@@ -27,7 +27,8 @@ QString text(AppTranslates key) {
     return QString::fromUtf8(vitrel::app::branding::defaultText(key).data());
 }
 
-HttpResponse answer(int status, std::string body, std::string contentType = "application/json") {
+HttpResponse answer(int status, const std::string& body,
+                    const std::string& contentType = "application/json") {
     HttpResponse r;
     r.statusCode = status;
     if (!contentType.empty()) r.headers.set("content-type", contentType);

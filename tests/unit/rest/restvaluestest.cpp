@@ -19,7 +19,7 @@ using vitrel::support::format::Json;
 
 namespace {
 
-HttpResponse answer(int status, std::string body, HttpHeaders headers = {},
+HttpResponse answer(int status, const std::string& body, HttpHeaders headers = {},
                     RequestOptions request = {}) {
     HttpResponse r;
     r.statusCode = status;

@@ -51,7 +51,7 @@ private Q_SLOTS:
     void factoryWithTwoParameters() {
         auto& r = ServiceRegistry::instance();
         r.registerFactoryParam<Timerish, int, std::string>([](int p, std::string n) {
-            return std::make_shared<Timerish>(Timerish{p, n});
+            return std::make_shared<Timerish>(Timerish{p, std::move(n)});
         });
         auto a = r.get<Timerish, int, std::string>(5, "a");
         auto b = r.get<Timerish, int, std::string>(6, "b");

@@ -142,7 +142,7 @@ void TranslatorServiceTest::largeFileIsReadButOversizedOneIsRefused() {
     QTemporaryDir dir;
     // 10 MB in one text, then a row that must still be found.
     QByteArray contents("Ключ\tru\nhuge\t");
-    contents += QByteArray(10 * 1024 * 1024, 'x');
+    contents += QByteArray(qsizetype{10} * 1024 * 1024, 'x');
     contents += "\nalertError\tОшибка\n";
     QVERIFY(vitrel::testsupport::writeFile(dir.filePath("translate.txt"), contents));
     const TranslatorService reader(fsPath(dir.path()));

@@ -29,26 +29,26 @@ bool isBlank(const std::string& text) {
 
 }  // namespace
 
-std::optional<std::string> RequestExceptionMapper::errorKey(const Json& raw) {
-    if (raw.is_null()) return std::nullopt;
-    const Json body = decoded(raw);
-    if (body.is_object() && body.contains("error_code")) {
-        const Json& code = body.at("error_code");
+std::optional<std::string> RequestExceptionMapper::errorKey(const Json& body) {
+    if (body.is_null()) return std::nullopt;
+    const Json document = decoded(body);
+    if (document.is_object() && document.contains("error_code")) {
+        const Json& code = document.at("error_code");
         if (code.is_null()) return std::nullopt;
         if (!code.is_string())
             throw JsonFormatError("\"error_code\" of an error answer is not text");
         return code.get<std::string>();
     }
-    if (body.is_string()) return Masking::text(body.get<std::string>());
-    return support::format::dumpJson(Masking::json(body));
+    if (document.is_string()) return Masking::text(document.get<std::string>());
+    return support::format::dumpJson(Masking::json(document));
 }
 
-std::optional<std::string> RequestExceptionMapper::errorText(const Json& raw) {
-    const Json body = decoded(raw);
-    if (!body.is_object()) return std::nullopt;
+std::optional<std::string> RequestExceptionMapper::errorText(const Json& body) {
+    const Json document = decoded(body);
+    if (!document.is_object()) return std::nullopt;
     for (const char* key : {"error", "detail"}) {
-        if (!body.contains(key)) continue;
-        const Json& value = body.at(key);
+        if (!document.contains(key)) continue;
+        const Json& value = document.at(key);
         if (value.is_string() && !isBlank(value.get<std::string>()))
             return value.get<std::string>();
     }

@@ -24,9 +24,9 @@ public:
 
     static std::shared_ptr<const support::rest::RequestExceptionMapperBase> mapper();
 
-    /// Shows the error alert when the UI has a context and the text is present; swallows every
+    /// Shows the error alert when the UI has a context and the title is present; swallows every
     /// failure of the UI.
-    static void showAlert(const std::optional<std::string>& text, const std::string& debugMessage);
+    static void showAlert(const std::optional<std::string>& title, const std::string& debugMessage);
 
     /// Whether the registered auth session holds a token (false without one).
     static bool sessionHoldsToken();

@@ -26,7 +26,8 @@ std::string stackTrace(std::source_location where) {
            std::to_string(where.line()) + ")";
 }
 
-void throwError(const std::string& message, std::exception_ptr error, const std::string& trace) {
+void throwError(const std::string& message, const std::exception_ptr& error,
+                const std::string& trace) {
     try {
         if (error) std::rethrow_exception(error);
     } catch (const AppBuilderException& wrapped) {

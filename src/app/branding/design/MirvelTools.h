@@ -28,7 +28,7 @@ std::string stackTrace(std::source_location where = std::source_location::curren
 /// Throws AppBuilderException with the message, the error's text and the stack trace; when
 /// the error is itself an AppBuilderException, its own error text and stack trace are used so
 /// that wrapping never nests.
-[[noreturn]] void throwError(const std::string& message, std::exception_ptr error,
+[[noreturn]] void throwError(const std::string& message, const std::exception_ptr& error,
                              const std::string& stackTrace);
 [[noreturn]] void throwError(const std::string& message, const std::string& error,
                              const std::string& stackTrace);

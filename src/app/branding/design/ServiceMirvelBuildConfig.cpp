@@ -44,7 +44,7 @@ void info(const std::string& message, std::optional<std::string> error = std::nu
 
 std::string errorText(std::exception_ptr error) {
     try {
-        std::rethrow_exception(error);
+        std::rethrow_exception(std::move(error));
     } catch (const AppBuilderException& e) {
         return e.message() + ": " + e.error();
     } catch (const std::exception& e) {
@@ -56,7 +56,7 @@ std::string errorText(std::exception_ptr error) {
 
 std::string firstStackLine(std::exception_ptr error, const std::string& fallback) {
     try {
-        std::rethrow_exception(error);
+        std::rethrow_exception(std::move(error));
     } catch (const AppBuilderException& e) {
         if (!e.stackTrace().empty()) return e.stackTrace().substr(0, e.stackTrace().find('\n'));
     } catch (...) {

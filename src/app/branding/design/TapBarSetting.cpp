@@ -26,8 +26,8 @@ TapBarSetting TapBarSetting::fromJson(const Json& json) {
         } else if (order->is_number_float()) {
             const double v = std::trunc(order->get<double>());
             // Out of the integer range cannot be an order; refuse it rather than overflow.
-            if (!(v >= double(std::numeric_limits<std::int64_t>::min()) &&
-                  v < double(std::numeric_limits<std::int64_t>::max())))
+            if (std::isnan(v) || v < double(std::numeric_limits<std::int64_t>::min()) ||
+                v >= double(std::numeric_limits<std::int64_t>::max()))
                 support::format::failExpected("order", "an integer in range");
             s.order = std::int64_t(v);
         } else {

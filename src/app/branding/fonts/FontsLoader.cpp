@@ -151,7 +151,7 @@ std::vector<std::string> FontsLoader::localFonts() const {
 QStringList FontsLoader::registerFont(const QByteArray& data, const std::string& family) {
     const int id = QFontDatabase::addApplicationFontFromData(data);
     if (id < 0) throw FontLoadError("Font data of family " + family + " cannot be read");
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    QStringList families = QFontDatabase::applicationFontFamilies(id);
     const QString name = QString::fromStdString(family);
     if (!families.isEmpty() && !families.contains(name))
         QFont::insertSubstitution(name, families.first());
@@ -186,14 +186,25 @@ QCoro::Task<> FontsLoader::loadFonts(BuildConfig config) {
             for (const auto& file : files) {
                 const auto data = readAll(m_assetsFolder / "fonts" / file);
                 if (!data) {
-                    logging::logE("Failed read font family " + family + " [" + file + "]");
+                    logging::logE(std::string("Failed read font family ")
+                                      .append(family)
+                                      .append(" [")
+                                      .append(file)
+                                      .append("]"));
                     continue;
                 }
                 try {
                     registerFont(*data, family);
-                    logging::logI("Registered font " + file + " for family " + family);
+                    logging::logI(std::string("Registered font ")
+                                      .append(file)
+                                      .append(" for family ")
+                                      .append(family));
                 } catch (const FontLoadError& error) {
-                    logging::logE("Failed register font family " + family + " [" + file + "]",
+                    logging::logE(std::string("Failed register font family ")
+                                      .append(family)
+                                      .append(" [")
+                                      .append(file)
+                                      .append("]"),
                                   error.what());
                 }
             }

@@ -14,7 +14,7 @@ PluralCategory pluralCategoryRu(double count) {
     const double mod10 = std::fmod(n, 10.0);
     const double mod100 = std::fmod(n, 100.0);
     if (mod10 == 1 && mod100 != 11) return PluralCategory::One;
-    if (mod10 >= 2 && mod10 <= 4 && !(mod100 >= 12 && mod100 <= 14)) return PluralCategory::Few;
+    if (mod10 >= 2 && mod10 <= 4 && (mod100 < 12 || mod100 > 14)) return PluralCategory::Few;
     return PluralCategory::Many;
 }
 

@@ -24,7 +24,7 @@ public:
 class TranslatorService {
 public:
     /// Files larger than this are refused rather than read into memory.
-    static constexpr std::size_t kMaxFileBytes = 16u * 1024u * 1024u;
+    static constexpr std::size_t kMaxFileBytes = std::size_t{16} * 1024 * 1024;
 
     /// `assetsFolder` is the folder that holds the brand's assets: a file system path or a Qt
     /// resource path such as ":/assets".

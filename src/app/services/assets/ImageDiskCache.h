@@ -14,7 +14,7 @@ class ImageDiskCache : public QNetworkDiskCache {
 
 public:
     /// Upper bound of the folder's size; the oldest pictures go first when it is exceeded.
-    static constexpr qint64 maximumSize = 100 * 1024 * 1024;
+    static constexpr qint64 maximumSize = qint64{100} * 1024 * 1024;
     /// How long a picture whose server gives no freshness (no max-age, no Expires, no
     /// "Pragma: no-cache") is used without asking the server again.
     static constexpr std::chrono::hours defaultLifetime{24 * 7};

@@ -23,7 +23,7 @@ HttpClientOptions withBase(HttpClientOptions limits, std::string baseUrl) {
 }
 }  // namespace
 
-void registerLinkServices(support::registry::ServiceRegistry& r, HttpClientOptions limits) {
+void registerLinkServices(support::registry::ServiceRegistry& r, const HttpClientOptions& limits) {
     r.registerLazySingleton<api::AuthRestClient>([limits] {
         return std::make_shared<api::AuthRestClient>(
             withBase(limits, locate<config::Config>()->authBaseUrl));

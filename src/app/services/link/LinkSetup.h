@@ -15,6 +15,6 @@ namespace vitrel::app::services {
 /// `limits` gives the time limits of every client (its base URL is ignored: each client takes
 /// its own from Config).
 void registerLinkServices(support::registry::ServiceRegistry& registry,
-                          support::rest::HttpClientOptions limits = {});
+                          const support::rest::HttpClientOptions& limits = {});
 
 }  // namespace vitrel::app::services
