@@ -49,17 +49,19 @@ Rectangle {
             text: orderModel.titleText
         }
 
-        WidgetAppIcon {
+        // Made with the first double tap and kept from then on.
+        Loader {
             id: settingsIcon
-            objectName: "settingsIcon"
             visible: root.settingsIconVisible
             anchors.right: parent.right
             anchors.rightMargin: DisplayScale.w(20)
             anchors.verticalCenter: parent.verticalCenter
-            iconWidth: DisplayScale.w(32)
-            source: Qt.resolvedUrl("icons/settings.32.svg")
-            color: Design.readableOn(Design.colors.basic_1, titleBar.color)
-            onTapped: orderModel.onTapSettings()
+            readonly property bool wanted: root.settingsIconVisible
+            function make() {
+                if (wanted && !item) setSource("WidgetOrderSettingsIcon.qml", { model: orderModel })
+            }
+            onWantedChanged: make()
+            Component.onCompleted: make()
         }
     }
 
