@@ -21,43 +21,18 @@ Item {
         width: figmaModel.active ? Math.min(parent.width, DisplayScale.w(390)) : parent.width
     }
 
-    // The mock-up and its show button are made only while the overlay is on: the display's
-    // start-up does not pay for them.
+    // The mock-up and its show button are made when the overlay is first switched on (and kept,
+    // hidden, when it is off): the display's start-up does not pay for them.
     Loader {
         anchors.fill: parent
-        active: figmaModel.active
-        sourceComponent: Item {
-            // Clipped to the space above the control panel, so that the panel stays readable.
-            Item {
-                anchors.top: parent.top
-                anchors.left: parent.left
-                anchors.right: parent.right
-                height: holder.height
-                visible: figmaModel.hasImage
-                clip: true
-
-                FigmaImage {
-                    objectName: "figmaImage"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    y: DisplayScale.h(figmaModel.offset)
-                    width: DisplayScale.w(430)
-                    height: paintedImageHeight
-                    opacity: figmaModel.imageOpacity
-                    image: figmaModel.image
-                }
-            }
-
-            DebugIconButton {
-                objectName: "figmaShow"
-                visible: !figmaModel.panelShown
-                anchors.left: parent.left
-                anchors.bottom: parent.bottom
-                anchors.margins: 8
-                color: "#d32f2f"
-                source: Qt.resolvedUrl("icons/arrow_up.svg")
-                onClicked: figmaModel.panelShown = true
-            }
+        visible: figmaModel.active
+        readonly property bool wanted: figmaModel.active
+        function make() {
+            if (wanted && !item)
+                setSource("WidgetToolsFigmaMockup.qml", { model: figmaModel, content: holder })
         }
+        onWantedChanged: make()
+        Component.onCompleted: make()
     }
 
     // The control panel imports the controls module: loaded only while the overlay is on, so

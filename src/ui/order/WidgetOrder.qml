@@ -49,17 +49,19 @@ Rectangle {
             text: orderModel.titleText
         }
 
-        WidgetAppIcon {
+        // Made with the first double tap and kept from then on.
+        Loader {
             id: settingsIcon
-            objectName: "settingsIcon"
             visible: root.settingsIconVisible
             anchors.right: parent.right
             anchors.rightMargin: DisplayScale.w(20)
             anchors.verticalCenter: parent.verticalCenter
-            iconWidth: DisplayScale.w(32)
-            source: Qt.resolvedUrl("icons/settings.32.svg")
-            color: Design.readableOn(Design.colors.basic_1, titleBar.color)
-            onTapped: orderModel.onTapSettings()
+            readonly property bool wanted: root.settingsIconVisible
+            function make() {
+                if (wanted && !item) setSource("WidgetOrderSettingsIcon.qml", { model: orderModel })
+            }
+            onWantedChanged: make()
+            Component.onCompleted: make()
         }
     }
 
@@ -167,59 +169,16 @@ Rectangle {
             visible: orderModel.loyaltyEnabled
             height: visible ? DisplayScale.h(90) : 0
 
-            readonly property real gap: DisplayScale.w(10)
-            readonly property int cards: orderModel.bonusEarnEnabled ? 2 : 1
-            readonly property real cardWidth: (width - DisplayScale.w(5) - (cards - 1) * gap) / cards
-            readonly property bool promotionsActive: orderModel.promotionsApplied > 0
-            readonly property bool pointsActive: orderModel.pointsEarned > 0
-
-            WidgetOrderPromoCard {
-                id: promotionsCard
-                objectName: "promotionsCard"
-                width: loyalty.cardWidth
-                height: parent.height
-                color: loyalty.promotionsActive
-                       ? Design.pick(Design.colors.general, Design.colors.general, Design.colors.plain_1)
-                       : Design.pick(Design.colors.basic_2, Design.colors.superdark, Design.colors.dark_1)
-                textColor: Design.readableOn(loyalty.promotionsActive
-                           ? Design.pick(Design.colors.basic_3, Design.colors.basic_3, Design.colors.basic_1)
-                           : Design.pick(Design.colors.basic_1, Design.colors.basic_1, Design.colors.basic_3),
-                           promotionsCard.color)
-                caption: Design.trUpper("orderPromotions")
-                DesignText {
-                    objectName: "promotionsFigure"
-                    textStyle: Design.pick(Design.styles.basic, Design.styles.title, Design.styles.basic)
-                    color: promotionsCard.textColor
-                    text: orderModel.promotionsApplied
+            // The cards are made with the first order that has loyalty and kept from then on
+            // (hidden with the block): the empty panel of the first frame never makes them.
+            Loader {
+                anchors.fill: parent
+                readonly property bool wanted: orderModel.loyaltyEnabled
+                function make() {
+                    if (wanted && !item) setSource("WidgetOrderLoyalty.qml", { model: orderModel })
                 }
-            }
-
-            WidgetOrderPromoCard {
-                id: pointsCard
-                objectName: "pointsCard"
-                visible: orderModel.bonusEarnEnabled
-                x: loyalty.cardWidth + loyalty.gap
-                width: loyalty.cardWidth
-                height: parent.height
-                color: loyalty.pointsActive
-                       ? Design.pick(Design.colors.secondary, Design.colors.general, Design.colors.secondary)
-                       : Design.pick(Design.colors.basic_2, Design.colors.superdark, Design.colors.dark_1)
-                textColor: {
-                    if (!loyalty.pointsActive) return Design.readableOn(Design.colors.plain_1, pointsCard.color)
-                    if (Design.hasDesignColor("button_secondary_text_color"))
-                        return Design.designColor("button_secondary_text_color")
-                    return Design.readableOn(Design.pick(Design.colors.basic_3, Design.colors.dark_1,
-                                                         Design.colors.secondary), pointsCard.color)
-                }
-                caption: Design.trUpper(orderModel.hasClient ? "orderFutureBonuses"
-                                                             : "orderFutureBonusesAnonym")
-                WidgetAnimatedCounter {
-                    objectName: "pointsCounter"
-                    textStyle: Design.pick(Design.styles.basic, Design.styles.title, Design.styles.basic)
-                    color: pointsCard.textColor
-                    value: orderModel.pointsEarned
-                    prefix: orderModel.pointsEarned >= 1 ? "+ " : ""
-                }
+                onWantedChanged: make()
+                Component.onCompleted: make()
             }
         }
 

@@ -3,7 +3,8 @@ import Vitrel.Ui
 
 // The application root: one full-screen window with the main navigator's stack, the toast
 // host over it, the link status mark in a corner and the progress overlay above everything;
-// design changes cross-fade over 200 ms. The display scale follows the window's size.
+// design changes cross-fade over 200 ms. The mark, the overlay and the toast are made when they
+// are first shown: the first frame makes none of them. The display scale follows the window's size.
 Window {
     id: window
 
@@ -40,14 +41,23 @@ Window {
         }
     }
 
-    LinkStatusMark {
+    // The link status mark exists only while the link is down.
+    Loader {
         anchors.left: parent.left
         anchors.bottom: parent.bottom
         anchors.margins: DisplayScale.h(8)
+        active: LinkStatus.down
+        source: "LinkStatusMark.qml"
     }
 
-    ProgressOverlay {
+    // The progress overlay is made when a request first asks for it and kept from then on.
+    Loader {
         anchors.fill: parent
+        active: false
+        readonly property bool wanted: ToolsProgressIndicator.shown
+        onWantedChanged: if (wanted) active = true
+        Component.onCompleted: if (wanted) active = true
+        source: "ProgressOverlay.qml"
     }
 
     // Above everything, so that the whole picture cross-fades on a design change.

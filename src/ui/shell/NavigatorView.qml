@@ -17,10 +17,16 @@ Item {
         }
     }
 
-    ToastHost {
+    // Made with the first toast and kept from then on.
+    Loader {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
         z: 100000
+        active: false
+        readonly property bool wanted: ToolsFlushbar.shown
+        onWantedChanged: if (wanted) active = true
+        Component.onCompleted: if (wanted) active = true
+        source: "ToastHost.qml"
     }
 }

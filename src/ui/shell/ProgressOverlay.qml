@@ -7,8 +7,12 @@ Item {
     id: root
 
     objectName: "progressOverlay"
+    // Made by the first request that shows it: from then on it fades in like every time after.
+    property bool made: false
+    Component.onCompleted: made = true
+
     visible: opacity > 0
-    opacity: ToolsProgressIndicator.shown ? 1 : 0
+    opacity: made && ToolsProgressIndicator.shown ? 1 : 0
     Behavior on opacity { NumberAnimation { duration: 500 } }
 
     MouseArea {

@@ -9,12 +9,16 @@ Item {
     objectName: "toastHost"
     height: bar.height
 
+    // Made by the first toast: that one slides in like every toast after it.
+    property bool made: false
+    Component.onCompleted: made = true
+
     Rectangle {
         id: bar
         objectName: "toast"
         width: root.width
         height: label.implicitHeight + 24
-        y: ToolsFlushbar.shown ? 0 : -height
+        y: root.made && ToolsFlushbar.shown ? 0 : -height
         visible: y > -height
         color: ToolsFlushbar.color
         Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
