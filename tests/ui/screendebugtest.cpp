@@ -379,6 +379,16 @@ private Q_SLOTS:
 
         figma->setFigmaEnabled(false);
         QTRY_COMPARE(content->width(), fullWidth);
+
+        // Switched on again, the overlay shows its whole panel, still bound to the model.
+        figma->setFigmaEnabled(true);
+        QTRY_VERIFY(uitest::findVisible(f->root(), "figmaPanel"));
+        QCOMPARE(uitest::findVisible(f->root(), "figmaPanel")
+                     ->property("model")
+                     .value<ui::debug::WidgetToolsFigmaModel*>(),
+                 model);
+        QTRY_VERIFY(uitest::findVisible(f->root(), "figmaOffset"));
+        figma->setFigmaEnabled(false);
     }
 };
 
