@@ -102,6 +102,7 @@ private Q_SLOTS:
         QCOMPARE(alert->titleText(), QString("ЧТО-ТО ПОШЛО НЕ ТАК"));
         QCOMPARE(alert->buttonText(), QString("Повторить"));
         QVERIFY(!run->done);  // the run waits for its alert
+        QCOMPARE(alert->tapPrimaryAfter(), ScreenHomeModel::linkRetryDelay(0));
 
         alert->tapPrimary();  // the card asks its frame to close; the frame closes the route
         navigator()->closeRoute(navigator()->topRouteId());
@@ -110,6 +111,24 @@ private Q_SLOTS:
         QTRY_COMPARE(link->logs->matching(line.toStdString()).size(), 2u);
         QTRY_COMPARE(navigator()->depth(), 1);
         QCOMPARE(navigator()->currentRouteName(), QString("alert"));
+        // A second failure in a row waits longer before it repeats by itself.
+        QTRY_VERIFY(topAlert() &&
+                    topAlert()->tapPrimaryAfter() == ScreenHomeModel::linkRetryDelay(1));
+    }
+
+    void failedLinkCheckRepeatsByItselfBackingOff_data() {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("first") << 0 << 30;
+        QTest::newRow("second") << 1 << 60;
+        QTest::newRow("fifth") << 4 << 480;
+        QTest::newRow("longest") << 5 << 600;
+        QTest::newRow("a day of failures") << 3000 << 600;
+    }
+    void failedLinkCheckRepeatsByItselfBackingOff() {
+        QFETCH(int, failures);
+        QFETCH(int, seconds);
+        QCOMPARE(ScreenHomeModel::linkRetryDelay(failures), std::chrono::seconds(seconds));
     }
 
     // Cancelling the registration's overlay is the staff's choice, as in the connect dialog:

@@ -97,6 +97,23 @@ private Q_SLOTS:
         QCOMPARE(depthAtAction, 0);  // the dialog was closed first
     }
 
+    // An alert that must not wait for somebody (the link check's repeat) taps its own button,
+    // once, and closes like a tap would.
+    void primaryButtonTapsItselfWhenAsked() {
+        openView();
+        int actions = 0;
+        auto options = confirmation();
+        options.secondaryButtonText.reset();
+        options.onButtonTap = [&] { ++actions; };
+        options.tapPrimaryAfter = std::chrono::milliseconds(300);
+        auto result = showAlert(options, false);
+        QVERIFY(!result->done);
+        QTRY_VERIFY(result->done);
+        QCOMPARE(result->value->toString(), QString("true"));
+        QCOMPARE(actions, 1);
+        QCOMPARE(logs->matching("alert repeats by itself").size(), 1u);
+    }
+
     void otherWaysOutGiveOtherValues_data() {
         QTest::addColumn<QString>("way");
         QTest::addColumn<QVariant>("expected");

@@ -1,6 +1,7 @@
 #include "ui/home/ScreenHomeModel.h"
 
 #include <QTimer>
+#include <algorithm>
 
 #include "app/branding/text/TranslationLookup.h"
 #include "app/models/AppContext.h"
@@ -117,8 +118,11 @@ QCoro::Task<> ScreenHomeModel::runCheckConfig() {
     options.cancelledLine = "Link check cancelled";  // the staff's choice: no alert, no retry
     options.owner = this;
     options.retry = [self] {
-        if (self) self->checkConfig();
+        if (!self) return;
+        ++self->m_failedChecks;
+        self->checkConfig();
     };
+    options.retryAfter = linkRetryDelay(m_failedChecks);
     const auto step = [&options](std::string failureLine) {
         shell::CaughtStepOptions stepOptions = options;
         stepOptions.failureLine = std::move(failureLine);
@@ -136,9 +140,18 @@ QCoro::Task<> ScreenHomeModel::runCheckConfig() {
     const auto connected = co_await shell::runCaught(
         terminals->sendConnect({.showDefaultErrors = false}), step("Failed connect to terminals"));
     if (!connected.done()) co_return;
-    co_await shell::runCaught(
+    const auto subscribed = co_await shell::runCaught(
         terminals->sendSubscribe({.withProgressDialog = false, .showDefaultErrors = false}),
         step("Failed subscribe to updates"));
+    if (subscribed.done() && self) self->m_failedChecks = 0;
+}
+
+std::chrono::milliseconds ScreenHomeModel::linkRetryDelay(int failedChecks) {
+    constexpr std::chrono::milliseconds first{30000};
+    constexpr std::chrono::milliseconds longest{600000};
+    std::chrono::milliseconds delay = first;
+    for (int i = 0; i < failedChecks && delay < longest; ++i) delay *= 2;
+    return std::min(delay, longest);
 }
 
 void ScreenHomeModel::onDoubleTap() {

@@ -78,6 +78,10 @@ class ScreenHomeModel : public QObject {
 
 public:
     static constexpr std::chrono::milliseconds kSettingsIconTime{5000};
+    /// How long a failed link check's alert waits before it repeats the check by itself, after
+    /// `failedChecks` failures in a row: 30 s, doubling up to 10 min. A display whose backend
+    /// was away comes back on its own; the alert's button repeats at once.
+    static std::chrono::milliseconds linkRetryDelay(int failedChecks);
 
     /// Listens to display-scale changes, design updates and context changes.
     explicit ScreenHomeModel(QObject* parent = nullptr);
@@ -122,6 +126,8 @@ private:
 
     int m_revision = 0;
     bool m_settingsIconVisible = false;
+    /// Link checks failed in a row (reset by one that gets through).
+    int m_failedChecks = 0;
     QTimer* m_hideTimer;
     HomeDecision m_decision;
     shell::ContextFollower m_follower;

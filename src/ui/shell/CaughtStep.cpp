@@ -54,6 +54,7 @@ QCoro::Task<CaughtStep> runCaught(QCoro::Task<> step, CaughtStepOptions options)
     alert.buttonText = QString::fromStdString(app::branding::toString(AppTranslates::alertRepeat));
     alert.isError = true;
     alert.debugMessage = QString::fromStdString(result.text);
+    alert.tapPrimaryAfter = options.retryAfter;
     alert.onButtonTap = [retry = options.retry, owner = options.owner] {
         if (owner) retry();
     };

@@ -5,6 +5,7 @@
 // offers a retry, shown in the error alert with a repeat button.
 
 #include <QPointer>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <string>
@@ -40,6 +41,8 @@ struct CaughtStepOptions {
     /// lives.
     std::function<void()> retry;
     QPointer<QObject> owner;
+    /// With retry, above zero: the alert repeats by itself after this time as well.
+    std::chrono::milliseconds retryAfter{0};
 };
 
 /// Awaits the step and handles its failure as the options say. Never throws.

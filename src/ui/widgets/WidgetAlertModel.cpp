@@ -1,6 +1,8 @@
 #include "ui/widgets/WidgetAlertModel.h"
 
 #include <QPointer>
+#include <QTimer>
+#include <string>
 
 #include "app/branding/design/ServiceMirvelDesign.h"
 #include "app/branding/text/TranslationLookup.h"
@@ -44,6 +46,14 @@ WidgetAlertModel::WidgetAlertModel(Options options, QObject* parent)
     m_buttonText = m_options.buttonText.value_or(translated(AppTranslates::alertAccept));
     m_errorText = translated(AppTranslates::alertError);
     m_basicPreset = basicPreset();
+    if (m_options.tapPrimaryAfter.count() > 0) {
+        QTimer::singleShot(m_options.tapPrimaryAfter, this, [this] {
+            if (m_primaryTapped) return;
+            support::logging::logI("alert repeats by itself after " +
+                                   std::to_string(m_options.tapPrimaryAfter.count() / 1000) + " s");
+            tapPrimary();
+        });
+    }
 }
 
 WidgetAlertModel::~WidgetAlertModel() {}

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,6 +57,9 @@ public:
         bool isError = false;
         /// Technical detail for the log only; never shown.
         QString debugMessage;
+        /// Above zero: the primary button taps itself after this time, for an alert whose
+        /// action must not wait for somebody at the display (the link check's repeat).
+        std::chrono::milliseconds tapPrimaryAfter{0};
     };
 
     /// Logs the creation line and follows design updates on the registry's event bus.
@@ -90,6 +94,8 @@ public:
     bool errorBelowTitle() const { return m_basicPreset; }
     bool secondaryOutlined() const { return m_basicPreset; }
     bool primaryTapped() const { return m_primaryTapped; }
+    /// When the primary button taps itself (zero: never).
+    std::chrono::milliseconds tapPrimaryAfter() const { return m_options.tapPrimaryAfter; }
 
     /// Re-reads texts and preset (on a design update).
     void refresh();
