@@ -1,7 +1,5 @@
 #include "ui/order/OrderLinesModel.h"
 
-#include <algorithm>
-
 #include "app/models/Order.h"
 
 namespace vitrel::ui::order {
@@ -45,25 +43,7 @@ QHash<int, QByteArray> OrderLinesModel::roleNames() const {
 }
 
 void OrderLinesModel::setOrder(const app::models::Order& order) {
-    std::vector<OrderRow> next = m_builder.build(order);
-    // Most updates keep every row where it was (a line renamed, a quantity or price changed):
-    // only the rows that differ are announced, in runs, with no need for the keyed diff.
-    const bool sameKeys =
-        std::equal(m_rows.begin(), m_rows.end(), next.begin(), next.end(),
-                   [](const OrderRow& a, const OrderRow& b) { return a.key == b.key; });
-    if (!sameKeys) {
-        sync(m_rows, std::move(next));
-        return;
-    }
-    for (std::size_t i = 0; i < next.size();) {
-        if (m_rows[i] == next[i]) {
-            ++i;
-            continue;
-        }
-        const std::size_t first = i;
-        for (; i < next.size() && !(m_rows[i] == next[i]); ++i) m_rows[i] = std::move(next[i]);
-        Q_EMIT dataChanged(index(int(first)), index(int(i) - 1));
-    }
+    sync(m_rows, m_builder.build(order));
 }
 
 }  // namespace vitrel::ui::order

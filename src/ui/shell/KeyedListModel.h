@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace vitrel::ui::shell {
@@ -27,6 +28,21 @@ public:
 protected:
     template <class Row>
     void sync(std::vector<Row>& rows, std::vector<Row> next) {
+        // Most updates keep every row where it was (a name, a quantity or a price changed): the
+        // rows that differ are announced in runs, without the keyed walk below.
+        if (std::equal(rows.begin(), rows.end(), next.begin(), next.end(),
+                       [](const Row& a, const Row& b) { return a.key == b.key; })) {
+            for (std::size_t i = 0; i < next.size();) {
+                if (rows[i] == next[i]) {
+                    ++i;
+                    continue;
+                }
+                const std::size_t first = i;
+                for (; i < next.size() && !(rows[i] == next[i]); ++i) rows[i] = std::move(next[i]);
+                Q_EMIT dataChanged(index(int(first)), index(int(i) - 1));
+            }
+            return;
+        }
         QSet<QString> nextKeys;
         nextKeys.reserve(qsizetype(next.size()));
         for (const auto& row : next) nextKeys.insert(row.key);
