@@ -32,8 +32,7 @@ std::string uriOf(const RequestOptions& options) {
 void headerLines(const HttpHeaders& headers) {
     line("headers:");
     const HttpHeaders masked = Masking::headers(headers);
-    for (const auto& [name, value] : masked.entries())
-        line(std::string(" ").append(name).append(": ").append(value));
+    for (const auto& [name, value] : masked.entries()) line(" " + name + ": " + value);
 }
 
 void responseLines(const HttpResponse& response) {

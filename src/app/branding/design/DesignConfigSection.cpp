@@ -189,11 +189,10 @@ Json readLanguages(const Json& json) {
             support::format::failExpected("languages." + language, "an object");
         Json styles = Json::object();
         for (const auto& [role, style] : overrides.items()) {
-            styles[role] = support::format::readNested(
-                std::string("languages.").append(language).append(".").append(role), [&] {
-                    return TextStyleConverterNullable::toJson(
-                        TextStyleConverterNullable::fromJson(style));
-                });
+            styles[role] = support::format::readNested("languages." + language + "." + role, [&] {
+                return TextStyleConverterNullable::toJson(
+                    TextStyleConverterNullable::fromJson(style));
+            });
         }
         out[language] = std::move(styles);
     }

@@ -186,25 +186,14 @@ QCoro::Task<> FontsLoader::loadFonts(BuildConfig config) {
             for (const auto& file : files) {
                 const auto data = readAll(m_assetsFolder / "fonts" / file);
                 if (!data) {
-                    logging::logE(std::string("Failed read font family ")
-                                      .append(family)
-                                      .append(" [")
-                                      .append(file)
-                                      .append("]"));
+                    logging::logE("Failed read font family " + family + " [" + file + "]");
                     continue;
                 }
                 try {
                     registerFont(*data, family);
-                    logging::logI(std::string("Registered font ")
-                                      .append(file)
-                                      .append(" for family ")
-                                      .append(family));
+                    logging::logI("Registered font " + file + " for family " + family);
                 } catch (const FontLoadError& error) {
-                    logging::logE(std::string("Failed register font family ")
-                                      .append(family)
-                                      .append(" [")
-                                      .append(file)
-                                      .append("]"),
+                    logging::logE("Failed register font family " + family + " [" + file + "]",
                                   error.what());
                 }
             }
