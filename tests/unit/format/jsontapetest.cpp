@@ -123,7 +123,7 @@ private Q_SLOTS:
     void sameDocumentsRefused() {
         QFETCH(QByteArray, text);
         const std::string s = text.toStdString();
-        QVERIFY_THROWS_EXCEPTION(Json::exception, Json::parse(s));
+        QVERIFY_THROWS_EXCEPTION(Json::exception, (void)Json::parse(s));
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, JsonParser::parse(s));
         JsonTape tape;
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, tape.parse(s));
