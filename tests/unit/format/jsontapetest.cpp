@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <tuple>
 
 #include "support/format/JsonParser.h"
 #include "support/format/JsonRead.h"
@@ -123,7 +124,7 @@ private Q_SLOTS:
     void sameDocumentsRefused() {
         QFETCH(QByteArray, text);
         const std::string s = text.toStdString();
-        QVERIFY_THROWS_EXCEPTION(Json::exception, (void)Json::parse(s));
+        QVERIFY_THROWS_EXCEPTION(Json::exception, std::ignore = Json::parse(s));
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, JsonParser::parse(s));
         JsonTape tape;
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, tape.parse(s));
