@@ -148,8 +148,9 @@ QCoro::Task<> AppSupport::init() {
     probe.close();
     storage->init();
     // No disk sync before the first frame: what the start-up stores (the terminal id of a new
-    // installation, for one) is written once the first frame is shown.
-    storage->holdWrites();
+    // installation, for one) is written once the first frame is shown, and after 5 s at the
+    // latest, should the window never be drawn (a monitor that is switched off).
+    storage->holdWrites(std::chrono::seconds(5));
     co_return;
 }
 

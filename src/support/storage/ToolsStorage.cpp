@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSaveFile>
 #include <QString>
+#include <QTimer>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -52,6 +53,8 @@ void syncFolder(const std::filesystem::path& folder) {
 
 ToolsStorage::ToolsStorage(std::filesystem::path folder)
     : m_folder(std::move(folder)), m_file(m_folder / kFileName) {}
+
+ToolsStorage::~ToolsStorage() = default;
 
 bool ToolsStorage::isCredentialKey(const std::string& key) {
     return key == "ServiceAuth.keyStorageAuthData" || key == "ServiceTerminals.keyStorage" ||
@@ -111,13 +114,20 @@ void ToolsStorage::load() {
                   (ec ? "] failed: " + ec.message() : "]") + ", starting with empty preferences");
 }
 
-void ToolsStorage::holdWrites() {
+void ToolsStorage::holdWrites(std::chrono::milliseconds longest) {
     m_held = true;
+    if (!m_holdLimit) {
+        m_holdLimit = std::make_unique<QTimer>();
+        m_holdLimit->setSingleShot(true);
+        QObject::connect(m_holdLimit.get(), &QTimer::timeout, [this] { releaseWrites(); });
+    }
+    m_holdLimit->start(longest);
 }
 
 void ToolsStorage::releaseWrites() {
     if (!m_held) return;
     m_held = false;
+    if (m_holdLimit) m_holdLimit->stop();
     if (m_pending) persist();
 }
 

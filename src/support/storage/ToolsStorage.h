@@ -3,11 +3,15 @@
 // in "preferences.json" (a flat JSON object) in the data folder. Every read and write is logged
 // with the tag "ToolsStorage"; the values of credential keys are left out of the lines.
 
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
+
+class QTimer;
 
 namespace vitrel::support::storage {
 
@@ -15,6 +19,7 @@ class ToolsStorage {
 public:
     /// The store lives in `folder`/preferences.json; nothing is read before init().
     explicit ToolsStorage(std::filesystem::path folder);
+    ~ToolsStorage();
 
     /// Opens the store once; a second call does nothing. A file that cannot be read or parsed
     /// is moved aside as "preferences.json.corrupt-<timestamp>" and the store starts empty; a
@@ -33,9 +38,10 @@ public:
 
     std::filesystem::path filePath() const { return m_file; }
 
-    /// Keeps writes in memory until releaseWrites(); reads see them at once. The start-up holds
-    /// them until its first frame is shown, so that no disk sync comes before it.
-    void holdWrites();
+    /// Keeps writes in memory until releaseWrites(), and at the latest for `longest` (when an
+    /// event loop runs); reads see them at once. The start-up holds them until its first frame
+    /// is shown, so that no disk sync comes before it, but not for long when no frame comes.
+    void holdWrites(std::chrono::milliseconds longest);
     /// Writes what was held back (once, and only when something changed); later writes go to
     /// the disk at once again.
     void releaseWrites();
@@ -58,6 +64,7 @@ private:
     std::map<std::string, Value> m_values;
     bool m_open = false;
     bool m_held = false;
+    std::unique_ptr<QTimer> m_holdLimit;
     mutable bool m_pending = false;
 };
 

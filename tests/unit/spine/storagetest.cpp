@@ -54,7 +54,7 @@ private Q_SLOTS:
         const fs::path folder = dir.path().toStdString();
         ToolsStorage s(folder);
         s.init();
-        s.holdWrites();
+        s.holdWrites(std::chrono::minutes(1));
         s.putString("ServiceTerminals.keyTerminalId", "t-1");
         s.putBool("ServiceMirvelDebug.keyDebugEnabled", true);
         QCOMPARE(s.getString("ServiceTerminals.keyTerminalId"), std::string("t-1"));
@@ -70,6 +70,21 @@ private Q_SLOTS:
         // Released: the next write goes to the disk at once.
         s.putString("ServiceTerminals.keyTerminalId", "t-2");
         QCOMPARE(reread(), std::string("t-2|on"));
+    }
+
+    // No frame comes (a monitor that is off): what is held reaches the disk after the limit.
+    void heldWritesReachTheDiskAfterTheLimit() {
+        QTemporaryDir dir;
+        const fs::path folder = dir.path().toStdString();
+        ToolsStorage s(folder);
+        s.init();
+        s.holdWrites(std::chrono::milliseconds(50));
+        s.putString("ServiceTerminals.keyTerminalId", "t-1");
+        QVERIFY(!fs::exists(folder / "preferences.json"));
+        QTRY_VERIFY(fs::exists(folder / "preferences.json"));
+        ToolsStorage other(folder);
+        other.init();
+        QCOMPARE(other.getString("ServiceTerminals.keyTerminalId"), std::string("t-1"));
     }
 
     void unchangedValueIsNotWrittenAgain() {
