@@ -76,6 +76,8 @@ inline Json stateContext(const QString& state) {
         return orderContext(7, true, true, "OrderPayScreen", "Bill", 102, 200, 150);
     if (state == "paid")
         return orderContext(7, true, true, "OrderPayScreen", "Closed", 102, 200, 150);
+    if (state == "paidNoPoints")  // a named client whose order earned nothing
+        return orderContext(7, true, true, "OrderPayScreen", "Closed", 0, 200, 150);
     return nullptr;
 }
 

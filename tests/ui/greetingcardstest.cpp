@@ -2,6 +2,7 @@
 // and client card decisions, the client placeholder), and the cards loaded offscreen: the QR
 // code read back with ZXing's reader, the card heights and parts, the failed client picture.
 
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QTemporaryDir>
@@ -399,15 +400,16 @@ private Q_SLOTS:
     }
 
     // The anonymous card draws a QR code that ZXing's reader reads back with the same data and
-    // module count, modules on whole pixels; a later change of the data leaves the code as it
-    // was while the card stays.
+    // module count, modules on whole pixels. The next order's context, with other data, on the
+    // same card (it stays on screen): the code is drawn again and reads back as the new data.
+    // A change of the type (every linear symbology) or of the data is drawn at once too.
     void qrCodeReadsBack() {
         QList<QQmlError> warnings;
         const auto context = greetingtest::anonymousContext();
         const std::string data = context["order"]["loyalty"]["anonymousQrData"];
         auto v = card(QStringLiteral("greeting/WidgetAnonym.qml"), context, &warnings);
         QVERIFY(v);
-        auto* barcode = qobject_cast<ui::greeting::WidgetBarcode*>(
+        QPointer<ui::greeting::WidgetBarcode> barcode = qobject_cast<ui::greeting::WidgetBarcode*>(
             uitest::findVisible(v->rootObject(), "anonymBarcode"));
         QVERIFY(barcode);
         QVERIFY(barcode->isGenerated());
@@ -419,7 +421,7 @@ private Q_SLOTS:
         QCOMPARE(barcode->moduleCount(), expected.width());
         QVERIFY(barcode->modulePixels() >= 2);
 
-        auto read = [&] {
+        auto read = [&](ZXing::BarcodeFormats formats = ZXing::BarcodeFormat::QRCode) {
             QImage shot = v->grabWindow().convertToFormat(QImage::Format_Grayscale8);
             const QRectF r =
                 barcode->mapRectToScene(QRectF(0, 0, barcode->width(), barcode->height()));
@@ -432,7 +434,11 @@ private Q_SLOTS:
             return ZXing::ReadBarcode(
                 ZXing::ImageView(framed.constBits(), framed.width(), framed.height(),
                                  ZXing::ImageFormat::Lum, int(framed.bytesPerLine())),
-                ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
+                ZXing::DecodeHints().setFormats(formats));
+        };
+        auto readText = [&](ZXing::BarcodeFormats formats = ZXing::BarcodeFormat::QRCode) {
+            const auto result = read(formats);
+            return result.isValid() ? QString::fromStdWString(result.text()) : QString();
         };
         auto result = read();
         QVERIFY(result.isValid());
@@ -444,11 +450,35 @@ private Q_SLOTS:
                      barcode->modulePixels(),
                  qPrintable(QString::number(span)));
 
-        auto next = greetingtest::anonymousContext("https://loyalty.example.org/join?code=OTHER");
-        contexts->setContextJson(next);
-        QTest::qWait(30);  // the code may not change while the card stays
-        result = read();
-        QCOMPARE(QString::fromStdWString(result.text()), QString::fromStdString(data));
+        // Order 42, then order 1043 with its own data: the same card and code item, new code.
+        const QString next = QStringLiteral("https://loyalty.example.org/join?order=1043");
+        contexts->setContextJson(greetingtest::anonymousContext(next.toStdString()));
+        QTRY_COMPARE(barcode->barcodeData(), next);
+        QVERIFY(barcode);
+        QCOMPARE(uitest::findVisible(v->rootObject(), "anonymBarcode"), barcode.data());
+        QTRY_COMPARE(readText(), next);
+        QVERIFY(barcode->isGenerated());
+        uitest::screenshot(v.get(), QStringLiteral("greeting-anonym-next-order"));
+
+        // The data and the type, changed on the same item: each change is drawn at once.
+        barcode->setBarcodeData(QStringLiteral("1044"));
+        QTRY_COMPARE(readText(), QString("1044"));
+        barcode->setType(QStringLiteral("code128"));
+        QCOMPARE(barcode->symbology(), QString("code128"));
+        QTRY_COMPARE(readText(ZXing::BarcodeFormat::Code128), QString("1044"));
+        barcode->setType(QStringLiteral("EAN8 "));
+        barcode->setBarcodeData(QStringLiteral("96385074"));
+        QCOMPARE(barcode->symbology(), QString("ean8"));
+        QTRY_COMPARE(readText(ZXing::BarcodeFormat::EAN8), QString("96385074"));
+        // Back to the QR code of the context, changed while hidden: made when shown again.
+        barcode->setVisible(false);
+        barcode->setType(QStringLiteral("qr"));
+        barcode->setBarcodeData(next);
+        QVERIFY(!barcode->isGenerated());
+        barcode->setVisible(true);
+        QVERIFY(barcode->isGenerated());
+        QTRY_COMPARE(readText(), next);
+
         QVERIFY(logs->messages("Barcode error").empty());
         for (const auto& w : warnings) qWarning() << w.toString();
         QVERIFY(warnings.isEmpty());

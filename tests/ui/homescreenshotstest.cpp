@@ -42,7 +42,9 @@ private Q_SLOTS:
     }
     void cleanup() { shot.reset(); }
 
-    void states_data() { uitest::addLookRows({"empty", "growing", "loyalty", "payment", "paid"}); }
+    void states_data() {
+        uitest::addLookRows({"empty", "growing", "loyalty", "payment", "paid", "paidNoPoints"});
+    }
     void states() {
         QVERIFY(shot->open(ordertest::stateContext));
         const QString& state = shot->state;
@@ -79,8 +81,22 @@ private Q_SLOTS:
                          r.bottom() <= size.height() + 0.5,
                      name);
         }
-        const bool paying = state == "payment" || state == "paid";
+        const bool paying = state == "payment" || state.startsWith("paid");
         QCOMPARE(uitest::findVisible(root, "paymentDialog") != nullptr, paying);
+        // The total ends on the exact amount, kopecks included ("2 758.99 ₽" is not "2 759 ₽").
+        QTRY_COMPARE(uitest::find(root, "totalCounter")->property("text").toString(),
+                     model->property("totalText").toString() + " ₽");
+        if (paying) {
+            // A whole sentence; the basic preset's message is narrowed (width axis 80).
+            auto* message = uitest::findVisible(root, "paymentMessage");
+            QVERIFY(message);
+            const QString text = message->property("text").toString();
+            if (state == "paidNoPoints") QCOMPARE(text, QString("Анна, спасибо за заказ!"));
+            if (state == "paid") QCOMPARE(text, QString("Анна, вам начислено"));
+            QCOMPARE(uitest::findVisible(root, "paymentPoints") != nullptr, state == "paid");
+            if (shot->preset == "basic")
+                QCOMPARE(message->property("font").value<QFont>().stretch(), 80);
+        }
 
         // Every text stands out from what it is drawn on; no QML warning.
         shot->save(QStringLiteral("home"));

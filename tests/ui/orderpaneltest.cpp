@@ -11,6 +11,8 @@
 
 #include "OrderFixtures.h"
 #include "UiTestSupport.h"
+#include "app/branding/text/Translate.h"
+#include "app/branding/text/TranslatorService.h"
 #include "app/models/AppContext.h"
 #include "app/models/Order.h"
 #include "app/services/intake/ServiceAppContext.h"
@@ -170,9 +172,9 @@ private Q_SLOTS:
         QTest::addColumn<Json>("lines");
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<int>("expected");  // price cells: the reports of one pass
-        QTest::newRow("quantity 1 shows none, brackets go with their blanks")
+        QTest::newRow("quantity 1 shows none, a bracketed group leaves one blank")
             << Json::array({line(product("Суп [обед] дня", 1, 250))})
-            << QStringList{"P0 СУПДНЯ||250"} << 1;
+            << QStringList{"P0 СУП ДНЯ||250"} << 1;
         QTest::newRow("quantity 2.5 and exact dish total 299.90 × 2.5")
             << Json::array({line(product("Пельмени", 2.5, "299.90"))})
             << QStringList{"P0 ПЕЛЬМЕНИ|2.50|749.75"} << 1;
@@ -206,6 +208,41 @@ private Q_SLOTS:
         const Order order = orderOf(lines);
         QCOMPARE(describe(ui::order::orderRows(order)), rows);
         QCOMPARE(ui::order::expectedPriceReports(order), expected);
+    }
+
+    // Bracketed groups go; the words on either side keep one blank between them.
+    void productNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("between two words") << "Чай чёрный [чайник] 0,5 л"
+                                           << "ЧАЙ ЧЁРНЫЙ 0,5 Л";
+        QTest::newRow("without blanks around") << "Чай[чайник]чёрный"
+                                               << "ЧАЙ ЧЁРНЫЙ";
+        QTest::newRow("many blanks become one") << "Чай   [чайник]\t  чёрный"
+                                                << "ЧАЙ ЧЁРНЫЙ";
+        QTest::newRow("at the start") << "[бар] Морс"
+                                      << "МОРС";
+        QTest::newRow("at the end") << "Морс [бар]"
+                                    << "МОРС";
+        QTest::newRow("two groups in a row count as one") << "Суп [обед] [ланч] дня"
+                                                          << "СУП ДНЯ";
+        QTest::newRow("two groups apart") << "[1] Суп [обед] дня [2]"
+                                          << "СУП ДНЯ";
+        QTest::newRow("before a comma") << "Суп [острый], 300 г"
+                                        << "СУП, 300 Г";
+        QTest::newRow("inside parentheses") << "Суп ([острый] 300 г)"
+                                            << "СУП (300 Г)";
+        QTest::newRow("only a group") << " [служебное] "
+                                      << "";
+        QTest::newRow("no closing bracket stays") << "Вода [0,5"
+                                                  << "ВОДА [0,5";
+        QTest::newRow("no bracket: trimmed only") << "  Морс  клюквенный "
+                                                  << "МОРС  КЛЮКВЕННЫЙ";
+    }
+    void productNames() {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QCOMPARE(ui::order::productName(name.toStdString()), shown);
     }
 
     void gapsBetweenLines() {
@@ -260,36 +297,73 @@ private Q_SLOTS:
         QCOMPARE(ui::order::orderTitle(0), QString("ЗАКАЗ 0"));
     }
 
+    // The counters end on these texts: the exact amounts in the cost line's format.
     void summaryFigures_data() {
         QTest::addColumn<Json>("order");
         QTest::addColumn<QString>("cost");
+        QTest::addColumn<QString>("discount");
         QTest::addColumn<qreal>("total");
+        QTest::addColumn<QString>("totalText");
         QTest::addColumn<QString>("points");
-        QTest::newRow("empty") << Json::object() << "0" << 0.0 << "0";
+        QTest::newRow("empty") << Json::object() << "0"
+                               << "0" << 0.0 << "0"
+                               << "0";
         QTest::newRow("points rounded to two places before subtraction")
             << Json{{"orderItems", {line(product("А", 1, 1000))}},
                     {"discountAmount", 150},
                     {"loyalty", {{"orderPointsSpent", 50.004}}}}
-            << "1 000" << 800.0 << "50";
-        QTest::newRow("999.99 without discount")
-            << Json{{"orderItems", {line(product("А", 1, "999.99"))}}} << "999.99" << 999.99 << "0";
+            << "1 000"
+            << "150" << 800.0 << "800"
+            << "50";
+        QTest::newRow("999.99 without discount stays 999.99")
+            << Json{{"orderItems", {line(product("А", 1, "999.99"))}}} << "999.99"
+            << "0" << 999.99 << "999.99"
+            << "0";
         QTest::newRow("points 12.5") << Json{{"orderItems", {line(product("А", 1, 100))}},
                                              {"loyalty", {{"orderPointsSpent", 12.5}}}}
-                                     << "100" << 87.5 << "12.50";
+                                     << "100"
+                                     << "0" << 87.5 << "87.50"
+                                     << "12.50";
         QTest::newRow("discount and points above the cost")
             << Json{{"orderItems", {line(product("А", 1, 100))}},
                     {"discountAmount", 70},
                     {"loyalty", {{"orderPointsSpent", 50}}}}
-            << "100" << -20.0 << "50";
+            << "100"
+            << "70" << -20.0 << "-20"
+            << "50";
+        QTest::newRow("10 % of 1 235: the terminal's 1 111.50")
+            << Json{{"orderItems", {line(product("А", 1, 1235))}}, {"discountAmount", "123.50"}}
+            << "1 235"
+            << "123.50" << 1111.5 << "1 111.50"
+            << "0";
+        QTest::newRow("a discount under half a rouble is not 0")
+            << Json{{"orderItems", {line(product("А", 1, 100))}}, {"discountAmount", 0.3}} << "100"
+            << "0.30" << 99.7 << "99.70"
+            << "0";
+        QTest::newRow("kopecks of the lines reach the total")
+            << Json{{"orderItems",
+                     {line(product("А", 1, "2000.04")), line(product("Б", 1, "757.90"))}}}
+            << "2 757.94"
+            << "0" << 2757.94 << "2 757.94"
+            << "0";
+        QTest::newRow("a negative total with kopecks")
+            << Json{{"orderItems", {line(product("А", 1, 10))}}, {"discountAmount", "10.25"}}
+            << "10"
+            << "10.25" << -0.25 << "-0.25"
+            << "0";
     }
     void summaryFigures() {
         QFETCH(Json, order);
         QFETCH(QString, cost);
+        QFETCH(QString, discount);
         QFETCH(qreal, total);
+        QFETCH(QString, totalText);
         QFETCH(QString, points);
         const auto f = ui::order::OrderFigures::of(Order::fromJson(order));
         QCOMPARE(f.costText, cost);
+        QCOMPARE(f.discountText, discount);
         QCOMPARE(f.total, total);
+        QCOMPARE(f.totalText, totalText);
         QCOMPARE(f.pointsSpentText, points);
     }
 
@@ -310,35 +384,54 @@ private Q_SLOTS:
         QCOMPARE(ui::widgets::CounterText::format(value), text);
     }
 
+    // Every client / earning / points combination: a sentence that stops in the middle is only
+    // used where the points line goes on with it.
     void paymentTexts_data() {
         QTest::addColumn<Json>("context");
         QTest::addColumn<bool>("paid");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("points");
-        const auto closed = [](Json order) {
-            order["status"] = "Closed";
+        const auto closed = [](Json client, bool earn, int points) {
+            Json order{{"status", "Closed"},
+                       {"loyalty", {{"bonusEarnEnabled", earn}, {"orderPointsEarned", points}}}};
+            if (!client.is_null()) order["client"] = client;
             return Json{{"order", order}};
         };
+        const Json none;
+        const Json unnamed{{"name", ""}};
+        const Json anna{{"name", "Анна"}};
+        const QString thanks = "Спасибо за заказ!";
         QTest::newRow("payment screen without order")
             << Json{{"currentIikoScreen", "OrderPayScreen"}} << false
             << "Пожалуйста, оплатите заказ"
             << "";
-        QTest::newRow("closed, anonymous") << closed(Json::object()) << true << "anonym"
-                                           << "";
+        QTest::newRow("no client, 0 points") << closed(none, true, 0) << true << thanks << "";
+        QTest::newRow("no client, points: shown to loyalty clients only")
+            << closed(none, true, 50) << true << thanks << "";
+        QTest::newRow("no client, earning off") << closed(none, false, 50) << true << thanks << "";
+        QTest::newRow("client without name, 0 points")
+            << closed(unnamed, true, 0) << true << thanks << "";
         QTest::newRow("client without name, 120 points: points need a client, not a name")
-            << closed(Json{{"client", {{"name", ""}}}, {"loyalty", {{"orderPointsEarned", 120}}}})
-            << true << "anonym"
-            << "+120 баллов";
-        QTest::newRow("client with 0 points: no points line")
-            << closed(Json{{"client", {{"name", "Анна"}}}}) << true << "client:Анна"
+            << closed(unnamed, true, 120) << true << thanks << "+120 баллов";
+        QTest::newRow("client without name, earning off")
+            << closed(unnamed, false, 120) << true << thanks << "";
+        QTest::newRow("named client, 0 points: thanked by name")
+            << closed(anna, true, 0) << true << "Анна, спасибо за заказ!"
             << "";
-        QTest::newRow("name with %s is put in once")
-            << closed(
-                   Json{{"client", {{"name", "%s и %s"}}}, {"loyalty", {{"orderPointsEarned", 1}}}})
-            << true << "client:%s и %s"
+        QTest::newRow("named client, earning off: thanked by name")
+            << closed(anna, false, 120) << true << "Анна, спасибо за заказ!"
+            << "";
+        QTest::newRow("named client, 116 points: the sentence goes on in the points line")
+            << closed(anna, true, 116) << true << "Анна, вам начислено"
+            << "+116 баллов";
+        QTest::newRow("named client, 1 point")
+            << closed(anna, true, 1) << true << "Анна, вам начислено"
             << "+1 балл";
-        QTest::newRow("anonymous earns nothing shown")
-            << closed(Json{{"loyalty", {{"orderPointsEarned", 50}}}}) << true << "anonym"
+        QTest::newRow("name with %s is put in once")
+            << closed(Json{{"name", "%s и %s"}}, true, 1) << true << "%s и %s, вам начислено"
+            << "+1 балл";
+        QTest::newRow("name with %s, no points")
+            << closed(Json{{"name", "%s"}}, true, 0) << true << "%s, спасибо за заказ!"
             << "";
     }
     void paymentTexts() {
@@ -350,16 +443,19 @@ private Q_SLOTS:
         const auto t = ui::home::PaymentTexts::of(&c);
         QCOMPARE(t.paid, paid);
         QCOMPARE(t.title, paid ? QString("ЗАКАЗ ОПЛАЧЕН") : QString("ОПЛАТА ЗАКАЗА"));
-        if (message == "anonym") {
-            QVERIFY(!t.message.isEmpty());
-            QVERIFY(!t.message.contains("%s"));
-        } else if (message.startsWith("client:")) {
-            QVERIFY2(t.message.contains(message.mid(7)), qPrintable(t.message));
-            QCOMPARE(t.message.count(message.mid(7)), 1);
-        } else {
-            QCOMPARE(t.message, message);
-        }
+        QCOMPARE(t.message, message);
         QCOMPARE(t.pointsShown ? t.pointsNumber + t.pointsWord : QString(), points);
+    }
+
+    // A brand's own texts: the name form it gives is used; the thanks stay whole.
+    void paymentTextsFollowTheBrand() {
+        auto table = std::make_shared<app::branding::Translate>(std::filesystem::path());
+        table->fill(app::branding::TranslatorService::parse(
+            "Ключ\tru\ndialogPaymentSuccessMessageClientThanks\tЖдём вас снова, %s!\n"));
+        support::registry::ServiceRegistry::instance().registerSingleton(table);
+        const AppContext c = AppContext::fromJson(
+            Json{{"order", {{"status", "Closed"}, {"client", {{"name", "Анна"}}}}}});
+        QCOMPARE(ui::home::PaymentTexts::of(&c).message, QString("Ждём вас снова, Анна!"));
     }
 
     void listModelMovesOnlyWhatChanged() {
@@ -476,8 +572,8 @@ private Q_SLOTS:
         QVERIFY(points);
         QTRY_COMPARE_WITH_TIMEOUT(points->property("text").toString(), QString("+ 25"), 4000);
         auto* total = uitest::find(root, "totalCounter");
-        QTRY_COMPARE_WITH_TIMEOUT(total->property("text").toString(),
-                                  ui::widgets::CounterText::format(model->total()) + " ₽", 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(total->property("text").toString(), model->totalText() + " ₽",
+                                  4000);
         QCOMPARE(uitest::find(root, "orderTitle")->property("text").toString(),
                  QString("ЗАКАЗ 47"));
     }
@@ -612,6 +708,39 @@ private Q_SLOTS:
         QCOMPARE(uitest::find(root, "pointsValue")->property("text").toString(), QString("0"));
         QCOMPARE(uitest::find(root, "totalCounter")->property("text").toString(), QString("0 ₽"));
         QCOMPARE(uitest::find(root, "orderTitle")->property("text").toString(), QString("ЗАКАЗ"));
+    }
+
+    // The first amount is shown exact at once; a new one is counted in whole units and the
+    // count ends on the exact amount, kopecks and all.
+    void countersLandOnTheExactAmount() {
+        auto order = [](const char* price, const char* discount) {
+            return Json{
+                {"orderOpened", true},
+                {"order",
+                 {{"orderItems", {line(product("А", 1, price))}}, {"discountAmount", discount}}}};
+        };
+        contexts->setContextJson(order("2757.94", "0"));
+        auto v = view(QStringLiteral("order/WidgetOrder.qml"), QSize(484, 768));
+        QVERIFY(v);
+        auto* root = v->rootObject();
+        auto* total = uitest::find(root, "totalCounter");
+        auto* discount = uitest::find(root, "discountCounter");
+        QCOMPARE(total->property("text").toString(), QString("2 757.94 ₽"));
+        QCOMPARE(discount->property("text").toString(), QString("0"));
+
+        contexts->setContextJson(order("1235", "123.50"));
+        // Counting: whole numbers between the two amounts.
+        QTRY_VERIFY(total->property("text").toString() != QString("2 757.94 ₽"));
+        const QString moving = total->property("text").toString();
+        QVERIFY2(!moving.contains('.'), qPrintable(moving));
+        QTRY_COMPARE_WITH_TIMEOUT(total->property("text").toString(), QString("1 111.50 ₽"),
+                                  4000);
+        QTRY_COMPARE_WITH_TIMEOUT(discount->property("text").toString(), QString("—123.50"), 4000);
+
+        // Under half a rouble the discount still reads as what it is.
+        contexts->setContextJson(order("100", "0.3"));
+        QTRY_COMPARE_WITH_TIMEOUT(discount->property("text").toString(), QString("—0.30"), 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(total->property("text").toString(), QString("99.70 ₽"), 4000);
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QHttpServer>
 #include <QHttpServerResponse>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -29,6 +30,7 @@
 #include "ui/promo/PromoPages.h"
 #include "ui/promo/RecommendationCard.h"
 #include "ui/promo/WidgetPromoBarModel.h"
+#include "ui/promo/WidgetPromoName.h"
 #include "ui/promo/WidgetRecommendationModel.h"
 #include "ui/shell/PictureImageProvider.h"
 #include "ui/theme/DesignTokens.h"
@@ -259,45 +261,74 @@ private Q_SLOTS:
         QCOMPARE(promo::calculatePromoNameSize(name1, style, limit, box, 1.5), size * 1.5);
     }
 
-    // The box goes to the first occurrence of the marked word (also in plain text before it),
-    // one box per line, widened by 6 either side; fonts with tall line boxes move it.
+    // The box stands behind the marked run itself, also when the same words occur earlier in
+    // plain text; one box per line, widened by 6 either side; fonts with tall line boxes move
+    // it. `before` is the plain text in front of the marked run on its line.
+    void highlightBoxes_data() {
+        QTest::addColumn<QString>("name");  // as the POS sends it
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("marked");
+        QTest::newRow("the same words earlier in plain text")
+            << "Скидка 20% на второй ролл — @GENERAL@20%@GENERAL@"
+            << "СКИДКА 20% НА ВТОРОЙ РОЛЛ — "
+            << "20%";
+        QTest::newRow("the same word earlier, other case")
+            << "Скидка на супы, @GENERAL@скидка@GENERAL@ по будням"
+            << "СКИДКА НА СУПЫ, "
+            << "СКИДКА";
+        QTest::newRow("marked at the start") << "@GENERAL@Суп@GENERAL@ и суп"
+                                             << ""
+                                             << "СУП";
+        QTest::newRow("only the marked run") << "@GENERAL@−20%@GENERAL@"
+                                             << ""
+                                             << "−20%";
+    }
     void highlightBoxes() {
+        QFETCH(QString, name);
+        QFETCH(QString, before);
+        QFETCH(QString, marked);
         const auto style = plainStyle(20, 1.5);
-        const auto name = spans({{"СКИДКА НА СУПЫ, ", TextItemType::text},
-                                 {"скидка", TextItemType::general},
-                                 {" ПО БУДНЯМ", TextItemType::text}});
-        const promo::PromoNameLayout layout(name, style, 20, 600, 3);
+        const auto design = support::registry::locate<app::branding::ServiceMirvelDesign>();
+        const auto spans = promo::WidgetPromoName::spansOf(*design, name, 3, Qt::white);
+        const promo::PromoNameLayout layout(spans, style, 20, 600, 3);
         QCOMPARE(layout.lineCount(), 1);
-        const auto boxes = layout.highlights(name, false);
+        const auto boxes = layout.highlights(false);
         QCOMPARE(boxes.size(), std::size_t(1));
         QVERIFY(boxes[0].kind == TextItemType::general);
-        QCOMPARE(boxes[0].rect.left(), -6.0);  // the earlier, plain "СКИДКА"
-        QFontMetricsF metrics([&] {
-            QFont f = style.font;
-            f.setPixelSize(20);
-            return f;
-        }());
-        QVERIFY(qAbs(boxes[0].rect.width() - (metrics.horizontalAdvance("СКИДКА") + 12)) < 2);
+        QFont font = style.font;
+        font.setPixelSize(20);
+        const QFontMetricsF metrics(font);
+        const qreal left = before.isEmpty() ? 0 : metrics.horizontalAdvance(before);
+        QVERIFY2(qAbs(boxes[0].rect.left() - (left - 6)) < 2,
+                 qPrintable(QString("box at %1, run at %2").arg(boxes[0].rect.left()).arg(left)));
+        QVERIFY(qAbs(boxes[0].rect.width() - (metrics.horizontalAdvance(marked) + 12)) < 2);
         QCOMPARE(boxes[0].rect.top(), 0.0);
         QCOMPARE(boxes[0].rect.height(), 30.0);
 
-        const auto tall = layout.highlights(name, true);
+        const auto tall = layout.highlights(true);
         QCOMPARE(tall[0].rect.top(), 11.0);
         QCOMPARE(tall[0].rect.height(), 30.0 - 18);
+        QCOMPARE(tall[0].rect.left(), boxes[0].rect.left());
+    }
+
+    // A marked run over a line break gets a box on each line; a run not shown gets none.
+    void highlightBoxesOverLines() {
         QVERIFY(promo::hasTallLineBoxes("Pragmatica"));
         QVERIFY(promo::hasTallLineBoxes("Helsa Display"));
         QVERIFY(!promo::hasTallLineBoxes("Roboto"));
-
-        // A marked run over a line break gets a box on each line; a run not shown gets none.
+        const auto style = plainStyle(20, 1.5);
         const auto wrapped = spans({{"ДВОЙНЫЕ ", TextItemType::text},
                                     {"БАЛЛЫ ЗА ЗАКАЗ", TextItemType::secondary},
                                     {"\nЕЩЁ\nИ ЕЩЁ\nНЕ ВИДНО", TextItemType::text},
                                     {"ВИДНО", TextItemType::green}});
         const promo::PromoNameLayout two(wrapped, style, 20, 150, 3);
-        const auto lines = two.highlights(wrapped, false);
+        const auto lines = two.highlights(false);
         QVERIFY(lines.size() >= 2);
         QCOMPARE(lines[1].rect.top(), lines[0].rect.top() + 30);
-        for (const auto& box : lines) QVERIFY(box.rect.top() < 3 * 30);
+        for (const auto& box : lines) {
+            QVERIFY(box.kind == TextItemType::secondary);
+            QVERIFY(box.rect.top() < 3 * 30);
+        }
     }
 
     void highlightColours_data() {
@@ -618,6 +649,48 @@ private Q_SLOTS:
         QVERIFY(!lines.matching("errorWidget " + broken).empty());
         QVERIFY(!uitest::find(root, "promoIndicator")->isVisible());
         QCOMPARE(model->item(0).value("name").toString(), QString("Целая"));
+    }
+
+    // The bar's one card given the next dish: the placeholder of the dish whose picture failed
+    // goes as soon as the next dish's picture is in. A long unit is cut short; the price
+    // keeps all its digits, clear of the unit.
+    void singleCardFollowsItsDish() {
+        contexts->setContextJson(promotest::barContext(
+            Json::array({promotest::dish("Сырники", 290, 180, "г", url("/gone.png"))}),
+            Json::array()));
+        auto v = ui->view(QStringLiteral("promo/WidgetPromoBar.qml"), QSize(540, 600));
+        QVERIFY(v);
+        auto* root = v->rootObject();
+        QPointer<QQuickItem> card = uitest::findVisible(root, "recommendationCard");
+        QVERIFY(card);
+        QTRY_VERIFY(uitest::findVisible(card, "dishPlaceholder"));
+        QVERIFY(!uitest::findVisible(card, "dishPicture"));
+
+        contexts->setContextJson(promotest::barContext(
+            Json::array(
+                {promotest::dish("Медовик", 12345, 350,
+                                 "порции по сто пятьдесят граммов на тарелке", url("/red.png"))}),
+            Json::array()));
+        QTRY_VERIFY(uitest::findVisible(root, "dishPicture"));
+        auto* now = uitest::findVisible(root, "recommendationCard");
+        QVERIFY(!uitest::findVisible(now, "dishPlaceholder"));
+        QVERIFY2(card == now, "the single card is reused for the next dish");
+
+        auto* price = uitest::findVisible(now, "dishPrice");
+        auto* size = uitest::findVisible(now, "dishSize");
+        QVERIFY(price && size);
+        QCOMPARE(price->property("text").toString(), QString("12 345"));
+        QVERIFY(size->property("truncated").toBool());
+        const QRectF priceBox =
+            price->mapRectToScene(QRectF(0, 0, price->width(), price->height()));
+        const QRectF sizeBox = size->mapRectToScene(QRectF(0, 0, size->width(), size->height()));
+        const QRectF cardBox = now->mapRectToScene(QRectF(0, 0, now->width(), now->height()));
+        QVERIFY(qAbs(price->width() - price->property("implicitWidth").toReal()) < 0.5);
+        QVERIFY2(sizeBox.right() + 4.9 <= priceBox.left(),
+                 qPrintable(QString("size ends at %1, price starts at %2")
+                                .arg(sizeBox.right())
+                                .arg(priceBox.left())));
+        QVERIFY(priceBox.left() >= cardBox.left() && priceBox.right() <= cardBox.right());
     }
 
     // Cards take their dish's colour once its picture is in, one recolour per card; every name

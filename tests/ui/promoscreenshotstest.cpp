@@ -58,6 +58,19 @@ class PromoScreenshotsTest : public QObject {
                 Json::array(), Json::array({promotest::promotion("Десерт в подарок\\nпри заказе от "
                                                                  "@SECONDARY@2 000 ₽@SECONDARY@",
                                                                  "", Json::array({"подарок"}))}));
+        if (state == "long-unit")  // the unit is cut short, never the price
+            return promotest::barContext(
+                Json::array(
+                    {dishes[0],
+                     promotest::dish("Медовик", 12990, 150,
+                                     "граммов на порцию с шариком мороженого", url("medovik.png")),
+                     dishes[2], dishes[3]}),
+                Json::array());
+        if (state == "repeated-highlight")  // the marked "20%", not the first one
+            return promotest::barContext(Json::array(),
+                                         Json::array({promotest::promotion(
+                                             "Скидка 20% на второй ролл — @GENERAL@20%@GENERAL@",
+                                             url("banner-soup.png"), Json::array({"роллы"}))}));
         if (state == "pages") {
             Json promos = Json::array({rich});
             for (int i = 1; i <= 5; ++i)
@@ -106,7 +119,8 @@ private Q_SLOTS:
     }
 
     void states_data() {
-        uitest::addLookRows({"dishes", "two-dishes", "dish", "promotion", "stub", "pages"});
+        uitest::addLookRows({"dishes", "two-dishes", "dish", "promotion", "stub", "pages",
+                             "long-unit", "repeated-highlight"});
     }
     void states() {
         QVERIFY(shot->open([this](const QString& state) { return context(state); }));

@@ -6,10 +6,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "DialogTestSupport.h"
 #include "app/branding/design/ServiceMirvelBuildConfig.h"
+#include "app/services/intake/ServiceAppContext.h"
 #include "support/debug/DebugPayload.h"
 #include "support/debug/ServiceMirvelDebug.h"
 #include "support/debug/SlowRequests.h"
@@ -25,6 +27,7 @@
 #include "ui/debug/ScreenLogsModel.h"
 #include "ui/debug/WidgetDebugDataModel.h"
 #include "ui/debug/WidgetToolsFigmaModel.h"
+#include "ui/idle/WidgetIdleModel.h"
 #include "ui/shell/UiPaths.h"
 
 using namespace vitrel;
@@ -279,6 +282,53 @@ private Q_SLOTS:
         QVERIFY(text.contains("ToolsStorage get[key0]"));  // hidden entries too
         QVERIFY(!f->link->toaster->messages.empty());
         QVERIFY(QString::fromStdString(f->link->toaster->messages.back()).contains(files[0]));
+    }
+
+    // The bug icon over the idle carousel: the pictures it pages through, the index, and the
+    // addresses that failed with the reason, next to what the context sent.
+    void idlePayloadShowsTheCarousel() {
+        setUpDebug("");
+        auto contexts = std::make_shared<app::services::ServiceAppContext>();
+        ServiceRegistry::instance().registerSingleton(contexts);
+        const std::string shown1 = "http://127.0.0.1:9/idle-borsch.png";
+        const std::string broken = "http://127.0.0.1:9/idle-removed.png";
+        const std::string shown2 = "http://127.0.0.1:9/idle-bliny.png?key=secret";
+        contexts->setContextJson(support::format::Json{
+            {"orderOpened", false}, {"greetingPromoImages", {shown1, broken, shown2}}});
+        contexts->addFailedImage(broken);
+        ui::idle::WidgetIdleModel idle;
+        auto* handle = idle.debugPayload();
+        QCOMPARE(handle->title(), QString("WidgetIdleState"));
+        const QString text = handle->text();
+        const auto section = [&](const QString& name) {
+            const auto from = text.indexOf("\n" + name + ":");
+            const auto to = text.indexOf(QRegularExpression("\n[A-Za-z]+:"), from + 1);
+            return from < 0 ? QString() : text.mid(from, to < 0 ? -1 : to - from);
+        };
+        QVERIFY2(section("images").contains("idle-borsch.png"), qPrintable(text));
+        QVERIFY(section("images").contains("idle-bliny.png"));
+        QVERIFY(!section("images").contains("idle-removed.png"));
+        QVERIFY(section("failedImages").contains("idle-removed.png"));
+        QVERIFY(!section("failedImages").contains("idle-borsch.png"));
+        QCOMPARE(section("greetingPromoImages").count(".png"), 3);
+        QVERIFY(section("currentIndex").contains("0"));
+        QVERIFY(!text.contains("secret"));
+
+        f->navigator()->pushPage(ui::shell::uiUrl("debug/ScreenDebugData.qml"),
+                                 {{"payload", QVariant::fromValue<QObject*>(handle)}});
+        QTRY_COMPARE(top(), QString("ScreenDebugData"));
+        QTRY_VERIFY(item("payloadTree"));
+        uitest::waitForRoutes(f->root());
+        auto* tree =
+            item("payloadTree")->property("tree").value<ui::debug::WidgetDebugDataModel*>();
+        QVERIFY(tree);
+        QVERIFY(tree->rowCount() > 4);
+        QStringList open;
+        for (const auto& row : tree->rows())
+            if (row.plain.startsWith("images") || row.plain.startsWith("failedImages"))
+                open << row.key;
+        for (const auto& key : open) tree->toggle(key);
+        uitest::screenshot(f->view.get(), "payload_viewer_idle");
     }
 
     void payloadViewerSearchesAndShares() {

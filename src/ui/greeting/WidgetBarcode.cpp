@@ -22,12 +22,14 @@ void WidgetBarcode::setBarcodeData(const QString& data) {
     if (data == m_data) return;
     m_data = data;
     Q_EMIT barcodeDataChanged();
+    regenerate();
 }
 
 void WidgetBarcode::setType(const QString& type) {
     if (type == m_type) return;
     m_type = type;
     Q_EMIT typeChanged();
+    regenerate();
 }
 
 void WidgetBarcode::setSize(qreal size) {
@@ -71,6 +73,19 @@ void WidgetBarcode::generateOnce() {
         encodeBarcode(m_data.toStdString(), symbologyFor(m_type.toStdString())));
     Q_EMIT generated();
     update();
+}
+
+void WidgetBarcode::regenerate() {
+    // Nothing is made before the item is complete (the first data and type are set while it
+    // is created) or while it is hidden (it is made when shown).
+    if (!m_modules && !(isComponentComplete() && isVisible())) return;
+    m_modules.reset();
+    if (isComponentComplete() && isVisible()) {
+        generateOnce();
+    } else {
+        Q_EMIT generated();
+        update();
+    }
 }
 
 void WidgetBarcode::paint(QPainter* painter) {

@@ -1,7 +1,8 @@
 #pragma once
 // A QR code or linear barcode drawn in opaque black, fitted into a square of `size`. The code is
-// made once, when the item is first shown; a later change of the data is encoded only by a new
-// item. Modules are drawn on whole device pixels, so the code stays crisp at any scale.
+// made when the item is first shown and made again at once whenever its data or type changes,
+// so a card that stays on screen between two orders never shows the previous order's code.
+// Modules are drawn on whole device pixels, so the code stays crisp at any scale.
 
 #include <QtQml/qqmlregistration.h>
 #include <QQuickPaintedItem>
@@ -59,6 +60,8 @@ protected:
 
 private:
     void generateOnce();
+    /// Drops the code of the old data or type and makes the new one (when shown).
+    void regenerate();
 
     QString m_data;
     QString m_type = QStringLiteral("qr");

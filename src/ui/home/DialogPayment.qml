@@ -20,8 +20,8 @@ Item {
     readonly property color titleColor: Design.readableOn(Design.pick(Design.colors.basic_3,
         Design.colors.basic_2, Design.isLight ? Design.colors.basic_1 : Design.colors.basic_3),
         cardColor)
-    readonly property textStyle messageStyle: Design.isBasic ? Design.styles.medium.withWeight(500)
-                                                             : Design.styles.medium
+    readonly property textStyle messageStyle: Design.isBasic
+        ? Design.styles.medium.withWeight(500).withWidth(80) : Design.styles.medium
     readonly property color messageColor: Design.readableOn(Design.pick(Design.colors.basic_3,
         Design.colors.basic_2, Design.isLight ? Design.colors.basic_1 : Design.colors.basic_3),
         cardColor)

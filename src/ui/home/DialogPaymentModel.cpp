@@ -27,16 +27,22 @@ PaymentTexts PaymentTexts::of(const app::models::AppContext* context) {
         return t;
     }
     const auto& client = order->client();
+    const auto& loyalty = order->loyalty();
+    const std::int64_t points = loyalty.orderPointsEarned();
+    // Points are announced for a loyalty client of an order that earns them; an order whose
+    // earning is switched off announces none, whatever figure comes with it.
+    t.pointsShown = client.has_value() && loyalty.bonusEarnEnabled() && points >= 1;
     if (client && !client->name().empty()) {
-        // Only the first "%s" takes the name; the name itself is not scanned again.
-        t.message = text(AppTranslates::dialogPaymentSuccessMessageClientName);
+        // The text that goes on in the points line only when that line follows; otherwise the
+        // whole thanks with the name. Only the first "%s" takes the name; the name itself is
+        // not scanned again.
+        t.message = text(t.pointsShown ? AppTranslates::dialogPaymentSuccessMessageClientName
+                                       : AppTranslates::dialogPaymentSuccessMessageClientThanks);
         const auto at = t.message.indexOf(QStringLiteral("%s"));
         if (at >= 0) t.message.replace(at, 2, QString::fromStdString(client->name()));
     } else {
         t.message = text(AppTranslates::dialogPaymentSuccessMessageAnonym);
     }
-    const std::int64_t points = order->loyalty().orderPointsEarned();
-    t.pointsShown = client.has_value() && points >= 1;
     if (t.pointsShown) {
         t.pointsNumber = QStringLiteral("+") + QString::number(points);
         t.pointsWord = QStringLiteral(" ") +

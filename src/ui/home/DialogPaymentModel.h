@@ -1,7 +1,9 @@
 #pragma once
 // The payment card's texts, from the current context: waiting for payment (title, message,
 // busy indicator) or paid (thank-you title, the guest's name when known, the points earned by a
-// loyalty client, done icon). Whether the card is shown at all is the home screen's decision.
+// loyalty client, done icon). A named client is thanked by name: "Анна, вам начислено" when
+// the points line follows, else "Анна, спасибо за заказ!". Whether the card is shown at all is
+// the home screen's decision.
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -41,7 +43,7 @@ class DialogPaymentModel : public QObject {
     Q_PROPERTY(QString titleText READ titleText NOTIFY textsChanged)
     /// Not upper-cased.
     Q_PROPERTY(QString messageText READ messageText NOTIFY textsChanged)
-    /// The points line is shown (paid, a client, at least one point earned).
+    /// The points line is shown (paid, a client, earning on, at least one point earned).
     Q_PROPERTY(bool pointsShown READ pointsShown NOTIFY textsChanged)
     Q_PROPERTY(QString pointsNumber READ pointsNumber NOTIFY textsChanged)
     Q_PROPERTY(QString pointsWord READ pointsWord NOTIFY textsChanged)

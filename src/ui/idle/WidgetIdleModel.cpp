@@ -172,7 +172,30 @@ void WidgetIdleModel::reportFailure(const QString& url, const QString& source, c
 }
 
 debug::DebugPayloadHandle* WidgetIdleModel::debugPayload() const {
-    return new debug::DebugPayloadHandle(support::debug::DebugPayload("WidgetIdleState"));
+    // What the carousel draws from, for staff: the pictures it pages through, the one in the
+    // middle, the addresses the context sent and those of them that failed, with the reason.
+    // Addresses are masked as in the log (a query may carry a key).
+    auto masked = [](const QString& url) { return support::rest::Masking::uri(QUrl(url)); };
+    support::debug::DebugPayload payload("WidgetIdleState");
+    support::format::Json shown = support::format::Json::array();
+    for (const auto& url : m_images) shown.push_back(masked(url));
+    support::format::Json sent = support::format::Json::array();
+    support::format::Json failed = support::format::Json::object();
+    if (auto service = contexts(); service && service->context()) {
+        for (const auto& url : service->context()->greetingPromoImages()) {
+            const QString address = QString::fromStdString(url);
+            sent.push_back(masked(address));
+            if (!service->isImageFailed(url)) continue;
+            const QString reason = shell::PictureFetches::instance().lastError(address);
+            failed[masked(address)] =
+                reason.isEmpty() ? std::string("did not load") : reason.toStdString();
+        }
+    }
+    payload.put("images", shown);
+    payload.put("currentIndex", m_currentIndex);
+    payload.put("failedImages", failed);
+    payload.put("greetingPromoImages", sent);
+    return new debug::DebugPayloadHandle(std::move(payload));
 }
 
 }  // namespace vitrel::ui::idle

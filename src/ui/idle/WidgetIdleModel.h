@@ -91,7 +91,8 @@ public:
     /// provider's when it has one, else `error`.
     Q_INVOKABLE void reportFailure(const QString& url, const QString& source, const QString& error,
                                    bool deferred);
-    /// The idle screen's debug payload (titled, no entries).
+    /// The idle screen's debug payload: the carousel's pictures, the current index, the
+    /// pictures of the context that failed (with the reason) and those the context sent.
     Q_INVOKABLE vitrel::ui::debug::DebugPayloadHandle* debugPayload() const;
     /// Re-reads the pictures from the app context.
     Q_INVOKABLE void refresh();

@@ -26,12 +26,33 @@ QString upperIf(bool upper, QString text) {
     return upper ? std::move(text).toUpper() : text;
 }
 
-// A name as the POS sent it: the brackets rule only runs when there is a bracket.
+// A name as the POS sent it, without its bracketed groups (notes for the kitchen, "[чайник]").
+// A group goes together with the blanks around it, and what stood on either side is joined by
+// one blank: "Чай чёрный [чайник] 0,5 л" → "Чай чёрный 0,5 л". Nothing takes its place at
+// either end of the name, before a closing mark (",", ")", …) or after an opening one, so
+// "Суп [острый], 300 г" → "Суп, 300 г". Neighbouring groups count as one. The rule only runs
+// when there is a bracket.
 QString strippedName(std::string_view name) {
-    static const QRegularExpression brackets(QStringLiteral("\\s*\\[[^\\]]*\\]\\s*"));
+    static const QRegularExpression brackets(QStringLiteral("\\s*(?:\\[[^\\]]*\\]\\s*)+"));
     QString text = QString::fromUtf8(name.data(), qsizetype(name.size()));
-    if (name.find('[') != std::string_view::npos) text.replace(brackets, QString());
-    return text.trimmed();
+    if (name.find('[') == std::string_view::npos) return text.trimmed();
+    static const QString closing = QStringLiteral(",.;:!?)»”…");
+    static const QString opening = QStringLiteral("(«„“");
+    QString out;
+    qsizetype copied = 0;
+    auto matches = brackets.globalMatch(text);
+    while (matches.hasNext()) {
+        const auto match = matches.next();
+        const qsizetype start = match.capturedStart();
+        const qsizetype end = match.capturedEnd();
+        out += QStringView(text).mid(copied, start - copied);
+        copied = end;
+        const bool atEdge = out.trimmed().isEmpty() || end >= text.size();
+        if (atEdge || closing.contains(text.at(end)) || opening.contains(out.back())) continue;
+        out += QLatin1Char(' ');
+    }
+    out += QStringView(text).mid(copied);
+    return out.trimmed();
 }
 
 constexpr qreal kProductGap = 12;  // above a product row that is not the first line's

@@ -46,8 +46,9 @@ struct OrderRow {
     bool operator==(const OrderRow&) const = default;
 };
 
-/// The product name without bracketed groups ("\s*\[[^\]]*\]\s*" removed), trimmed and
-/// upper-cased if default.
+/// The product name without bracketed groups, trimmed and upper-cased if default: a group
+/// between two words leaves one blank ("ЧАЙ ЧЁРНЫЙ 0,5 Л"), at either end of the name or next
+/// to punctuation nothing.
 QString productName(std::string_view name);
 /// A product's quantity: empty for exactly 1, else the price format ("2.50", "3").
 QString productQuantity(const support::format::Decimal& quantity);

@@ -50,10 +50,14 @@ OrderFigures OrderFigures::of(const app::models::Order& order) {
     const Decimal cost = order.getTotalPrice();
     f.costText = QString::fromStdString(ToolsMapper::roundPrice_optionalDot(cost));
     f.discount = order.discountAmount().toDouble();
+    f.discountText =
+        QString::fromStdString(ToolsMapper::roundPrice_optionalDot(order.discountAmount()));
     f.pointsSpent = loyalty.orderPointsSpent();
     f.pointsSpentText = QString::fromStdString(ToolsMapper::roundPrice_optionalDot(f.pointsSpent));
-    f.total =
-        (cost - order.discountAmount() - doubleToDecimal(loyalty.orderPointsSpent())).toDouble();
+    const Decimal total =
+        cost - order.discountAmount() - doubleToDecimal(loyalty.orderPointsSpent());
+    f.total = total.toDouble();
+    f.totalText = QString::fromStdString(ToolsMapper::roundPrice_optionalDot(total));
     return f;
 }
 

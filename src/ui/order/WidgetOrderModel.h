@@ -40,9 +40,13 @@ struct OrderFigures {
     bool hasClient = false;
     QString costText = QStringLiteral("0");
     qreal discount = 0;
+    /// The discount's landing text, in the price format ("123.50").
+    QString discountText = QStringLiteral("0");
     qreal pointsSpent = 0;
     QString pointsSpentText = QStringLiteral("0");
     qreal total = 0;
+    /// The total's landing text, in the price format ("1 111.50", "-20").
+    QString totalText = QStringLiteral("0");
 
     bool operator==(const OrderFigures&) const = default;
 
@@ -73,13 +77,16 @@ class WidgetOrderModel : public QObject {
     Q_PROPERTY(bool hasClient READ hasClient NOTIFY figuresChanged)
     /// The order amount before discount, in the price format.
     Q_PROPERTY(QString costText READ costText NOTIFY figuresChanged)
-    /// The discount (counted on screen).
+    /// The discount (counted on screen in whole units), and the exact text the count ends on.
     Q_PROPERTY(qreal discount READ discount NOTIFY figuresChanged)
+    Q_PROPERTY(QString discountText READ discountText NOTIFY figuresChanged)
     /// Points spent, and their text in the price format.
     Q_PROPERTY(qreal pointsSpent READ pointsSpent NOTIFY figuresChanged)
     Q_PROPERTY(QString pointsSpentText READ pointsSpentText NOTIFY figuresChanged)
-    /// The amount to pay (counted on screen); may be negative.
+    /// The amount to pay (counted on screen in whole units), and the exact text the count ends
+    /// on; may be negative.
     Q_PROPERTY(qreal total READ total NOTIFY figuresChanged)
+    Q_PROPERTY(QString totalText READ totalText NOTIFY figuresChanged)
     /// The window the panel is drawn in (null while it has none): after an update it is asked
     /// for a frame at once.
     Q_PROPERTY(QQuickWindow* window READ window WRITE setWindow NOTIFY windowChanged)
@@ -108,9 +115,11 @@ public:
     bool hasClient() const { return m_figures.hasClient; }
     QString costText() const { return m_figures.costText; }
     qreal discount() const { return m_figures.discount; }
+    QString discountText() const { return m_figures.discountText; }
     qreal pointsSpent() const { return m_figures.pointsSpent; }
     QString pointsSpentText() const { return m_figures.pointsSpentText; }
     qreal total() const { return m_figures.total; }
+    QString totalText() const { return m_figures.totalText; }
     QQuickWindow* window() const { return m_window; }
     void setWindow(QQuickWindow* window);
 

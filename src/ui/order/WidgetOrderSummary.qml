@@ -64,6 +64,7 @@ Column {
                 textStyle: root.labelStyle
                 color: root.discountPositive ? root.highlightColor : root.mutedColor
                 value: root.model.discount
+                valueText: root.model.discountText
                 prefix: root.discountPositive ? "—" : ""
             }
             DesignText {
@@ -117,6 +118,7 @@ Column {
                                     Design.isDark ? Design.colors.basic_1 : Design.colors.secondary),
                                      root.backgroundColor)
             value: root.model.total
+            valueText: root.model.totalText
             suffix: " ₽"
         }
     }

@@ -19,6 +19,7 @@ PromoNameLayout::PromoNameLayout(const std::vector<PromoNameSpan>& spans,
         range.length = int(span.text.size());
         range.format.setForeground(span.color);
         formats << range;
+        m_runs.push_back({range.start, range.length, span.kind});
         m_text += span.text;
     }
     // A line break of the name is a forced break of the layout (same length, so positions hold).
@@ -73,19 +74,17 @@ bool PromoNameLayout::fits(qreal maxHeight) const {
            widestLine() <= m_maxWidth + 0.01;
 }
 
-std::vector<PromoNameHighlight> PromoNameLayout::highlights(const std::vector<PromoNameSpan>& spans,
-                                                            bool tallLineBoxes) const {
+std::vector<PromoNameHighlight> PromoNameLayout::highlights(bool tallLineBoxes) const {
     std::vector<PromoNameHighlight> out;
-    const QString lower = m_text.toLower();
     const qreal dy = tallLineBoxes ? 11 : 0;
     const qreal dh = tallLineBoxes ? -18 : 0;
     const int shown =
         m_lineLimit > 0 ? std::min(m_lineLimit, m_layout->lineCount()) : m_layout->lineCount();
-    for (const auto& span : spans) {
-        if (!app::models::isColor(span.kind) || span.text.isEmpty()) continue;
-        const int start = int(lower.indexOf(span.text.toLower()));
-        if (start < 0) continue;
-        const int end = start + int(span.text.size());
+    // Each marked run is boxed where it stands in the name, not where its words first occur.
+    for (const auto& run : m_runs) {
+        if (!app::models::isColor(run.kind) || run.length == 0) continue;
+        const int start = run.start;
+        const int end = start + run.length;
         for (int i = 0; i < shown; ++i) {
             const QTextLine line = m_layout->lineAt(i);
             const int from = std::max(start, line.textStart());
@@ -101,7 +100,7 @@ std::vector<PromoNameHighlight> PromoNameLayout::highlights(const std::vector<Pr
             const qreal bottom = std::max((i + 1) * m_lineHeight, line.y() + line.height());
             QRectF box(std::min(left, right) - 6, top + dy, std::abs(right - left) + 12,
                        bottom - top + dh);
-            out.push_back({box, span.kind});
+            out.push_back({box, run.kind});
         }
     }
     return out;

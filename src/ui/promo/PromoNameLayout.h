@@ -64,17 +64,24 @@ public:
     /// The characters shown, as laid out (upper-cased where the spans are).
     const QString& plainText() const { return m_text; }
 
-    /// Boxes behind each run of a colour kind: its text (lower-cased) is looked up in the
-    /// lower-cased name, the first occurrence wins; one box per line it covers, widened by 6 on
-    /// each side, with corner offsets dy/dh for fonts with tall line boxes.
-    std::vector<PromoNameHighlight> highlights(const std::vector<PromoNameSpan>& spans,
-                                               bool tallLineBoxes) const;
+    /// Boxes behind each run of a colour kind, at the run's own place in the name (the same
+    /// words earlier in the name get none); one box per line it covers, widened by 6 on each
+    /// side, with corner offsets dy/dh for fonts with tall line boxes.
+    std::vector<PromoNameHighlight> highlights(bool tallLineBoxes) const;
 
     /// Draws the lines within the limit at the origin.
     void draw(class QPainter* painter) const;
 
 private:
+    /// Where each span stands in the laid-out text.
+    struct Run {
+        int start = 0;
+        int length = 0;
+        app::models::TextItemType kind = app::models::TextItemType::text;
+    };
+
     QString m_text;
+    std::vector<Run> m_runs;
     qreal m_maxWidth;
     int m_lineLimit;
     qreal m_lineHeight;

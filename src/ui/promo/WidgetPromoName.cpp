@@ -108,7 +108,7 @@ void WidgetPromoName::relayout() {
         const PromoNameLayout layout(m_spans, m_style, m_fittedSize, box.width(), m_lineLimit);
         m_lineCount = std::min(layout.lineCount(), m_lineLimit);
         m_contentHeight = std::min(layout.height(), box.height());
-        m_highlights = layout.highlights(m_spans, m_tall);
+        m_highlights = layout.highlights(m_tall);
         const std::string preset = design->isClassic()  ? "classic"
                                    : design->isModern() ? "modern"
                                                         : "basic";

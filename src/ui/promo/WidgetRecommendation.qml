@@ -21,7 +21,9 @@ Rectangle {
     readonly property real inset: card.single ? 40 * card.fixed : 16 * card.a
     readonly property real priceSize: 12 * card.a * DisplayScale.f(1)
     readonly property bool hasPicture: (card.dish.imageUrl || "") !== ""
-    property bool pictureFailed: !card.hasPicture
+    // Follows the picture of the dish shown now: a card given another dish (the bar reuses its
+    // cards) loses the placeholder as soon as the new picture loads.
+    readonly property bool pictureFailed: !card.hasPicture || picture.status === Image.Error
 
     // The fonts follow design updates.
     function nameFont(size, revision) { return cardModel.nameFont(size) }
@@ -53,7 +55,6 @@ Rectangle {
             fillMode: cardModel.coverImage ? Image.PreserveAspectCrop : Image.PreserveAspectFit
             asynchronous: true
             source: Pictures.source(card.dish.imageUrl || "")
-            onStatusChanged: if (status === Image.Error) card.pictureFailed = true
         }
 
         // Made only while loading: its sweep would keep the window drawing frames.
@@ -64,6 +65,7 @@ Rectangle {
         }
 
         WidgetDishPlaceholder {
+            objectName: "dishPlaceholder"
             anchors.centerIn: parent
             visible: card.pictureFailed
             placeholderWidth: card.width
@@ -105,21 +107,24 @@ Rectangle {
             width: parent.width
             height: Math.ceil(card.priceSize * 7 / 6)
 
+            // The price is never cut: the size text takes what the price leaves and ends in
+            // an ellipsis when a long unit does not fit.
             Text {
                 id: sizeText
                 objectName: "dishSize"
-                visible: text !== ""
+                visible: text !== "" && width > 0
                 anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(0, Math.min(implicitWidth, parent.width - prices.width - 5))
+                elide: Text.ElideRight
                 font: card.priceFont(card.priceSize, Design.revision)
                 color: cardModel.sizeColor
                 text: card.dish.size || ""
             }
 
             Row {
+                id: prices
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, parent.width - (sizeText.visible ? sizeText.width + 5 : 0))
-                clip: true
                 layoutDirection: Qt.RightToLeft
 
                 Text {

@@ -21,6 +21,12 @@ TextStyleValue TextStyleValue::withWeight(int w) const {
     return copy;
 }
 
+TextStyleValue TextStyleValue::withWidth(int width) const {
+    TextStyleValue copy = *this;
+    copy.font.setStretch(std::clamp(width, 1, 4000));
+    return copy;
+}
+
 TextStyleValue TextStyleValue::scaled(qreal factor) const {
     TextStyleValue copy = *this;
     copy.size = size * factor;

@@ -61,6 +61,9 @@ public:
     Q_INVOKABLE vitrel::ui::theme::TextStyleValue withColor(const QColor& c) const;
     /// The same style in another weight.
     Q_INVOKABLE vitrel::ui::theme::TextStyleValue withWeight(int w) const;
+    /// The same style on the variable-font width axis "wdth" (per cent of normal; Qt 6.4
+    /// takes it as the font's stretch, which picks the nearest named width).
+    Q_INVOKABLE vitrel::ui::theme::TextStyleValue withWidth(int width) const;
     /// The same style with the size multiplied (and the font resized).
     Q_INVOKABLE vitrel::ui::theme::TextStyleValue scaled(qreal factor) const;
     /// The same style with another line height.

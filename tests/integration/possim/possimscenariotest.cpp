@@ -19,6 +19,7 @@
 #include "pos-sim/PosSim.h"
 #include "pos-sim/Scenario.h"
 #include "pos-sim/SimSettings.h"
+#include "support/format/ToolsMapper.h"
 
 using namespace vitrel;
 using support::format::Json;
@@ -60,6 +61,13 @@ void PosSimScenarioTest::shippedScenarioTellsTheWholeStory() {
     bool idle = false, lines = false, modifiers = false, client = false, promotions = false,
          recommendations = false, payment = false, closed = false, config = false,
          placeholder = false, pointsChange = false, closedWithPoints = false, brokenIdle = false;
+    // The guest-facing cases of the amounts and texts: a total with kopecks, a named client
+    // thanked without points, and two anonymous orders in a row with their own QR codes (the
+    // card stays on screen between them).
+    bool kopecks = false, namedWithoutPoints = false, nextQrOnTheSameCard = false;
+    // The QR data of the order on screen while it is anonymous, and of the order that ended
+    // so (the next order's card is the same one).
+    std::optional<std::string> endedAnonymous, current;
     std::optional<std::int64_t> lastPoints;
     std::size_t mostLines = 0;
     std::optional<app::models::AppContext> last;
@@ -98,12 +106,31 @@ void PosSimScenarioTest::shippedScenarioTellsTheWholeStory() {
             closedWithPoints =
                 closedWithPoints || (order->isPayed() && order->client() && points >= 1);
             client = client || order->client().has_value();
+            const auto total = order->getTotalPrice() - order->discountAmount();
+            kopecks = kopecks || support::format::ToolsMapper::roundPrice_optionalDot(total).find(
+                                     '.') != std::string::npos;
+            namedWithoutPoints =
+                namedWithoutPoints ||
+                (order->isPayed() && order->client() && !order->client()->name().empty() &&
+                 !(order->loyalty().bonusEarnEnabled() && points >= 1));
+            const auto& qr = order->loyalty().anonymousQrData();
+            if (!order->client() && !qr.empty()) {
+                nextQrOnTheSameCard =
+                    nextQrOnTheSameCard || (endedAnonymous && *endedAnonymous != qr);
+                current = qr;
+            } else {
+                current.reset();
+            }
+            endedAnonymous.reset();
             promotions = promotions || !order->loyalty().promotions().empty();
             recommendations = recommendations || !order->loyalty().recommendations().empty();
             payment = payment || context.isPaymentScreen();
             closed = closed || order->isPayed();
         } else {
             idle = idle || context.greetingPromoImages().size() >= 2;
+            // The order that just ended kept the anonymous card to its last step.
+            if (current) endedAnonymous = current;
+            current.reset();
         }
         for (const std::string& url : urls) {
             const auto match = imageUrl.match(QString::fromStdString(url));
@@ -127,6 +154,9 @@ void PosSimScenarioTest::shippedScenarioTellsTheWholeStory() {
     QVERIFY(placeholder);
     QVERIFY(pointsChange);
     QVERIFY(closedWithPoints);
+    QVERIFY(kopecks);
+    QVERIFY(namedWithoutPoints);
+    QVERIFY(nextQrOnTheSameCard);
     // It ends idle, so a loop starts clean.
     QVERIFY(last && !last->order() && !last->greetingPromoImages().empty());
 }

@@ -74,9 +74,9 @@ private Q_SLOTS:
 
 void AppTranslatesTest::keysAreCompleteAndNamedOnce() {
     const auto& keys = allAppTranslates();
-    QCOMPARE(keys.size(), size_t(46));
+    QCOMPARE(keys.size(), size_t(47));
     QVERIFY(keys.front() == AppTranslates::errorUnknown);
-    QVERIFY(keys.back() == AppTranslates::dialogPaymentSuccessMessageClientName);
+    QVERIFY(keys.back() == AppTranslates::dialogPaymentSuccessMessageClientThanks);
     std::set<std::string_view> names;
     for (AppTranslates key : keys) {
         QVERIFY(!defaultText(key).empty());

@@ -66,6 +66,10 @@ constexpr std::array<Entry, kAppTranslatesCount> kEntries{{
      "Спасибо за заказ!"},
     {AppTranslates::dialogPaymentSuccessMessageClientName, "dialogPaymentSuccessMessageClientName",
      "%s, вам начислено"},
+    // The thanks of a named client when no points line follows (the text above would stop
+    // mid-sentence).
+    {AppTranslates::dialogPaymentSuccessMessageClientThanks,
+     "dialogPaymentSuccessMessageClientThanks", "%s, спасибо за заказ!"},
 }};
 
 constexpr bool entriesInOrder() {

@@ -56,9 +56,10 @@ enum class AppTranslates {
     dialogPaymentSuccessTitle,
     dialogPaymentSuccessMessageAnonym,
     dialogPaymentSuccessMessageClientName,
+    dialogPaymentSuccessMessageClientThanks,
 };
 
-inline constexpr std::size_t kAppTranslatesCount = 46;
+inline constexpr std::size_t kAppTranslatesCount = 47;
 
 /// Every key in declaration order.
 const std::array<AppTranslates, kAppTranslatesCount>& allAppTranslates();
