@@ -466,8 +466,9 @@ private Q_SLOTS:
         barcode->setType(QStringLiteral("code128"));
         QCOMPARE(barcode->symbology(), QString("code128"));
         QTRY_COMPARE(readText(ZXing::BarcodeFormat::Code128), QString("1044"));
-        barcode->setType(QStringLiteral("EAN8 "));
+        // (Data first: EAN-8 rejects "1044", which would be a logged fallback to a QR code.)
         barcode->setBarcodeData(QStringLiteral("96385074"));
+        barcode->setType(QStringLiteral("EAN8 "));
         QCOMPARE(barcode->symbology(), QString("ean8"));
         QTRY_COMPARE(readText(ZXing::BarcodeFormat::EAN8), QString("96385074"));
         // Back to the QR code of the context, changed while hidden: made when shown again.
