@@ -84,6 +84,7 @@ Rectangle {
         anchors.bottomMargin: card.inset + (card.single ? 14 * card.fixed : 0)
 
         Text {
+            textFormat: Text.PlainText
             objectName: "dishName"
             anchors.top: parent.top
             anchors.bottom: priceRow.top
@@ -107,6 +108,7 @@ Rectangle {
 
             Text {
                 id: sizeText
+                textFormat: Text.PlainText
                 objectName: "dishSize"
                 visible: text !== ""
                 anchors.verticalCenter: parent.verticalCenter
@@ -123,11 +125,13 @@ Rectangle {
                 layoutDirection: Qt.RightToLeft
 
                 Text {
+                    textFormat: Text.PlainText
                     font: card.priceFont(card.priceSize, Design.revision)
                     color: cardModel.currencyColor
                     text: " " + (card.dish.currency || "")
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "dishPrice"
                     font: card.priceFont(card.priceSize, Design.revision)
                     color: cardModel.priceColor
