@@ -35,6 +35,7 @@ enum class AppTranslates {
     settingsPinTitle,
     settingsPinAction,
     settingsPinErrorCode,
+    settingsPinLocked,
     orderTitle,
     orderPromotions,
     orderFutureBonuses,
@@ -58,7 +59,7 @@ enum class AppTranslates {
     dialogPaymentSuccessMessageClientName,
 };
 
-inline constexpr std::size_t kAppTranslatesCount = 46;
+inline constexpr std::size_t kAppTranslatesCount = 47;
 
 /// Every key in declaration order.
 const std::array<AppTranslates, kAppTranslatesCount>& allAppTranslates();
