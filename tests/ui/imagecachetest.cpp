@@ -1,7 +1,8 @@
 // Pictures that screens load by URL go through the shared on-disk picture cache: a second load
 // (by another engine, another manager) is served from disk, the dish pictures' service finds
 // the same file, and a picture that cannot be loaded leaves the Image in its error state with a
-// log line.
+// log line. The engine loads only addresses our code allowed: any other is refused without a
+// request.
 
 #include <QBuffer>
 #include <QHttpServer>
@@ -22,6 +23,7 @@
 #include "app/services/assets/ServiceDishImages.h"
 #include "support/registry/ServiceRegistry.h"
 #include "ui/shell/ApplicationRoot.h"
+#include "ui/shell/EngineAddresses.h"
 #include "ui/shell/ImageCacheNetworkFactory.h"
 
 using namespace vitrel;
@@ -61,7 +63,8 @@ class ImageCacheTest : public QObject {
     // One engine with its own manager from the factory, showing one Image; the picture's final
     // status. The Image keeps nothing in the process's picture memory, so each load asks the
     // network manager.
-    int load(ImageCacheNetworkFactory& factory, const QString& source) {
+    int load(ImageCacheNetworkFactory& factory, const QString& source, bool allowed = true) {
+        if (allowed) ui::shell::EngineAddresses::allow(QUrl(source));
         QQmlEngine engine;
         engine.setNetworkAccessManagerFactory(&factory);
         QQmlComponent component(&engine);
@@ -124,6 +127,7 @@ private Q_SLOTS:
     }
 
     void cleanup() {
+        ui::shell::EngineAddresses::clear();
         ServiceRegistry::instance().reset();
         QDir(folder()).removeRecursively();
         m_requests.clear();
@@ -181,6 +185,29 @@ private Q_SLOTS:
         QCOMPARE(load(factory, url("/plain.png")), int(Ready));
     }
 
+    // An address nobody allowed (named by a text, an element, a brand) is refused by the
+    // manager itself: no request, no cache entry, a warning line and no error report; the same
+    // address loads once our code allowed it. Other schemes and methods are refused too.
+    void engineLoadsOnlyAllowedAddresses_data() {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("http") << url("/plain.png");
+        QTest::newRow("same path, other query") << url("/plain.png?x=1");
+        QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1:%1/plain.png").arg(m_port);
+    }
+    void engineLoadsOnlyAllowedAddresses() {
+        QFETCH(QString, source);
+        uitest::LogLines lines;
+        ImageCacheNetworkFactory factory(folder());
+        ui::shell::EngineAddresses::allow(QUrl(url("/max-age.png")));  // another address
+        QCOMPARE(load(factory, source, false), int(Error));
+        QCOMPARE(m_requests["/plain.png"], 0);
+        QTRY_COMPARE(lines.matching("QML engine request refused").size(), std::size_t(1));
+        QVERIFY(lines.matching("Ошибка при загрузке изображения").empty());
+
+        QCOMPARE(load(factory, url("/plain.png")), int(Ready));
+        QCOMPARE(m_requests["/plain.png"], 1);
+    }
+
     void mountedWindowUsesTheDishPicturesFolder() {
         uitest::UiEnvironment env;
         auto dishes = std::make_shared<app::services::ServiceDishImages>(folder().toStdString());
@@ -191,6 +218,17 @@ private Q_SLOTS:
             dynamic_cast<ImageCacheNetworkFactory*>(root.engine()->networkAccessManagerFactory());
         QVERIFY(factory);
         QCOMPARE(factory->cacheFolder(), folder());
+    }
+
+    // Without a picture cache the engine is guarded all the same.
+    void mountedWindowIsGuardedWithoutACache() {
+        uitest::UiEnvironment env;
+        ui::shell::ApplicationRoot root;
+        QVERIFY(root.mountFailure(QStringLiteral("test")));
+        auto* factory =
+            dynamic_cast<ImageCacheNetworkFactory*>(root.engine()->networkAccessManagerFactory());
+        QVERIFY(factory);
+        QVERIFY(factory->cacheFolder().isEmpty());
     }
 };
 

@@ -133,6 +133,9 @@ QCoro::Task<QByteArray> ToolsFigma::download(std::string link) {
     image.path = url.path(QUrl::FullyEncoded).toStdString();
     for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
         image.query.emplace_back(key.toStdString(), value.toStdString());
+    // Checked while it arrives: a larger frame is cut off, not read whole first.
+    image.maxBodyBytes = kMaxImageBytes;
+    image.totalTimeout = rest::limits::kLargeDownloadTimeout;
     try {
         const rest::HttpResponse response = co_await client->fetch(std::move(image));
         if (response.statusCode != 200) throw FigmaError("Error: " + bodyText(response.body));

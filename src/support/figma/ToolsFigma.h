@@ -16,6 +16,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "support/rest/DownloadLimits.h"
+
 namespace vitrel::support::storage {
 class ToolsStorage;
 }
@@ -48,7 +50,7 @@ public:
     static constexpr const char* kUnknown = "Error: UNKNOWN";
     static constexpr const char* kNoImageUrl = "Error: imageUrl == null";
     /// A mock-up bigger than this is refused rather than held in memory.
-    static constexpr qsizetype kMaxImageBytes = qsizetype{32} * 1024 * 1024;
+    static constexpr qsizetype kMaxImageBytes = rest::limits::kMockupFrameBytes;
 
     /// `apiBaseUrl` is the export API's host ("https://api.figma.com").
     ToolsFigma(std::shared_ptr<storage::ToolsStorage> storage, std::string apiBaseUrl);

@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include "support/rest/DownloadLimits.h"
 #include "support/rest/FailureReporter.h"
 #include "support/rest/Interceptor.h"
 #include "support/rest/Masking.h"
@@ -110,6 +111,8 @@ void HttpClient::applyDefaults(RequestOptions& options) const {
     if (!options.connectTimeout) options.connectTimeout = m_options.connectTimeout;
     if (!options.sendTimeout) options.sendTimeout = m_options.sendTimeout;
     if (!options.receiveTimeout) options.receiveTimeout = m_options.receiveTimeout;
+    if (!options.totalTimeout) options.totalTimeout = m_options.totalTimeout;
+    if (!options.maxBodyBytes) options.maxBodyBytes = m_options.maxBodyBytes;
     if (!options.body.isNone() && !options.headers.contains("content-type"))
         options.headers.set("content-type", options.body.contentType());
     if (!options.extra.is_object()) options.extra = format::Json::object();
@@ -121,11 +124,13 @@ QCoro::Task<HttpResponse> HttpClient::get(std::string path, QueryParams query) {
     co_return co_await fetch(std::move(options));
 }
 
-QCoro::Task<HttpResponse> HttpClient::download(QUrl address, HttpHeaders headers) {
+QCoro::Task<HttpResponse> HttpClient::download(QUrl address, HttpHeaders headers,
+                                               std::optional<qint64> maxBodyBytes) {
     RequestOptions options = newRequest("GET", {});
     options.address = std::move(address);
     options.headers = std::move(headers);
     options.rawBody = true;
+    if (maxBodyBytes) options.maxBodyBytes = maxBodyBytes;
     co_return co_await fetch(std::move(options));
 }
 
@@ -258,13 +263,18 @@ QCoro::Task<HttpClient::Outcome> HttpClient::transmit(RequestOptions options) {
         reply.reset(m_manager->sendCustomRequest(request, verb, payload));
 
     // One watchdog for the three limits: connecting (until the request is out), sending (while
-    // the body uploads) and receiving (between two signs of life of the answer).
+    // the body uploads) and receiving (between two signs of life of the answer). A second timer
+    // bounds the whole call and is never re-armed: progress, however slow, does not extend it.
     enum class Phase { Connecting, Sending, Receiving };
+    enum class Abort { None, Phase, Total, TooLarge };
     Phase phase = Phase::Connecting;
-    bool timedOut = false;
+    Abort aborted = Abort::None;
     Phase timedOutIn = Phase::Connecting;
+    qint64 announcedBytes = -1;
     QTimer watchdog;
     watchdog.setSingleShot(true);
+    QTimer deadline;
+    deadline.setSingleShot(true);
     auto arm = [&](Phase next) {
         phase = next;
         const auto limit = next == Phase::Connecting ? *options.connectTimeout
@@ -273,30 +283,72 @@ QCoro::Task<HttpClient::Outcome> HttpClient::transmit(RequestOptions options) {
         watchdog.start(limit);
     };
     QNetworkReply* raw = reply.get();
-    QObject::connect(&watchdog, &QTimer::timeout, raw, [&, raw] {
-        if (raw->isFinished()) return;
-        timedOut = true;
+    // Aborting finishes the reply and resumes this coroutine; doing it from the event loop
+    // keeps that out of the signal that noticed it, whose sender lives in this frame.
+    auto abortFor = [&, raw](Abort why) {
+        if (raw->isFinished() || aborted != Abort::None) return;
+        aborted = why;
         timedOutIn = phase;
-        // Aborting finishes the reply and resumes this coroutine; doing it from the event loop
-        // keeps that out of the watchdog's own signal, whose timer lives in this frame.
+        watchdog.stop();
+        deadline.stop();
         QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
-    });
+    };
+    const qint64 maxBytes = options.maxBodyBytes.value_or(limits::kApiReplyBytes);
+    auto checkSize = [&, raw, maxBytes](qint64 received) {
+        if (received > maxBytes) abortFor(Abort::TooLarge);
+        // Nothing more is read from a reply that is cut off (its buffer would keep growing
+        // until the queued abort runs).
+        if (aborted == Abort::TooLarge) raw->setReadBufferSize(1);
+    };
+    QObject::connect(&watchdog, &QTimer::timeout, raw, [&] { abortFor(Abort::Phase); });
+    QObject::connect(&deadline, &QTimer::timeout, raw, [&] { abortFor(Abort::Total); });
     QObject::connect(raw, &QNetworkReply::uploadProgress, &watchdog,
                      [&](qint64 sent, qint64 total) {
                          arm(total > 0 && sent < total ? Phase::Sending : Phase::Receiving);
                      });
     QObject::connect(raw, &QNetworkReply::requestSent, &watchdog, [&] { arm(Phase::Receiving); });
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, &watchdog,
-                     [&] { arm(Phase::Receiving); });
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, &watchdog, [&, raw] {
+        arm(Phase::Receiving);
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid()) {
+            announcedBytes = length.toLongLong();
+            checkSize(announcedBytes);
+        }
+    });
     QObject::connect(raw, &QNetworkReply::downloadProgress, &watchdog,
-                     [&](qint64, qint64) { arm(Phase::Receiving); });
+                     [&](qint64 received, qint64) {
+                         checkSize(received);
+                         if (aborted == Abort::None) arm(Phase::Receiving);
+                     });
     arm(Phase::Connecting);
+    deadline.start(options.totalTimeout.value_or(limits::kTotalTimeout));
 
     if (!raw->isFinished()) co_await raw;
     watchdog.stop();
+    deadline.stop();
     QObject::disconnect(&watchdog, nullptr, raw, nullptr);
+    QObject::disconnect(&deadline, nullptr, raw, nullptr);
+    // A reply that ended before its abort ran may still be longer than allowed (a cached one,
+    // say): its size decides.
+    if (aborted == Abort::None && raw->bytesAvailable() > maxBytes) aborted = Abort::TooLarge;
 
-    if (timedOut) {
+    if (aborted == Abort::TooLarge) {
+        const std::string limit = std::to_string(maxBytes) + " bytes allowed";
+        co_return noAnswer(
+            HttpErrorType::ResponseTooLarge, options,
+            announcedBytes > maxBytes
+                ? "The answer announced " + std::to_string(announcedBytes) +
+                      " bytes, more than the " + limit + "; the download was aborted."
+                : "The answer was longer than the " + limit + "; the download was aborted.");
+    }
+    if (aborted == Abort::Total) {
+        co_return noAnswer(
+            HttpErrorType::ReceiveTimeout, options,
+            "The request did not finish within " +
+                std::to_string(options.totalTimeout.value_or(limits::kTotalTimeout).count()) +
+                " ms and was aborted.");
+    }
+    if (aborted == Abort::Phase) {
         const auto type = timedOutIn == Phase::Connecting ? HttpErrorType::ConnectionTimeout
                           : timedOutIn == Phase::Sending  ? HttpErrorType::SendTimeout
                                                           : HttpErrorType::ReceiveTimeout;

@@ -9,12 +9,14 @@
 #include <QUrl>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include <QCoro/QCoroTask>
 
+#include "support/rest/DownloadLimits.h"
 #include "support/rest/HttpError.h"
 #include "support/rest/HttpResponse.h"
 #include "support/rest/RequestOptions.h"
@@ -32,6 +34,10 @@ struct HttpClientOptions {
     std::chrono::milliseconds connectTimeout = RequestOptions::kDefaultTimeout;
     std::chrono::milliseconds sendTimeout = RequestOptions::kDefaultTimeout;
     std::chrono::milliseconds receiveTimeout = RequestOptions::kDefaultTimeout;
+    /// Whole-call limit (never re-armed by progress) and largest answer body of a request that
+    /// sets neither itself (see DownloadLimits.h).
+    std::chrono::milliseconds totalTimeout = limits::kTotalTimeout;
+    qint64 maxBodyBytes = limits::kApiReplyBytes;
     /// A network manager to send through (one with a disk cache, say), borrowed: it must outlive
     /// the client. Without one the client has its own.
     QNetworkAccessManager* network = nullptr;
@@ -62,8 +68,10 @@ public:
 
     QCoro::Task<HttpResponse> get(std::string path, QueryParams query = {});
     /// GET of a whole address from outside with the headers; the body is kept as bytes only.
-    /// Goes through the chain like every other request (masked log lines, time limits).
-    QCoro::Task<HttpResponse> download(QUrl address, HttpHeaders headers = {});
+    /// Goes through the chain like every other request (masked log lines, time limits); a body
+    /// longer than `maxBodyBytes` (the client's limit when unset) fails the call.
+    QCoro::Task<HttpResponse> download(QUrl address, HttpHeaders headers = {},
+                                       std::optional<qint64> maxBodyBytes = std::nullopt);
     QCoro::Task<HttpResponse> post(std::string path, RequestBody body, QueryParams query = {});
     QCoro::Task<HttpResponse> put(std::string path, RequestBody body, QueryParams query = {});
 

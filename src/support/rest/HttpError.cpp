@@ -37,6 +37,8 @@ std::string_view HttpError::typeLabel(HttpErrorType type) {
             return "request cancelled";
         case HttpErrorType::ConnectionError:
             return "connection error";
+        case HttpErrorType::ResponseTooLarge:
+            return "response too large";
         case HttpErrorType::Unknown:
             return "unknown";
     }

@@ -20,6 +20,7 @@ enum class HttpErrorType {
     BadResponse,  ///< the server answered with an error status; `response` is set
     Cancel,
     ConnectionError,
+    ResponseTooLarge,  ///< the answer was longer than the request's limit and was cut off
     Unknown,
 };
 

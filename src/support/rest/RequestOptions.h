@@ -3,6 +3,7 @@
 // extra values read by the interceptors, and the time limits.
 
 #include <QUrl>
+#include <QtGlobal>
 #include <chrono>
 #include <optional>
 #include <stdexcept>
@@ -50,6 +51,13 @@ struct RequestOptions {
     std::optional<std::chrono::milliseconds> connectTimeout;
     std::optional<std::chrono::milliseconds> sendTimeout;
     std::optional<std::chrono::milliseconds> receiveTimeout;
+    /// Limit of the whole call, from sending to the last byte of the answer; unlike the three
+    /// above it is never re-armed by progress, so a reply that drips still ends. Unset: the
+    /// client's.
+    std::optional<std::chrono::milliseconds> totalTimeout;
+    /// Largest answer body accepted, in bytes, checked while it arrives (an announced length
+    /// above it fails at once). Unset: the client's.
+    std::optional<qint64> maxBodyBytes;
 
     /// The full address. Throws InvalidRequestError when the address or base URL is not an
     /// absolute http or https address, or when the path would leave the base URL's host or its path

@@ -9,13 +9,15 @@ Column {
     property alias text: field.text
     property alias echoMode: field.echoMode
     property alias inputMethodHints: field.inputMethodHints
-    property alias placeholder: field.placeholderText
+    // Drawn by a plain Text of ours: the control's own placeholder guesses rich text.
+    property string placeholder
     property int maximumLines: 1
     signal edited(string text)
 
     spacing: 4
 
     Text {
+        textFormat: Text.PlainText
         visible: root.label.length > 0
         text: root.label
         color: Qt.rgba(1, 1, 1, 0.7)
@@ -28,7 +30,6 @@ Column {
         objectName: root.objectName + "_input"
         width: root.width
         color: "white"
-        placeholderTextColor: Qt.rgba(1, 1, 1, 0.4)
         font.family: "Roboto"
         font.pixelSize: 16
         selectByMouse: true
@@ -38,5 +39,17 @@ Column {
             border.color: field.activeFocus ? "white" : Qt.rgba(1, 1, 1, 0.3)
         }
         onTextEdited: root.edited(text)
+
+        Text {
+            x: field.leftPadding
+            width: field.width - field.leftPadding - field.rightPadding
+            anchors.verticalCenter: parent.verticalCenter
+            visible: field.length === 0 && field.preeditText.length === 0
+            textFormat: Text.PlainText
+            text: root.placeholder
+            color: Qt.rgba(1, 1, 1, 0.4)
+            font: field.font
+            elide: Text.ElideRight
+        }
     }
 }

@@ -14,6 +14,7 @@ Item {
     implicitHeight: 44
 
     Text {
+        textFormat: Text.PlainText
         anchors.left: parent.left
         anchors.right: toggle.left
         anchors.verticalCenter: parent.verticalCenter

@@ -15,6 +15,7 @@ Rectangle {
     readonly property ScreenDebugModel model: debugModel
 
     component SectionTitle: Text {
+        textFormat: Text.PlainText
         color: "white"
         font.family: "Roboto"
         font.pixelSize: 20
@@ -22,6 +23,7 @@ Rectangle {
         topPadding: 12
     }
     component Line: Text {
+        textFormat: Text.PlainText
         color: "white"
         font.family: "Roboto"
         font.pixelSize: 16
@@ -37,6 +39,7 @@ Rectangle {
         border.color: Qt.rgba(1, 1, 1, 0.3)
         Text {
             id: label
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: button.text
             color: "white"

@@ -22,6 +22,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "payloadTitle"
         anchors.left: back.right
         anchors.right: parent.right

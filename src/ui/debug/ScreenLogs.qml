@@ -125,6 +125,7 @@ Rectangle {
 
                 Text {
                     id: timeLabel
+                    textFormat: Text.PlainText
                     width: 72
                     text: entry.time
                     color: entry.levelColor

@@ -15,6 +15,7 @@ Rectangle {
     color: "#d32f2f"
 
     component Caption: Text {
+        textFormat: Text.PlainText
         color: "white"
         font.family: "Roboto"
         font.pixelSize: 14

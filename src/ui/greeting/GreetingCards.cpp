@@ -11,6 +11,7 @@
 #include "app/models/Order.h"
 #include "support/format/ToolsMapper.h"
 #include "support/registry/ServiceRegistry.h"
+#include "ui/shell/EngineAddresses.h"
 #include "ui/widgets/BundleAssets.h"
 
 namespace vitrel::ui::greeting {
@@ -119,7 +120,8 @@ ProfilePlaceholder ProfilePlaceholder::choose(const std::optional<std::string>& 
     p.path = q(path);
     p.network = network;
     p.isSvg = p.path.toLower().endsWith(QLatin1String(".svg"));
-    p.source = network ? QUrl(q(path)) : widgets::BundleAssets::url(path);
+    p.source =
+        network ? shell::EngineAddresses::allow(QUrl(q(path))) : widgets::BundleAssets::url(path);
     return p;
 }
 

@@ -5,6 +5,7 @@
 #include "app/branding/design/ServiceMirvelBuildConfig.h"
 #include "app/branding/design/ServiceMirvelDesign.h"
 #include "support/registry/ServiceRegistry.h"
+#include "ui/shell/EngineAddresses.h"
 #include "ui/widgets/BundleAssets.h"
 
 namespace vitrel::ui::promo {
@@ -29,8 +30,9 @@ QUrl WidgetPromoStubModel::sourceFor(const std::optional<std::string>& placehold
     if (ServiceMirvelBuildConfig::useDebugUrl()) {
         const QUrl debug(QString::fromStdString(ServiceMirvelBuildConfig::debugUrl()));
         if (!debug.host().isEmpty()) {
-            return QUrl(QString::fromStdString(app::branding::useGlobalLinkIfNeed(
-                *placeholder, "https://" + debug.host().toStdString())));
+            return shell::EngineAddresses::allow(
+                QUrl(QString::fromStdString(app::branding::useGlobalLinkIfNeed(
+                    *placeholder, "https://" + debug.host().toStdString()))));
         }
     }
     const auto slash = placeholder->rfind('/');

@@ -86,6 +86,7 @@ Rectangle {
         anchors.bottomMargin: card.inset + (card.single ? 14 * card.fixed : 0)
 
         Text {
+            textFormat: Text.PlainText
             objectName: "dishName"
             anchors.top: parent.top
             anchors.bottom: priceRow.top
@@ -111,6 +112,7 @@ Rectangle {
             // an ellipsis when a long unit does not fit.
             Text {
                 id: sizeText
+                textFormat: Text.PlainText
                 objectName: "dishSize"
                 visible: text !== "" && width > 0
                 anchors.verticalCenter: parent.verticalCenter
@@ -128,11 +130,13 @@ Rectangle {
                 layoutDirection: Qt.RightToLeft
 
                 Text {
+                    textFormat: Text.PlainText
                     font: card.priceFont(card.priceSize, Design.revision)
                     color: cardModel.currencyColor
                     text: " " + (card.dish.currency || "")
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "dishPrice"
                     font: card.priceFont(card.priceSize, Design.revision)
                     color: cardModel.priceColor

@@ -31,6 +31,7 @@ FocusScope {
         spacing: DisplayScale.h(16)
 
         Text {
+            textFormat: Text.PlainText
             objectName: "title"
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: DisplayScale.w(360)
@@ -46,6 +47,7 @@ FocusScope {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "message"
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: DisplayScale.w(300)

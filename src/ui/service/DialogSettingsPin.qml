@@ -2,9 +2,10 @@ import QtQuick
 import QtQuick.Layouts
 import Vitrel.Ui
 
-// The settings PIN card: the title; the error text, four digit cells and their bars as one
-// tappable group; the button. A transparent input holds the keyboard focus from the start and
-// takes only what the "####" mask accepts.
+// The settings PIN card: the title; the error text, one cell per digit of the configured PIN
+// (a dot for each entered digit) and their bars as one tappable group; the button. A transparent
+// input holds the keyboard focus from the start, gets it back after a wrong PIN and takes only
+// what the mask of digits accepts.
 FocusScope {
     id: root
 
@@ -17,6 +18,9 @@ FocusScope {
     readonly property color currentColor: Design.color("general", "general", "secondary")
     readonly property color emptyColor: Design.color("basic_2", "dark_1", "dark_1")
     readonly property font digitFont: Design.text("medium")
+    // Four cells as designed; up to eight narrower ones fit the same width.
+    readonly property real cellWidth: DisplayScale.w(root.model.length > 4 ? 30 : 48)
+    readonly property real cellSpacing: DisplayScale.w(root.model.length > 4 ? 6 : 16)
 
     implicitWidth: column.implicitWidth
     implicitHeight: column.implicitHeight
@@ -65,6 +69,7 @@ FocusScope {
         spacing: DisplayScale.h(16)
 
         Text {
+            textFormat: Text.PlainText
             objectName: "title"
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: DisplayScale.w(360)
@@ -91,29 +96,32 @@ FocusScope {
                 spacing: DisplayScale.h(8)
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "errorText"
                     Layout.fillWidth: true
                     text: root.model.errorText
                     color: Design.color("error")
                     font: Design.text("small", "small", "small_2")
                     horizontalAlignment: Text.AlignRight
+                    wrapMode: Text.Wrap
                 }
 
                 Row {
                     id: cells
                     Layout.alignment: Qt.AlignHCenter
-                    spacing: DisplayScale.w(16)
+                    spacing: root.cellSpacing
 
                     Repeater {
-                        model: root.model.cells.length
+                        model: root.model.length
                         delegate: Column {
                             id: cell
                             required property int index
                             spacing: DisplayScale.h(6)
 
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "digit" + cell.index
-                                width: DisplayScale.w(48)
+                                width: root.cellWidth
                                 text: root.model.cells[cell.index]
                                 color: root.textColor
                                 // The medium style's family and weight, at a size that fits a cell.
@@ -129,7 +137,7 @@ FocusScope {
                             Rectangle {
                                 objectName: "bar" + cell.index
                                 readonly property string state_: root.model.bars[cell.index]
-                                width: DisplayScale.w(48)
+                                width: root.cellWidth
                                 height: Math.max(2, DisplayScale.h(3))
                                 radius: height / 2
                                 color: state_ === "filled" ? root.filledColor

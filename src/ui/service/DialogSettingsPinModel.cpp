@@ -1,11 +1,14 @@
 #include "ui/service/DialogSettingsPinModel.h"
 
 #include <QGuiApplication>
+#include <algorithm>
+#include <chrono>
 
 #include "app/services/link/ServiceTerminals.h"
 #include "support/format/TextMaskFormatter.h"
 #include "support/registry/ServiceRegistry.h"
 #include "ui/service/DialogTexts.h"
+#include "ui/service/SettingsPinLockout.h"
 
 namespace vitrel::ui::service {
 
@@ -13,33 +16,67 @@ using app::branding::AppTranslates;
 using support::format::MaskEditValue;
 using support::format::TextMaskFormatter;
 
-DialogSettingsPinModel::DialogSettingsPinModel(QObject* parent)
+namespace {
+
+std::string configuredPin() {
+    auto& registry = support::registry::ServiceRegistry::instance();
+    if (!registry.isRegistered<app::services::ServiceTerminals>()) return {};
+    return registry.get<app::services::ServiceTerminals>()->getSettingsPin();
+}
+
+// "m:ss"
+QString minutesAndSeconds(std::chrono::seconds time) {
+    const auto seconds = time.count();
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+DialogSettingsPinModel::DialogSettingsPinModel(QObject* parent,
+                                               std::shared_ptr<SettingsPinLockout> lockout)
     : QObject(parent),
+      m_lockout(lockout ? std::move(lockout) : SettingsPinLockout::shared()),
+      m_length(inputLength(configuredPin())),
       m_mask(std::make_unique<TextMaskFormatter>(
           TextMaskFormatter::Filter{{QChar(u'#'), QStringLiteral("\\d")}})) {
-    m_mask->updateMask(QStringLiteral("####"));
+    m_mask->updateMask(QString(m_length, QChar(u'#')));
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::applicationStateChanged, this,
                 &DialogSettingsPinModel::onApplicationStateChanged);
+    m_pauseTick.setInterval(1000);
+    connect(&m_pauseTick, &QTimer::timeout, this, &DialogSettingsPinModel::followPause);
+    followPause();
 }
 
 DialogSettingsPinModel::~DialogSettingsPinModel() = default;
+
+int DialogSettingsPinModel::inputLength(const std::string& pin) {
+    return std::clamp(static_cast<int>(pin.size()), kMinLength, kMaxLength);
+}
 
 QString DialogSettingsPinModel::text() const {
     return m_mask->getUnmaskedText();
 }
 
 QStringList DialogSettingsPinModel::cells() const {
-    const QString digits = text();
+    const auto entered = text().size();
     QStringList out;
-    for (int i = 0; i < kLength; ++i) out << (i < digits.size() ? QString(digits[i]) : QString());
+    for (int i = 0; i < m_length; ++i) out << (i < entered ? QString(QChar(kDot)) : QString());
     return out;
+}
+
+QString DialogSettingsPinModel::errorText() const {
+    const auto left = m_lockout->remaining();
+    if (left.count() > 0)
+        return translated(AppTranslates::settingsPinLocked)
+            .replace(QLatin1String("%s"), minutesAndSeconds(left));
+    return m_errorText;
 }
 
 QStringList DialogSettingsPinModel::bars() const {
     const int length = static_cast<int>(text().size());
     QStringList out;
-    for (int i = 0; i < kLength; ++i)
+    for (int i = 0; i < m_length; ++i)
         out << (i < length    ? QStringLiteral("filled")
                 : i == length ? QStringLiteral("current")
                               : QStringLiteral("empty"));
@@ -61,13 +98,19 @@ QString DialogSettingsPinModel::edit(const QString& newText) {
 }
 
 void DialogSettingsPinModel::submit() {
-    const QString entered = text();
-    const auto pin = support::registry::locate<app::services::ServiceTerminals>()->getSettingsPin();
-    if (entered.size() == kLength && entered.toStdString() == pin) {
-        Q_EMIT closeRequested(QStringLiteral("true"));
-        return;
+    if (!m_lockout->isLocked()) {
+        const QString entered = text();
+        if (entered.size() == m_length && entered.toStdString() == configuredPin()) {
+            m_lockout->recordRight();
+            Q_EMIT closeRequested(QStringLiteral("true"));
+            return;
+        }
+        m_lockout->recordWrong();
+        setErrorText(translated(AppTranslates::settingsPinErrorCode));
     }
-    setErrorText(translated(AppTranslates::settingsPinErrorCode));
+    followPause();
+    // The button took the focus: the input gets it back, so that Backspace corrects the digits.
+    if (m_open) Q_EMIT refocusRequested(kTapRefocusMs);
 }
 
 void DialogSettingsPinModel::tapCells(qreal keyboardInset) {
@@ -78,6 +121,17 @@ void DialogSettingsPinModel::onApplicationStateChanged(Qt::ApplicationState stat
     if (m_recordedState == Qt::ApplicationInactive && state == Qt::ApplicationActive) return;
     if (m_open && state == Qt::ApplicationActive) Q_EMIT refocusRequested(kResumeRefocusMs);
     m_recordedState = state;
+}
+
+void DialogSettingsPinModel::followPause() {
+    if (m_lockout->isLocked()) {
+        if (!m_pauseTick.isActive()) m_pauseTick.start();
+        Q_EMIT errorTextChanged();  // the time left went down
+    } else if (m_pauseTick.isActive()) {
+        m_pauseTick.stop();
+        m_errorText.clear();  // the wrong PIN that led to the pause is history
+        Q_EMIT errorTextChanged();
+    }
 }
 
 void DialogSettingsPinModel::setErrorText(const QString& text) {

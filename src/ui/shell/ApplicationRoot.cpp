@@ -140,15 +140,17 @@ bool ApplicationRoot::mountFailure(const QString& message) {
 
 bool ApplicationRoot::load(const QString& relativePath, const QVariantMap& properties) {
     m_engine.reset();
-    // Pictures by URL go through the dish pictures' disk cache (the registry's image cache).
+    // The engine fetches only the addresses our view-models allowed, through the dish pictures'
+    // disk cache (the registry's image cache) when there is one.
     auto& registry = ServiceRegistry::instance();
-    if (!m_networkFactory && registry.isRegistered<app::services::ServiceDishImages>()) {
-        m_networkFactory = std::make_unique<ImageCacheNetworkFactory>(
-            QString::fromStdString(support::format::pathToUtf8(
-                registry.get<app::services::ServiceDishImages>()->cacheFolder())));
-    }
+    QString cacheFolder;
+    if (registry.isRegistered<app::services::ServiceDishImages>())
+        cacheFolder = QString::fromStdString(support::format::pathToUtf8(
+            registry.get<app::services::ServiceDishImages>()->cacheFolder()));
+    if (!m_networkFactory || m_networkFactory->cacheFolder() != cacheFolder)
+        m_networkFactory = std::make_unique<ImageCacheNetworkFactory>(cacheFolder);
     m_engine = std::make_unique<QQmlApplicationEngine>();
-    if (m_networkFactory) m_engine->setNetworkAccessManagerFactory(m_networkFactory.get());
+    m_engine->setNetworkAccessManagerFactory(m_networkFactory.get());
     PictureImageProvider::install(m_engine.get());
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     if (!properties.isEmpty()) m_engine->setInitialProperties(properties);

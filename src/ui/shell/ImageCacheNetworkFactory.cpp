@@ -7,8 +7,58 @@
 #include "app/services/assets/ImageDiskCache.h"
 #include "support/logging/Log.h"
 #include "support/rest/Masking.h"
+#include "ui/shell/EngineAddresses.h"
 
 namespace vitrel::ui::shell {
+
+namespace {
+
+// The answer to a request the engine may not make: it fails at once, without touching the
+// network, the disk cache or the file system.
+class RefusedReply : public QNetworkReply {
+public:
+    RefusedReply(QNetworkAccessManager::Operation operation, const QNetworkRequest& request,
+                 QObject* parent)
+        : QNetworkReply(parent) {
+        setRequest(request);
+        setUrl(request.url());
+        setOperation(operation);
+        QIODevice::open(QIODevice::ReadOnly);
+        setError(ContentAccessDenied, QStringLiteral("Refused: not an address of the display"));
+        setFinished(true);
+        // The signals come after the caller had the chance to connect to them.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                Q_EMIT errorOccurred(ContentAccessDenied);
+                Q_EMIT finished();
+            },
+            Qt::QueuedConnection);
+    }
+    void abort() override {}
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+};
+
+class GuardedNetworkAccessManager : public QNetworkAccessManager {
+public:
+    using QNetworkAccessManager::QNetworkAccessManager;
+
+protected:
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request,
+                                 QIODevice* outgoingData) override {
+        const QUrl url = request.url();
+        if (operation == GetOperation && EngineAddresses::allows(url))
+            return QNetworkAccessManager::createRequest(operation, request, outgoingData);
+        support::logging::log(
+            support::logging::Level::Warning,
+            "QML engine request refused: " + support::rest::Masking::uri(url).substr(0, 300));
+        return new RefusedReply(operation, request, this);
+    }
+};
+
+}  // namespace
 
 ImageCacheNetworkFactory::ImageCacheNetworkFactory(QString cacheFolder)
     : m_cacheFolder(std::move(cacheFolder)) {}
@@ -21,11 +71,15 @@ ImageCacheNetworkFactory::ImageCacheNetworkFactory(QString cacheFolder)
 // thread instead would stall picture loading behind the event loop and could deadlock when the
 // UI thread waits for a loader thread while an engine is torn down.
 //
+// Only GETs of allowed addresses reach the network (see EngineAddresses); the rest are refused
+// with a warning line.
+//
 // TLS is verified as usual: certificate errors are logged and the reply fails. Addresses in
 // log lines have secret query values masked, as in the HTTP clients' lines.
 QNetworkAccessManager* ImageCacheNetworkFactory::create(QObject* parent) {
-    auto* manager = new QNetworkAccessManager(parent);
-    manager->setCache(new app::services::ImageDiskCache(m_cacheFolder, manager));
+    auto* manager = new GuardedNetworkAccessManager(parent);
+    if (!m_cacheFolder.isEmpty())
+        manager->setCache(new app::services::ImageDiskCache(m_cacheFolder, manager));
     QObject::connect(manager, &QNetworkAccessManager::sslErrors, manager,
                      [](QNetworkReply* reply, const QList<QSslError>& errors) {
                          QStringList texts;
@@ -35,8 +89,10 @@ QNetworkAccessManager* ImageCacheNetworkFactory::create(QObject* parent) {
                                                 texts.join(QStringLiteral("; ")).toStdString());
                      });
     QObject::connect(manager, &QNetworkAccessManager::finished, manager, [](QNetworkReply* reply) {
+        // A refused request has its own warning line.
         if (reply->error() == QNetworkReply::NoError ||
-            reply->error() == QNetworkReply::OperationCanceledError)
+            reply->error() == QNetworkReply::OperationCanceledError ||
+            dynamic_cast<RefusedReply*>(reply))
             return;
         support::logging::logE(
             "Ошибка при загрузке изображения: " + support::rest::Masking::uri(reply->url()),

@@ -21,6 +21,7 @@ Window {
         spacing: 24
 
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: "Дисплей не запустился"
             color: "white"
@@ -31,6 +32,7 @@ Window {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "failureMessage"
             width: parent.width
             text: window.message
@@ -42,6 +44,7 @@ Window {
         }
 
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: "Подробности — в журнале программы."
             color: "#a0a0a0"

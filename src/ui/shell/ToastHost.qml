@@ -25,6 +25,7 @@ Item {
 
         Text {
             id: label
+            textFormat: Text.PlainText
             objectName: "toastText"
             anchors.centerIn: parent
             width: parent.width - 32

@@ -5,6 +5,7 @@
 #include "app/branding/design/ServiceMirvelDesign.h"
 #include "support/events/ToolsEventBus.h"
 #include "support/registry/ServiceRegistry.h"
+#include "ui/shell/EngineAddresses.h"
 #include "ui/shell/UiPaths.h"
 #include "ui/widgets/BundleAssets.h"
 
@@ -35,8 +36,9 @@ QUrl DishPlaceholderModel::sourceFor(const std::optional<std::string>& placehold
         // The debug source's pictures live on the configuration backend's host.
         const QUrl debug(QString::fromStdString(ServiceMirvelBuildConfig::debugUrl()));
         if (!debug.host().isEmpty()) {
-            return QUrl(QString::fromStdString(app::branding::useGlobalLinkIfNeed(
-                *placeholder, "https://" + debug.host().toStdString())));
+            return shell::EngineAddresses::allow(
+                QUrl(QString::fromStdString(app::branding::useGlobalLinkIfNeed(
+                    *placeholder, "https://" + debug.host().toStdString()))));
         }
     }
     const auto slash = placeholder->rfind('/');

@@ -36,6 +36,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "title"
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: Math.min(implicitWidth, DisplayScale.w(360))
@@ -60,6 +61,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "message"
             visible: root.model.hasMessage
             Layout.alignment: Qt.AlignHCenter
@@ -94,6 +96,7 @@ Item {
     Component {
         id: errorLabel
         Text {
+            textFormat: Text.PlainText
             objectName: "errorLabel"
             text: root.model.errorText
             color: Design.color("error")

@@ -43,6 +43,7 @@ FocusScope {
                 visible: !root.labelShown
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "label"
                 text: root.labelText
                 opacity: root.labelShown ? 1 : 0
@@ -77,6 +78,7 @@ FocusScope {
 
             Text {
                 id: hint
+                textFormat: Text.PlainText
                 objectName: "hint"
                 anchors.fill: parent
                 visible: input.text.length === 0

@@ -1,10 +1,12 @@
 // The HTTP clients and the request pipeline against fake services on 127.0.0.1: token renewal
 // with concurrent 401s, failed renewals and the sign-out, the error mapping of real answers,
-// the request slow-down, bodies of the wrong shape, time-outs and refused connections.
+// the request slow-down, bodies of the wrong shape, time-outs and refused connections, and
+// answers that drip, never end or announce too much.
 
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtTest>
 
 #include "app/api/pipeline/Request.h"
@@ -128,6 +130,51 @@ struct RawServer {
     }
     std::string baseUrl() const {
         return "http://127.0.0.1:" + std::to_string(server.serverPort());
+    }
+};
+
+/// A server that answers every request with a 200 whose body never comes to an end: one byte a
+/// second (Drip), as fast as the socket takes it (Endless), or after a Content-Length far above
+/// any limit (Huge).
+struct EndlessServer {
+    enum class Mode { Drip, Endless, Huge };
+    QTcpServer server;
+    Mode mode;
+    qint64 written = 0;
+
+    explicit EndlessServer(Mode m) : mode(m) {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection())
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [this, socket] { answer(socket); });
+        });
+    }
+    std::string baseUrl() const {
+        return "http://127.0.0.1:" + std::to_string(server.serverPort());
+    }
+
+private:
+    void answer(QTcpSocket* socket) {
+        socket->readAll();
+        if (socket->property("answered").toBool()) return;
+        socket->setProperty("answered", true);
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
+        head += mode == Mode::Huge   ? "Content-Length: 10737418240\r\n\r\n"
+                : mode == Mode::Drip ? "Content-Length: 100000\r\n\r\n"
+                                     : "Connection: close\r\n\r\n";
+        socket->write(head);
+        auto* timer = new QTimer(socket);
+        const bool drip = mode == Mode::Drip;
+        timer->setInterval(drip ? 1000 : 0);
+        QObject::connect(timer, &QTimer::timeout, socket, [this, socket, drip] {
+            if (socket->state() != QAbstractSocket::ConnectedState) return;
+            // The endless answer waits while the socket still holds a lot unsent.
+            if (!drip && socket->bytesToWrite() > 256 * 1024) return;
+            const QByteArray chunk(drip ? 1 : 64 * 1024, 'x');
+            written += socket->write(chunk);
+        });
+        timer->start();
     }
 };
 
@@ -553,6 +600,68 @@ private Q_SLOTS:
         QVERIFY(r.networkError);
         QCOMPARE(r.networkError->as<HttpError>()->type(), HttpErrorType::ConnectionError);
         QVERIFY(!m_reporter->errors.empty());
+    }
+
+    // Every call has a size limit checked while the answer arrives and a whole-call limit that
+    // progress does not re-arm: an answer that drips, never ends or announces too much ends
+    // in a clear error within the limit, without being read whole.
+    void endlessAnswersFailWithinTheLimits_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("totalMs");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one byte a second")
+            << int(EndlessServer::Mode::Drip) << 2500 << int(HttpErrorType::ReceiveTimeout)
+            << "The request did not finish within 2500 ms and was aborted.";
+        QTest::newRow("never ends")
+            << int(EndlessServer::Mode::Endless) << 60000 << int(HttpErrorType::ResponseTooLarge)
+            << "The answer was longer than the 1048576 bytes allowed; the download was aborted.";
+        QTest::newRow("announces 10 GiB")
+            << int(EndlessServer::Mode::Huge) << 60000 << int(HttpErrorType::ResponseTooLarge)
+            << "The answer announced 10737418240 bytes, more than the 1048576 bytes allowed; "
+               "the download was aborted.";
+    }
+    void endlessAnswersFailWithinTheLimits() {
+        QFETCH(int, mode);
+        QFETCH(int, totalMs);
+        QFETCH(int, type);
+        QFETCH(QString, message);
+        EndlessServer endless(static_cast<EndlessServer::Mode>(mode));
+        auto client =
+            HttpClientBuilder::instanceClient({}, {}, LogMode::Compact, options(endless.baseUrl()));
+        RequestOptions request = client->newRequest("GET", "/picture.png");
+        request.rawBody = true;
+        request.maxBodyBytes = 1024 * 1024;
+        request.totalTimeout = std::chrono::milliseconds(totalMs);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            resttest::run(client->fetch(std::move(request)), std::chrono::milliseconds(15000));
+            QFAIL("no error");
+        } catch (const HttpError& e) {
+            QCOMPARE(int(e.type()), type);
+            QCOMPARE(QString::fromStdString(e.message()), message);
+            QVERIFY(!e.hasResponse());
+        }
+        if (mode == int(EndlessServer::Mode::Drip)) QVERIFY(clock.elapsed() >= totalMs - 50);
+        QVERIFY(clock.elapsed() < std::min(totalMs, 10000) + 5000);
+        // The answer was cut off, not read on: far less than it would have sent went out.
+        QVERIFY2(endless.written < 32 * 1024 * 1024, qPrintable(QString::number(endless.written)));
+        QCOMPARE(m_log->matching(message.left(40).toStdString()).size(), std::size_t(1));
+    }
+
+    // The limits apply to each kind of download with its own size; a body right at the limit
+    // still arrives.
+    void bodyAtTheLimitArrives() {
+        auto client = HttpClientBuilder::instanceClient({}, {}, LogMode::Compact, options({}));
+        const QUrl address(QString::fromStdString(m_backend->baseUrl() + "/files/picture.png"));
+        QCOMPARE(resttest::run(client->download(address, {}, 9)).body.size(), 9);
+        try {
+            resttest::run(client->download(address, {}, 8));
+            QFAIL("no error");
+        } catch (const HttpError& e) {
+            QCOMPARE(e.type(), HttpErrorType::ResponseTooLarge);
+        }
     }
 
     void chainRunsInListOrder() {

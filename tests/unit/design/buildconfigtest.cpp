@@ -61,6 +61,7 @@ class BuildConfigTest : public QObject {
     // A stand-in for the configuration backend, on 127.0.0.1 over TLS with a test certificate.
     std::unique_ptr<LocalHttpServer> m_backend;
     QList<QByteArray> m_authorizations;
+    QStringList m_queries;
 
     // A plain file server for loadFile.
     std::unique_ptr<LocalHttpServer> m_files;
@@ -87,6 +88,7 @@ private Q_SLOTS:
         m_backend = std::make_unique<LocalHttpServer>();
         m_backend->route(kDocumentPath, [this](const QHttpServerRequest& request) {
             m_authorizations << request.value("Authorization");
+            m_queries << request.url().query(QUrl::FullyDecoded);
             if (request.value("Authorization") != kSecret)
                 return QHttpServerResponse(QHttpServerResponder::StatusCode::Unauthorized);
             return QHttpServerResponse("application/json", fixtureBytes("full_build_config.json"));
@@ -114,6 +116,7 @@ private Q_SLOTS:
             [] { return std::make_shared<ServiceMirvelDesign>(); });
         vitrel::support::logging::registerLogger(false);
         m_authorizations.clear();
+        m_queries.clear();
     }
     void cleanup() {
         ServiceMirvelBuildConfig::setBuiltInDebugSource("", "", "");
@@ -355,6 +358,43 @@ private Q_SLOTS:
         QVERIFY(config.toJson() == readFixture("full_build_config.json"));
         QCOMPARE(m_authorizations, QList<QByteArray>{kSecret});
         QVERIFY(!service()->hasBuildConfig());  // fetching alone changes nothing
+    }
+
+    // The backend listens only over TLS: a document that arrives came over https. The secret
+    // never goes anywhere else, and only the scheme is rewritten.
+    void debugAddressGoesOverHttpsOnly_data() {
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("http") << "http"
+                              << "" << true;
+        QTest::newRow("upper-case HTTP") << "HTTP"
+                                         << "" << true;
+        QTest::newRow("mixed-case HtTpS") << "HtTpS"
+                                          << "" << true;
+        QTest::newRow("http inside the query stays") << "http"
+                                                     << "next=http://example.org/x" << true;
+        QTest::newRow("ftp is refused") << "ftp"
+                                        << "" << false;
+        QTest::newRow("no scheme is refused") << ""
+                                              << "" << false;
+    }
+    void debugAddressGoesOverHttpsOnly() {
+        QFETCH(QString, scheme);
+        QFETCH(QString, query);
+        QFETCH(bool, sent);
+        QString url = backendUrl();
+        url.replace(0, url.indexOf("://") + 3, scheme.isEmpty() ? QString() : scheme + "://");
+        if (!query.isEmpty()) url += "?" + query;
+        bool fetched = false;
+        try {
+            run(service()->fetchFromBackEnd(kSecret, url.toStdString()));
+            fetched = true;
+        } catch (const std::exception&) {
+        }
+        QCOMPARE(fetched, sent);
+        QCOMPARE(m_authorizations.size(), sent ? 1 : 0);
+        if (sent) QCOMPARE(m_queries.value(0), query);
     }
 
     void fetchFromBackEndFailures_data() {

@@ -272,6 +272,44 @@ private Q_SLOTS:
         QCOMPARE(again.getSettingsPin(), std::string("4321"));
     }
 
+    // A PIN that staff could not type (letters, too short, too long) is refused when it arrives,
+    // by a connect reply or a configuration update: an error line without the PIN, and the PIN
+    // held so far stays (the build default when none was held).
+    void unusableSettingsPinIsRefused_data() {
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("four digits") << "0042" << true;
+        QTest::newRow("eight digits") << "12345678" << true;
+        QTest::newRow("empty: no PIN asked") << "" << true;
+        QTest::newRow("a letter") << "12a4" << false;
+        QTest::newRow("three digits") << "123" << false;
+        QTest::newRow("nine digits") << "123456789" << false;
+        QTest::newRow("blank inside") << "12 34" << false;
+        QTest::newRow("other digits") << "١٢٣٤" << false;
+    }
+    void unusableSettingsPinIsRefused() {
+        QFETCH(QString, pin);
+        QFETCH(bool, usable);
+        const std::string value = pin.toStdString();
+        QCOMPARE(ServiceTerminals::isUsableSettingsPin(value), usable);
+
+        LinkEnvironment env;
+        auto terminals = env.get<ServiceTerminals>();
+        Json reply = fixture("connect_response");
+        reply["config"]["data"]["settings_pin"] = value;
+        terminals->setData(ConnectResponse::fromJson(reply));
+        QCOMPARE(terminals->getSettingsPin(), usable ? value : LinkEnvironment::kDefaultPin);
+
+        terminals->setData(connectReply());
+        terminals->updateConfig(TerminalConfigData(30, value));
+        QCOMPARE(terminals->getSettingsPin(), usable ? value : std::string("4321"));
+        QCOMPARE(*terminals->data()->config().data()->sessionTimeoutMinutes(), std::int64_t(30));
+        QCOMPARE(env.logs->matching("Settings PIN refused", vitrel::support::logging::Level::Error)
+                     .size(),
+                 std::size_t(usable ? 0 : 2));
+        if (!usable && value.size() >= 4) QVERIFY(env.logs->all().find(value) == std::string::npos);
+    }
+
     void renewalAgeRoundsHalvesAwayFromZero_data() {
         QTest::addColumn<qint64>("timeout");
         QTest::addColumn<qint64>("age");

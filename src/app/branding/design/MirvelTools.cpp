@@ -9,6 +9,7 @@
 
 #include "app/branding/design/AppBuilderException.h"
 #include "support/format/PathText.h"
+#include "support/rest/DownloadLimits.h"
 #include "support/rest/HttpClientBuilder.h"
 #include "support/rest/HttpError.h"
 
@@ -64,7 +65,10 @@ QCoro::Task<QByteArray> loadFile(std::string baseUrl, std::string link,
     QByteArray body;
     try {
         try {
-            body = (co_await http->download(QUrl(QString::fromStdString(url)))).body;
+            // Its one use is the brand's font files.
+            body = (co_await http->download(QUrl(QString::fromStdString(url)), {},
+                                            support::rest::limits::kFontBytes))
+                       .body;
         } catch (const support::rest::HttpError& error) {
             const auto& answer = error.response();
             if (!answer) throw;

@@ -12,6 +12,7 @@
 #include "support/format/PathText.h"
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
+#include "support/rest/DownloadLimits.h"
 #include "support/rest/HttpClientBuilder.h"
 #include "support/rest/HttpError.h"
 #include "support/rest/Masking.h"
@@ -64,19 +65,31 @@ std::string firstStackLine(std::exception_ptr error, const std::string& fallback
     return fallback;
 }
 
-// One authorised GET of the configuration document; "http://" is always upgraded, and the
-// client follows redirects only within the origin, so the key never travels to another host.
+// The configuration address as it is asked for. The secret travels only over https: an http
+// address (its scheme in any letter case) is asked for over https, with only the scheme
+// changed (an "http://" inside the query stays as it is); any other address is refused before
+// anything is sent.
+QUrl secureDocumentUrl(const std::string& url) {
+    QUrl address(QString::fromStdString(url));
+    const QString scheme = address.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        address.setScheme(QStringLiteral("https"));
+    if (!address.isValid() || address.scheme() != QLatin1String("https") ||
+        address.host().isEmpty())
+        throw std::runtime_error("the configuration address is not an http or https address");
+    return address;
+}
+
+// One authorised GET of the configuration document over https; the client follows redirects
+// only within the origin, so the key never travels to another host or back to plain http.
 QCoro::Task<QByteArray> getDocument(std::shared_ptr<support::rest::HttpClient> http,
                                     std::string secret, std::string url) {
-    std::string secure = url;
-    for (auto pos = secure.find("http://"); pos != std::string::npos;
-         pos = secure.find("http://", pos + 8))
-        secure.replace(pos, 7, "https://");
+    const QUrl secure = secureDocumentUrl(url);
     support::rest::HttpHeaders headers;
     headers.set("Authorization", std::move(secret));
     try {
-        auto response =
-            co_await http->download(QUrl(QString::fromStdString(secure)), std::move(headers));
+        auto response = co_await http->download(secure, std::move(headers),
+                                                support::rest::limits::kConfigurationBytes);
         co_return std::move(response.body);
     } catch (const support::rest::HttpError& error) {
         if (error.response())

@@ -43,6 +43,8 @@ constexpr std::array<Entry, kAppTranslatesCount> kEntries{{
     {AppTranslates::settingsPinTitle, "settingsPinTitle", "Введите пинкод"},
     {AppTranslates::settingsPinAction, "settingsPinAction", "Принять"},
     {AppTranslates::settingsPinErrorCode, "settingsPinErrorCode", "Неверный код"},
+    {AppTranslates::settingsPinLocked, "settingsPinLocked",
+     "Слишком много неверных попыток. Повторите через %s"},
     {AppTranslates::orderTitle, "orderTitle", "Заказ"},
     {AppTranslates::orderPromotions, "orderPromotions", "Акций сработало"},
     {AppTranslates::orderFutureBonuses, "orderFutureBonuses", "Начислится баллов"},

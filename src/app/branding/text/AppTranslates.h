@@ -35,6 +35,7 @@ enum class AppTranslates {
     settingsPinTitle,
     settingsPinAction,
     settingsPinErrorCode,
+    settingsPinLocked,
     orderTitle,
     orderPromotions,
     orderFutureBonuses,

@@ -16,6 +16,7 @@
 #include "support/format/PathText.h"
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
+#include "support/rest/DownloadLimits.h"
 #include "support/rest/HttpClientBuilder.h"
 #include "support/rest/HttpError.h"
 #include "support/rest/Masking.h"
@@ -46,6 +47,7 @@ ServiceDishImages::ServiceDishImages(std::filesystem::path cacheFolder, ModeSour
     m_network->setCache(m_diskCache);
     support::rest::HttpClientOptions options;
     options.network = m_network;
+    options.maxBodyBytes = support::rest::limits::kPictureBytes;
     m_http = support::rest::HttpClientBuilder::instanceClient(
         {}, {}, support::rest::LogMode::Compact, std::move(options));
 

@@ -185,6 +185,7 @@ QCoro::Task<> ServiceTerminals::runCheck() {
 void ServiceTerminals::updateConfig(TerminalConfigData data) {
     logI("data [" + support::format::dumpJson(support::rest::Masking::json(data.toJson())) + "]");
     if (!m_data) return;
+    data = withUsablePin(std::move(data));
     m_data = m_data->copyWith(m_data->config().copyWith(std::move(data)));
 }
 
@@ -193,6 +194,8 @@ void ServiceTerminals::setData(std::optional<ConnectResponse> reply) {
     if (reply) shown = support::format::dumpJson(support::rest::Masking::json(reply->toJson()));
     logI("Вызван " + shown);
 
+    if (reply && reply->config().data())
+        reply = reply->copyWith(reply->config().copyWith(withUsablePin(*reply->config().data())));
     m_data = std::move(reply);
     const SecretPreferences store;
     if (!m_data) {
@@ -206,6 +209,22 @@ void ServiceTerminals::setData(std::optional<ConnectResponse> reply) {
         logE("Connect reply could not be stored protected", std::string(e.what()));
         store->remove(kKeyStorage);
     }
+}
+
+bool ServiceTerminals::isUsableSettingsPin(const std::string& pin) {
+    if (pin.empty()) return true;
+    if (pin.size() < 4 || pin.size() > 8) return false;
+    return std::all_of(pin.begin(), pin.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+TerminalConfigData ServiceTerminals::withUsablePin(TerminalConfigData data) const {
+    if (!data.settingsPin() || isUsableSettingsPin(*data.settingsPin())) return data;
+    std::optional<std::string> held;
+    if (m_data && m_data->config().data()) held = m_data->config().data()->settingsPin();
+    // The PIN itself is a secret: the line says only what is wrong with it.
+    logE("Settings PIN refused: it must be 4 to 8 digits (got " +
+         std::to_string(data.settingsPin()->size()) + " characters); the PIN held so far stays");
+    return TerminalConfigData(data.sessionTimeoutMinutes(), std::move(held));
 }
 
 std::string ServiceTerminals::getSettingsPin() const {

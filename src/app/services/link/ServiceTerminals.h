@@ -109,6 +109,10 @@ public:
     void setData(std::optional<models::ConnectResponse> reply);
     /// The configured settings PIN, or the build's default PIN.
     std::string getSettingsPin() const;
+    /// A settings PIN staff can type: empty (the service functions open without one) or 4 to 8
+    /// decimal digits. Another PIN arriving from the POS side or the backend is refused with an
+    /// error line, and the PIN held so far stays.
+    static bool isUsableSettingsPin(const std::string& pin);
     /// Forgets the reply and cancels a pending check; the terminal id and the subscription time
     /// stay.
     void clear();
@@ -123,6 +127,8 @@ public:
 
 private:
     QCoro::Task<> runCheck();
+    /// The configuration with an unusable settings PIN replaced by the one held so far.
+    models::TerminalConfigData withUsablePin(models::TerminalConfigData data) const;
 
     Collaborators m_with;
     Now m_now;
