@@ -27,6 +27,7 @@
 // share.
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QPointer>
@@ -544,9 +545,58 @@ std::size_t openFds() {
             .size());
 }
 
+/// Per second from `fromUs` (wall clock, microseconds) until `toUs`: the connections the broker
+/// accepted, from its log, that were not a POS connection (those send no connection name).
+std::map<std::int64_t, int> brokerAccepts(const std::string& folder, std::int64_t fromUs,
+                                          std::int64_t toUs) {
+    std::map<std::int64_t, int> perSecond;
+    const QStringList logs =
+        QDir(QString::fromStdString(folder + "/log")).entryList({"*@localhost.log"}, QDir::Files);
+    if (logs.isEmpty()) return perSecond;
+    std::ifstream in(folder + "/log/" + logs.first().toStdString());
+    std::map<std::string, std::int64_t> accepted;  // Erlang pid -> accepted at
+    std::map<std::string, bool> named;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.size() < 40) continue;
+        const QDateTime at = QDateTime::fromString(QString::fromStdString(line.substr(0, 19)),
+                                                   "yyyy-MM-dd HH:mm:ss");
+        if (!at.isValid()) continue;
+        QDateTime utc = at;
+        utc.setTimeSpec(Qt::UTC);
+        const std::int64_t us = utc.toMSecsSinceEpoch() * 1000 + std::stoll(line.substr(20, 6));
+        if (us < fromUs || us > toUs) continue;
+        const std::size_t mark = line.find("accepting AMQP connection <");
+        if (mark != std::string::npos) {
+            const std::size_t begin = mark + 26;
+            accepted[line.substr(begin, line.find('>', begin) - begin + 1)] = us;
+            continue;
+        }
+        const std::size_t connection = line.find("] <");
+        if (connection != std::string::npos && line.find("authenticated") != std::string::npos) {
+            const std::size_t begin = connection + 2;
+            const std::string pid = line.substr(begin, line.find('>', begin) - begin + 1);
+            named[pid] = line.find("_vitrel-app)") != std::string::npos;
+        }
+    }
+    for (const auto& [pid, us] : accepted) {
+        const auto it = named.find(pid);
+        if (it != named.end() && !it->second) continue;  // a POS connection
+        ++perSecond[(us - fromUs) / 1'000'000];
+    }
+    return perSecond;
+}
+
+std::int64_t wallUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const Options options = parse(argc, argv);
     const int n = options.displays;
     const app::models::RabbitMQConfig account = bench::brokerAccount();
@@ -707,6 +757,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "broker stop failed\n");
         const std::int64_t stoppedNs = nowNs();
         std::int64_t answeredNs = -1;
+        std::int64_t answeredWallUs = -1;
         {
             AnswerProbe probe(account.host(), std::stoi(account.port()));
             QProcess starter;
@@ -718,6 +769,7 @@ int main(int argc, char** argv) {
                           {QStringLiteral("start"), QString::fromStdString(options.brokerDir)});
             spinUntil([&] { return probe.answeredNs() >= 0; }, 300s);
             answeredNs = probe.answeredNs();
+            answeredWallUs = wallUs() - (nowNs() - answeredNs) / 1000;
             fleet.answeredNs = answeredNs;
             const auto allRebound = [&fleet] {
                 return std::all_of(fleet.displays.begin(), fleet.displays.end(),
@@ -752,7 +804,30 @@ int main(int argc, char** argv) {
         }
         int peakDown = 0;
         for (const auto& [second, count] : down) peakDown = std::max(peakDown, count);
-        for (const auto& [second, count] : up) peakAttempts = std::max<double>(peakAttempts, count);
+        double peakSeen = 0;
+        for (const auto& [second, count] : up) peakSeen = std::max<double>(peakSeen, count);
+        // What the broker saw: its log's accepted connections, the POS side's left out.
+        const std::map<std::int64_t, int> accepts =
+            brokerAccepts(options.brokerDir, answeredWallUs - 1'000'000,
+                          answeredWallUs + (lastRebound - answeredNs) / 1000);
+        int acceptedTotal = 0;
+        for (const auto& [second, count] : accepts) {
+            peakAttempts = std::max<double>(peakAttempts, count);
+            acceptedTotal += count;
+        }
+        // The log is written late under load and may miss connections; the displays' own count
+        // is a lower bound. The figure is the larger of the two.
+        peakAttempts = std::max(peakAttempts, peakSeen);
+        std::printf(
+            "restart: the broker accepted %d display connections from 1 s before it "
+            "answered until the last display was back; per second:",
+            acceptedTotal);
+        for (const auto& [second, count] : accepts)
+            std::printf(" %lld:%d", static_cast<long long>(second - 1), count);
+        std::printf(
+            "\nrestart: attempts the displays reported after the broker answered (a lower "
+            "bound: a manager's first attempt can pass unseen): peak %.0f/s\n",
+            peakSeen);
         std::printf(
             "restart: stop took %.1f s, broker answered %.1f s after the stop; "
             "attempts while away %zu (peak %d/s, refused), after it answered %d "
@@ -809,7 +884,8 @@ int main(int argc, char** argv) {
             if (d->lastSeq < newest[std::size_t(d->index)]) return false;
         return true;
     };
-    spinUntil(newestArrived, 10s);
+    // A loaded machine delays deliveries by seconds: give them time before calling one lost.
+    spinUntil(newestArrived, 30s);
     int missingNewest = 0;
     for (const auto& d : fleet.displays)
         if (d->lastSeq < newest[std::size_t(d->index)]) ++missingNewest;
