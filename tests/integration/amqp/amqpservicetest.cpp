@@ -161,6 +161,30 @@ private Q_SLOTS:
         run(manager->stop());
     }
 
+    // The manager waits what a jittered back-off draws, both before a reconnection and before
+    // a recovery round: with draws of zero five connects and the first round come at once,
+    // where the plain schedule would wait 4 x 5 s and then 60 s.
+    void jitteredBackoffShortensBothWaits() {
+        AmqpSettings settings = brokerSettings();
+        settings.host = "127.0.0.1";
+        settings.port = closedPort();
+        settings.connectionAttempts = 1;
+        auto backoff =
+            std::make_shared<ReconnectBackoff>(60000ms, 60000ms, [] { return std::uint64_t(0); });
+        AmqpService service(settings, backoff, AmqpServiceTimings{5000ms});
+        Record record;
+        record.watch(service);
+        QSignalSpy rounds(&service, &AmqpService::backoffScheduled);
+        service.connect();
+        QVERIFY(rounds.wait(4000));
+        QCOMPARE(record.errors.size(), 5);
+        QCOMPARE(record.disconnected, 4);
+        QCOMPARE(rounds.at(0).at(1).toLongLong(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(rounds.size() >= 2, 4000);
+        QCOMPARE(backoff->rounds(), rounds.size());
+        run(service.stop());
+    }
+
     void wrongPasswordIsRetriedWithinTheBudget() {
         if (!hasBroker()) QSKIP("no test broker in the environment (run through ctest)");
         AmqpSettings settings = brokerSettings();

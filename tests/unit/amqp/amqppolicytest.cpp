@@ -2,6 +2,9 @@
 // back-off after it, port parsing, error kinds and the product's default timings.
 
 #include <QtTest>
+#include <array>
+#include <cmath>
+#include <limits>
 #include <set>
 
 #include "app/services/amqp/AmqpService.h"
@@ -88,6 +91,82 @@ private Q_SLOTS:
         QCOMPARE(backoff.rounds(), 7);
         backoff.reset();
         QCOMPARE(backoff.rounds(), 0);
+        QCOMPARE(backoff.next(), 5000ms);
+    }
+
+    // Full jitter: every draw lands between zero and the scheduled wait, both ends reachable.
+    void jitterStaysWithinTheScheduledWait_data() {
+        QTest::addColumn<quint64>("draw");
+        QTest::addColumn<qint64>("scheduled");
+        QTest::addColumn<qint64>("wait");
+        constexpr quint64 top = std::numeric_limits<quint64>::max();
+        QTest::newRow("lowest draw") << quint64(0) << qint64(1500) << qint64(0);
+        QTest::newRow("highest draw") << top << qint64(1500) << qint64(1500);
+        QTest::newRow("half") << (quint64(1) << 63) << qint64(1500) << qint64(750);
+        QTest::newRow("quarter") << (quint64(1) << 62) << qint64(1000) << qint64(250);
+        QTest::newRow("just below the top")
+            << top - (quint64(1) << 12) << qint64(1500) << qint64(1500);
+        QTest::newRow("cap") << top << qint64(60000) << qint64(60000);
+        QTest::newRow("one millisecond") << top << qint64(1) << qint64(1);
+        QTest::newRow("zero scheduled") << top << qint64(0) << qint64(0);
+        QTest::newRow("negative scheduled") << top << qint64(-5) << qint64(0);
+    }
+    void jitterStaysWithinTheScheduledWait() {
+        QFETCH(quint64, draw);
+        QFETCH(qint64, scheduled);
+        QFETCH(qint64, wait);
+        ReconnectBackoff backoff(5000ms, 60000ms, [draw] { return draw; });
+        QVERIFY(backoff.jittered());
+        QCOMPARE(backoff.wait(std::chrono::milliseconds(scheduled)).count(), wait);
+        // Without a random source the wait is the scheduled value itself.
+        ReconnectBackoff plain;
+        QVERIFY(!plain.jittered());
+        QCOMPARE(plain.wait(std::chrono::milliseconds(scheduled)).count(),
+                 std::max<qint64>(scheduled, 0));
+    }
+
+    // The process's source spreads the waits evenly over the whole window, never beyond it.
+    void processJitterCoversTheWindow() {
+        ReconnectBackoff backoff(5000ms, 60000ms, ReconnectBackoff::processRandom());
+        constexpr int draws = 20000;
+        qint64 lowest = 1500;
+        qint64 highest = 0;
+        double sum = 0;
+        std::array<int, 10> tenths{};
+        for (int i = 0; i < draws; ++i) {
+            const qint64 wait = backoff.wait(1500ms).count();
+            QVERIFY2(wait >= 0 && wait <= 1500, qPrintable(QString::number(wait)));
+            lowest = std::min(lowest, wait);
+            highest = std::max(highest, wait);
+            sum += double(wait);
+            ++tenths[std::size_t(std::min<qint64>(wait / 150, 9))];
+        }
+        QVERIFY(lowest < 15);
+        QVERIFY(highest > 1485);
+        QVERIFY(std::abs(sum / draws - 750) < 25);
+        for (int n : tenths) QVERIFY2(n > 1700 && n < 2300, qPrintable(QString::number(n)));
+    }
+
+    // Jitter shortens waits but leaves the schedule alone: the bound still doubles up to the
+    // cap, the highest draw waits the full bound, and a reset starts over.
+    void jitteredScheduleStillReachesTheCap() {
+        ReconnectBackoff highest(5000ms, 60000ms,
+                                 [] { return std::numeric_limits<std::uint64_t>::max(); });
+        QList<qint64> waits;
+        for (int i = 0; i < 7; ++i) waits << highest.wait(highest.next()).count();
+        QCOMPARE(waits, (QList<qint64>{5000, 10000, 20000, 40000, 60000, 60000, 60000}));
+
+        ReconnectBackoff backoff(5000ms, 60000ms, ReconnectBackoff::processRandom());
+        qint64 longest = 0;
+        for (int i = 0; i < 200; ++i) {
+            const std::chrono::milliseconds bound = backoff.next();
+            QCOMPARE(bound, i < 4 ? 5000ms * (1 << i) : 60000ms);
+            const qint64 wait = backoff.wait(bound).count();
+            QVERIFY(wait >= 0 && wait <= bound.count());
+            longest = std::max(longest, wait);
+        }
+        QVERIFY2(longest > 55000, qPrintable(QString::number(longest)));
+        backoff.reset();
         QCOMPARE(backoff.next(), 5000ms);
     }
 

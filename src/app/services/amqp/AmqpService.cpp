@@ -124,17 +124,21 @@ QCoro::Task<> AmqpService::reconnect() {
         handler();
         if (!self || generation != m_generation) co_return;
     }
-    co_await QCoro::sleepFor(m_timings.reconnectDelay);
+    co_await QCoro::sleepFor(m_backoff->wait(m_timings.reconnectDelay));
     if (!self || generation != m_generation) co_return;
     m_reconnecting = false;
     co_await connect();
 }
 
 void AmqpService::scheduleBackoff() {
-    const std::chrono::milliseconds delay = m_backoff->next();
+    const std::chrono::milliseconds scheduled = m_backoff->next();
+    const std::chrono::milliseconds delay = m_backoff->wait(scheduled);
     const int round = m_backoff->rounds();
-    logI("AMQP reconnect budget spent; recovery round " + std::to_string(round) + " in " +
-         std::to_string(delay.count()) + " ms");
+    std::string line = "AMQP reconnect budget spent; recovery round " + std::to_string(round) +
+                       " in " + std::to_string(scheduled.count()) + " ms";
+    if (m_backoff->jittered())
+        line += " at most (jitter: " + std::to_string(delay.count()) + " ms)";
+    logI(line);
     m_backoffTimer.start(delay);
     Q_EMIT backoffScheduled(round, delay.count());
 }

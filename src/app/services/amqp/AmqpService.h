@@ -10,7 +10,10 @@
 // deaf: the manager waits for the shared back-off (5 s doubling up to 60 s), logs the round,
 // and starts afresh: through the restart handler when one is set (the intake's own start path,
 // which creates a new manager), otherwise by itself with a new client and a full budget.
-// A successful connect restores the budget and resets the back-off.
+// A successful connect restores the budget and resets the back-off. Both waits are asked of
+// the back-off: one built with a random source shortens each to a uniform draw between zero
+// and the value above (see ReconnectBackoff), so displays that lost one broker together do not
+// all come back at the same moment.
 //
 // Everything runs on the thread that owns the manager; handlers may replace or destroy the
 // manager except where noted.
@@ -39,7 +42,8 @@ namespace vitrel::app::services {
 
 /// The manager's waits; the defaults are the product's values, tests shorten them.
 struct AmqpServiceTimings {
-    /// Wait before an automatic reconnection.
+    /// Wait before an automatic reconnection (the upper bound of the drawn wait when the
+    /// back-off is jittered).
     std::chrono::milliseconds reconnectDelay{1500};
 };
 
@@ -87,7 +91,8 @@ public:
 Q_SIGNALS:
     /// A TCP attempt of the current client starts (1-based, per connect).
     void connectionAttempt(int attempt);
-    /// The budget is spent; the next round starts after the delay.
+    /// The budget is spent; the next round starts after the delay (the drawn wait when the
+    /// back-off is jittered).
     void backoffScheduled(int round, qint64 delayMs);
 
 private:

@@ -64,8 +64,8 @@ ServiceRabbit::ServiceRabbit(Collaborators collaborators, ServiceRabbitTimings t
     : QObject(parent),
       m_with(std::move(collaborators)),
       m_timings(timings),
-      m_backoff(
-          std::make_shared<ReconnectBackoff>(timings.backoffInitial, timings.backoffMaximum)) {}
+      m_backoff(std::make_shared<ReconnectBackoff>(timings.backoffInitial, timings.backoffMaximum,
+                                                   ReconnectBackoff::processRandom())) {}
 
 ServiceRabbit::~ServiceRabbit() {
     failPendingStart(failure(kStopped));
