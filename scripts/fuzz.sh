@@ -24,6 +24,9 @@ if ! command -v clang++-16 >/dev/null || ! compgen -G "/usr/lib/llvm-16/lib/clan
   exit 2
 fi
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+# Stack traces with function names and lines.
+symbolizer="$(command -v llvm-symbolizer-16 || command -v llvm-symbolizer || true)"
+[ -n "$symbolizer" ] && export ASAN_SYMBOLIZER_PATH="$symbolizer"
 [ -f build/fuzz/build.ninja ] || cmake --preset fuzz >/dev/null
 nice -n 19 cmake --build --preset fuzz -j "$(nproc)"
 
@@ -59,7 +62,7 @@ run_one() {
     fi
   fi
   local done_line
-  done_line="$(grep -E '^#[0-9]+ +(DONE|INITED)' "$log" | tail -1 || true)"
+  done_line="$(grep -E '^#[0-9]+[[:space:]]+(DONE|INITED)' "$log" | tail -1 || true)"
   echo "$target: ${done_line:-no statistics}"
 }
 

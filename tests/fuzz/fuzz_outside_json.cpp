@@ -1,6 +1,6 @@
 // The entry point of every outside JSON text, read both ways: into a tree and into a tape. Both
-// must refuse the same texts, agree on what they accept, and a tree written out must read back
-// the same.
+// refuse the same texts (but for a number beyond a double, which the tape refuses only when it
+// is read), agree on what they accept, and a tree written out reads back the same.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,9 +56,11 @@ bool sameValue(JsonValueRef tape, const Json& tree) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = vitrel::fuzz::asText(data, size);
     std::optional<Json> tree;
+    bool treeDeferred = false;
     try {
         tree = vitrel::support::format::parseOutsideJson(text);
-    } catch (const JsonFormatError&) {
+    } catch (const JsonFormatError& e) {
+        treeDeferred = vitrel::fuzz::refusedForNumberBeyondDouble(e);
     }
     JsonTape tape;
     bool tapeRead = true;
@@ -67,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const JsonFormatError&) {
         tapeRead = false;
     }
-    VITREL_FUZZ_CHECK(tree.has_value() == tapeRead);
+    VITREL_FUZZ_CHECK(tree.has_value() == tapeRead || (tapeRead && treeDeferred));
     VITREL_FUZZ_CHECK(vitrel::support::format::tryParseOutsideJson(text).has_value() == tapeRead);
     if (!tree) return 0;
     VITREL_FUZZ_CHECK(sameValue(tape.root(), *tree));

@@ -1,6 +1,7 @@
 // The envelope of a queue message ("method" and "data"), decoded as the display decodes it
-// (straight from the text) and through a JSON tree: both refuse the same bodies, and an accepted
-// message written out and read again is the same message.
+// (straight from the text) and through a JSON tree: both refuse the same bodies (but for a
+// number beyond a double in a value the message does not read, which only the tree refuses), and
+// an accepted message written out and read again is the same message.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,11 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const JsonFormatError&) {
     }
     std::optional<RabbitMessage> fromTree;
+    bool treeDeferred = false;
     try {
         fromTree = RabbitMessage::fromJson(vitrel::support::format::parseOutsideJson(text));
-    } catch (const JsonFormatError&) {
+    } catch (const JsonFormatError& e) {
+        treeDeferred = vitrel::fuzz::refusedForNumberBeyondDouble(e);
     }
-    VITREL_FUZZ_CHECK(fromText.has_value() == fromTree.has_value());
+    VITREL_FUZZ_CHECK(fromText.has_value() == fromTree.has_value() || (fromText && treeDeferred));
     if (!fromText) return 0;
     const Json written = fromText->toJson();
     VITREL_FUZZ_CHECK(RabbitMessage::fromJson(written) == *fromText);
