@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tapeRead = false;
     }
     VITREL_FUZZ_CHECK(tree.has_value() == tapeRead || (tapeRead && treeDeferred));
-    VITREL_FUZZ_CHECK(vitrel::support::format::tryParseOutsideJson(text).has_value() == tapeRead);
+    VITREL_FUZZ_CHECK(vitrel::support::format::tryParseOutsideJson(text).has_value() ==
+                      tree.has_value());
     if (!tree) return 0;
     VITREL_FUZZ_CHECK(sameValue(tape.root(), *tree));
     const std::string written = tree->dump();
