@@ -36,6 +36,15 @@ else()
   set(VITREL_TEST_SANITIZER_ENV "ASAN_OPTIONS=detect_leaks=0")
 endif()
 
+# The fuzz build: coverage feedback in every library the targets link (the targets themselves
+# link the fuzzer's runtime, see tests/fuzz).
+if(VITREL_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "VITREL_FUZZ needs clang (the fuzz preset uses clang++-16)")
+  endif()
+  target_compile_options(vitrel_base INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
 function(vitrel_module name)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)

@@ -15,6 +15,7 @@ packages=(
   qml6-module-qtquick-shapes qml6-module-qttest qt6-qpa-plugins
   qcoro-qt6-dev librabbitmq-dev libzxing-dev libsodium-dev nlohmann-json3-dev libboost-dev
   libbenchmark-dev rabbitmq-server libgl-dev fonts-roboto clang-format clang-tidy-16
+  clang-16 libclang-rt-16-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -3,8 +3,9 @@
 // the source text: no tree of heap objects is built, so decoding records straight from text is
 // several times faster than through Json. Read it through JsonValueRef (root()).
 //
-// Same grammar, limits and errors as JsonParser. Numbers keep their text, so decimals read from
-// a tape are exact whatever their size.
+// Same grammar, limits and errors as JsonParser, but for a number beyond the range of double
+// (see parse). Numbers keep their text, so decimals read from a tape are exact whatever their
+// size.
 
 #include <cstdint>
 #include <string>
@@ -44,8 +45,10 @@ public:
     };
 
     /// Reads text, which must outlive the tape's use and stay unchanged. Throws JsonFormatError
-    /// on malformed text, invalid UTF-8 in strings, nesting beyond maxDepth or a number beyond
-    /// the range of double. The previous content is replaced; storage is reused.
+    /// on malformed text, invalid UTF-8 in strings or nesting beyond maxDepth. A number beyond
+    /// the range of double is kept as written and refused only when it is read as a number
+    /// (JsonValueRef::real, DecimalConverter), so a record that never reads it is still
+    /// decoded. The previous content is replaced; storage is reused.
     void parse(std::string_view text, std::size_t maxDepth = 256);
     /// Forgets the document, giving back storage a large one needed.
     void clear();

@@ -26,7 +26,8 @@ inline constexpr std::size_t kMaxOutsideJsonBytes = std::size_t{16} * 1024 * 102
 /// kMaxOutsideJsonBytes or trailing text.
 Json parseOutsideJson(std::string_view text);
 /// The same into a tape (records read straight from the text, no tree built); the text must
-/// outlive the tape's use. Same limits and errors.
+/// outlive the tape's use. Same limits and errors, except for a number beyond the range of
+/// double: the tape keeps it and refuses it only when it is read (see JsonTape::parse).
 void parseOutsideJson(std::string_view text, JsonTape& tape);
 /// parseOutsideJson for text that may or may not be JSON: nothing instead of an error.
 std::optional<Json> tryParseOutsideJson(std::string_view text);
