@@ -17,6 +17,8 @@
 # A plugin that comes with a library the program links (the X11 platform plugin comes with
 # libqt6gui6) needs no entry of its own: dpkg-shlibdeps adds that package.
 
+cmake_minimum_required(VERSION 3.25)
+
 foreach(var SCANNER QML_ROOT QT_QML_DIR PROGRAM DEPENDS)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "RuntimeDepends: ${var} is not set")

@@ -11,8 +11,8 @@
 #    and run there: --version, --self-check, the first frame from /usr/bin and through the
 #    session launcher, the README's installation steps; the user unit is checked with
 #    `systemd-analyze verify`. The root is deleted afterwards.
-#    The first run needs Debian's mirror (about 3-4 min and 200 MB); later runs take about a
-#    minute (see the README).
+#    The first run needs Debian's mirror for the image (about 4 min, 208 MB); a run takes
+#    about 4.5 min on two cores, mostly apt-get unpacking the dependencies (see the README).
 # --host: instead of 2., installs the package on this machine with apt-get, runs the same
 #    checks and removes it again (it refuses where the package is installed).
 #
@@ -52,7 +52,7 @@ echo "recommends: $(dpkg-deb -f "$deb" Recommends)"
 
 # 1. lintian
 need_tool lintian lintian
-lintian_out="$(lintian --no-tag-display-limit "$deb" 2>&1 || true)"
+lintian_out="$(lintian --tag-display-limit 0 "$deb" 2>&1 || true)"
 if grep -q '^E: ' <<<"$lintian_out"; then
   echo "package-check: lintian reports errors:" >&2
   grep '^E: ' <<<"$lintian_out" >&2
