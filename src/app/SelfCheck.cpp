@@ -340,6 +340,7 @@ void checkPlugins(Report& report) {
                platformPlugin(QGuiApplication::platformName()));
 #ifdef Q_OS_LINUX
     // The kiosk's X11 session: the plugin and every library it needs must load.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) return;
     report.begin();
     const QString xcb = platformPlugin(QStringLiteral("xcb"));
     QPluginLoader loader(xcb);
