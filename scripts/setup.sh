@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-release}"
 
+# What the build needs, and what the display loads at run time (the demo runs from the build
+# tree): the QML modules, the non-native save-as dialog's folder model, the image plugins.
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev qt6-httpserver-dev qt6-image-formats-plugins
@@ -12,7 +14,7 @@ packages=(
   qml6-module-qtquick-dialogs
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick-window qml6-module-qtquick-templates
-  qml6-module-qtquick-shapes qml6-module-qttest qt6-qpa-plugins
+  qml6-module-qtquick-shapes qml6-module-qt-labs-folderlistmodel qml6-module-qttest qt6-qpa-plugins
   qcoro-qt6-dev librabbitmq-dev libzxing-dev libsodium-dev nlohmann-json3-dev libboost-dev
   libbenchmark-dev rabbitmq-server libgl-dev fonts-roboto clang-format clang-tidy-16
   clang-16 libclang-rt-16-dev

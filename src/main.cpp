@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "VersionInfo.h"
 #include "app/App.h"
 #include "app/AppShutdown.h"
+#include "app/SelfCheck.h"
 #include "app/config/Config.h"
 #include "support/format/PathText.h"
 #include "support/logging/Log.h"
@@ -63,6 +65,10 @@ struct CommandLine {
         QStringLiteral("exit-when-shown"),
         QStringLiteral("Print the time to the first frame that shows TEXT and quit."),
         QStringLiteral("TEXT")};
+    QCommandLineOption selfCheck{
+        QStringLiteral("self-check"),
+        QStringLiteral("Check the installation offscreen (brand, fonts, pictures, plugins, every "
+                       "screen and dialog), one line per part, and quit: 0 when all is well.")};
 
     explicit CommandLine(QCommandLineParser& parser) {
         parser.setApplicationDescription(
@@ -71,7 +77,7 @@ struct CommandLine {
         parser.addHelpOption();
         parser.addVersionOption();
         parser.addOptions({config, dataDir, assets, screen, listScreens, logStderr,
-                           exitAfterFirstFrame, exitWhenShown});
+                           exitAfterFirstFrame, exitWhenShown, selfCheck});
     }
 };
 
@@ -89,6 +95,17 @@ bool asksForTextOnly(int argc, char* argv[]) {
             if (std::strcmp(argv[i], flag) == 0) return true;
     }
     return false;
+}
+
+bool hasArgument(int argc, char* argv[], const char* wanted) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], wanted) == 0) return true;
+    return false;
+}
+
+QCoro::Task<> selfCheckAndQuit(std::shared_ptr<vitrel::app::config::Config> config) {
+    const int status = co_await vitrel::app::SelfCheck::run(std::move(config));
+    QCoreApplication::exit(status);
 }
 
 QCoro::Task<> stopAndQuit() {
@@ -120,6 +137,10 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+    // The self-check needs no display: offscreen unless -platform says otherwise.
+    const bool selfCheck = hasArgument(argc, argv, "--self-check");
+    if (selfCheck && !hasArgument(argc, argv, "-platform"))
+        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QGuiApplication app(argc, argv);
 #ifdef _WIN32
     if (!vitrel::platform::windows::lockLandscapeOrientation())
@@ -157,6 +178,12 @@ int main(int argc, char* argv[]) {
                             ? parser.value(options.assets)
                             : QCoreApplication::applicationDirPath() + QStringLiteral("/assets"));
     config->logToStderr = parser.isSet(options.logStderr);
+    // The self-check keeps the kiosk's preferences and pairing out of it and reports nothing.
+    QTemporaryDir selfCheckData;
+    if (selfCheck) {
+        config->dataDir = pathFromQString(selfCheckData.path());
+        config->sentryDsn.clear();
+    }
     if (parser.isSet(options.screen)) config->screen = parser.value(options.screen).toStdString();
     vitrel::ui::shell::ScreenPlacement::setChoice(QString::fromStdString(config->screen));
     QDir().mkpath(vitrel::support::format::pathToQString(config->dataDir));
@@ -193,7 +220,10 @@ int main(int argc, char* argv[]) {
         });
     }
 
-    vitrel::ui::shell::startDetached(vitrel::app::App::start(config), "App.start");
+    if (selfCheck)
+        vitrel::ui::shell::startDetached(selfCheckAndQuit(config), "self-check");
+    else
+        vitrel::ui::shell::startDetached(vitrel::app::App::start(config), "App.start");
     const int status = app.exec();
     std::fflush(nullptr);
     return status;
