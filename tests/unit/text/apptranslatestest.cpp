@@ -74,7 +74,7 @@ private Q_SLOTS:
 
 void AppTranslatesTest::keysAreCompleteAndNamedOnce() {
     const auto& keys = allAppTranslates();
-    QCOMPARE(keys.size(), size_t(47));
+    QCOMPARE(keys.size(), size_t(48));
     QVERIFY(keys.front() == AppTranslates::errorUnknown);
     QVERIFY(keys.back() == AppTranslates::dialogPaymentSuccessMessageClientThanks);
     std::set<std::string_view> names;

@@ -60,7 +60,7 @@ enum class AppTranslates {
     dialogPaymentSuccessMessageClientThanks,
 };
 
-inline constexpr std::size_t kAppTranslatesCount = 47;
+inline constexpr std::size_t kAppTranslatesCount = 48;
 
 /// Every key in declaration order.
 const std::array<AppTranslates, kAppTranslatesCount>& allAppTranslates();
