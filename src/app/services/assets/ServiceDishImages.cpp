@@ -160,13 +160,19 @@ QFuture<T> inPool(Work work) {
 
 QCoro::Task<std::uint32_t> ServiceDishImages::extractColorInBackground(QByteArray bytes,
                                                                        bool left) {
-    co_return co_await inPool<std::uint32_t>(
+    // The future is made in a statement of its own: g++ 12 mishandles temporaries that are
+    // built inside a co_await expression.
+    QFuture<std::uint32_t> future = inPool<std::uint32_t>(
         [bytes = std::move(bytes), left] { return extractColor(bytes, left); });
+    const std::uint32_t color = co_await std::move(future);
+    co_return color;
 }
 
 QCoro::Task<bool> ServiceDishImages::decodesInBackground(QByteArray bytes) {
-    co_return co_await inPool<bool>(
-        [bytes = std::move(bytes)] { return !QImage::fromData(bytes).isNull(); });
+    QFuture<bool> future =
+        inPool<bool>([bytes = std::move(bytes)] { return !QImage::fromData(bytes).isNull(); });
+    const bool decodes = co_await std::move(future);
+    co_return decodes;
 }
 
 QCoro::Task<bool> ServiceDishImages::probe(std::string url) {
@@ -180,7 +186,9 @@ QCoro::Task<bool> ServiceDishImages::probe(std::string url) {
             co_return false;
         }
     }
-    co_return co_await decodesInBackground(std::move(file->bytes));
+    QCoro::Task<bool> decoding = decodesInBackground(std::move(file->bytes));
+    const bool decodes = co_await std::move(decoding);
+    co_return decodes;
 }
 
 std::optional<DishImageFile> ServiceDishImages::getFileFromCache(const std::string& key) const {
@@ -235,7 +243,8 @@ QCoro::Task<DishImageFile> ServiceDishImages::getImageFile(std::string url) {
         if (!file.bytes.isEmpty() && isPixelMode(m_mode) && !m_colors.contains(url)) {
             const bool left = *m_mode == "color_left";
             QPointer<ServiceDishImages> self(this);
-            const std::uint32_t color = co_await extractColorInBackground(file.bytes, left);
+            QCoro::Task<std::uint32_t> decoding = extractColorInBackground(file.bytes, left);
+            const std::uint32_t color = co_await std::move(decoding);
             if (!self) co_return file;
             rememberMode();
             // Kept only for the mode it was taken for (the design may have switched meanwhile),
