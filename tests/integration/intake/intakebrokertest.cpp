@@ -301,17 +301,17 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(environment.contextEvents, 1, 5000);
         }
 
+        QCOMPARE(environment.resubscribes, 0);  // the first set-up completed the start
+        // The POS moves on while the broker is down.
+        environment.onResubscribe = [&environment] {
+            environment.get<ServiceAppContext>()->setContextJson(context("while away"));
+        };
         QVERIFY(!brokerScript({"stop", folder}, port).isNull());
         QTRY_VERIFY_WITH_TIMEOUT(!rabbit->isConnected(), 10000);
         QVERIFY(!environment.logs->matching("An error occurred: ").empty());
         QCOMPARE(greeting(environment), std::optional<std::string>("before"));
         QVERIFY2(!brokerScript({"start", folder}, port).isNull(), "own node did not start again");
 
-        // The POS moved on while the broker was down.
-        environment.onResubscribe = [&environment] {
-            environment.get<ServiceAppContext>()->setContextJson(context("while away"));
-        };
-        QCOMPARE(environment.resubscribes, 0);  // the first set-up completed the start
         QTRY_COMPARE_WITH_TIMEOUT(listening.size(), 2, 90000);
         QVERIFY(rabbit->isConnected());
         QVERIFY(listening.at(1).at(0).toString() != listening.at(0).at(0).toString());
