@@ -36,9 +36,14 @@
 
 namespace {
 
-// The whole quit is over within this time whatever the broker does; the process is ended
-// by force should anything still hold it then.
+// The whole quit is over within this time whatever the broker does.
 constexpr std::chrono::seconds kQuitLimit{2};
+// The last resort ends the process should anything still hold it this long after a stop
+// request: well beyond the orderly quit, so it never cuts that short.
+constexpr std::chrono::seconds kHardQuitLimit{5};
+// How long the end of main() waits for the broker connection when the event loop ended
+// without a stop request (the window closed): within the quit limit with the rest.
+constexpr std::chrono::milliseconds kLateStopLimit{1500};
 
 /// The program's own options; Qt's (-platform, ...) come on top.
 struct CommandLine {
@@ -195,7 +200,7 @@ int main(int argc, char* argv[]) {
     if (!vitrel::platform::windows::installStopRequests(&app, requestStop))
         std::fprintf(stderr, "vitrel-display: stop requests keep their default handling\n");
 #else
-    if (!vitrel::platform::posix::installStopRequests(&app, requestStop, kQuitLimit))
+    if (!vitrel::platform::posix::installStopRequests(&app, requestStop, kHardQuitLimit))
         std::fprintf(stderr, "vitrel-display: stop signals keep their default action\n");
 #endif
 
@@ -225,6 +230,8 @@ int main(int argc, char* argv[]) {
     else
         vitrel::ui::shell::startDetached(vitrel::app::App::start(config), "App.start");
     const int status = app.exec();
+    // The services go while the application object is still there.
+    vitrel::app::releaseServices(kLateStopLimit);
     std::fflush(nullptr);
     return status;
 }

@@ -286,7 +286,12 @@ QCoro::Task<> App::init(std::shared_ptr<config::Config> config) {
     logI("device name: " + deviceName);
     get<services::ServicePayloads>()->init();
     get<services::ServiceTerminals>()->init();
-    get<services::ServiceAppContext>();
+    // A picture that failed on screen is tried again through the pictures' cache.
+    get<services::ServiceAppContext>()->setImageProbe([](std::string url) -> QCoro::Task<bool> {
+        auto& registry = ServiceRegistry::instance();
+        if (!registry.isRegistered<services::ServiceDishImages>()) co_return true;
+        co_return co_await registry.get<services::ServiceDishImages>()->probe(std::move(url));
+    });
     // The debug screen is reachable, and a debug lock left by a crash is lifted.
     auto debug = get<support::debug::ServiceMirvelDebug>();
     debug->setDebugEnabled();

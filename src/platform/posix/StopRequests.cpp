@@ -61,6 +61,13 @@ bool installStopRequests(QObject* context, std::function<void(const char*)> onSt
         while (::read(g_pipe[0], &byte, 1) == 1) onStop(signalName(byte));
     });
 
+    // The last resort relies on SIGALRM's default action, which a parent may have left set to
+    // "ignore" (inherited across exec).
+    struct sigaction alarmDefault {};
+    alarmDefault.sa_handler = SIG_DFL;
+    sigemptyset(&alarmDefault.sa_mask);
+    ::sigaction(SIGALRM, &alarmDefault, nullptr);
+
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);

@@ -1,6 +1,7 @@
 #include "support/amqp/AmqpClient.h"
 
 #include <QTimer>
+#include <atomic>
 #include <optional>
 #include <utility>
 
@@ -75,19 +76,47 @@ AmqpClient::~AmqpClient() {
     QMetaObject::invokeMethod(m_worker, &AmqpWorker::shutdownAndQuit, Qt::QueuedConnection);
     // Without an open connection the worker can only be busy with a connect: cut it at once.
     if (!m_connected) m_interrupt->cut();
-    if (!m_thread->wait(QDeadlineTimer(m_settings.closeGrace))) {
+    if (!m_connected && !m_connects.empty()) {
+        // A connect is under way: the worker may sit in a name lookup or a TCP connect, which
+        // no cut reaches (a lookup has no bound of its own). The UI thread does not wait for
+        // it: the thread is retired and ends by itself, its results going nowhere.
+        retireThread();
+    } else if (!m_thread->wait(QDeadlineTimer(m_settings.closeGrace))) {
         m_interrupt->cut();
         if (!m_thread->wait(QDeadlineTimer(kAnswerAfterCut))) {
             // Stuck where a cut cannot reach. Its results go nowhere (this object's connections
             // end with it); the thread ends by itself when the library call returns.
-            QObject::connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
-            m_thread = nullptr;
+            retireThread();
         }
     }
     delete m_thread;
     // Results still on their way were dropped with this object: fail those operations, later,
     // so that no caller runs inside this destructor.
     abandonPending("The client was destroyed");
+}
+
+void AmqpClient::retireThread() {
+    QThread* thread = std::exchange(m_thread, nullptr);
+    retiredThreads().fetch_add(1);
+    // Runs once, on this (the owning) thread.
+    auto released = std::make_shared<bool>(false);
+    const auto release = [thread, released] {
+        if (std::exchange(*released, true)) return;
+        retiredThreads().fetch_sub(1);
+        thread->deleteLater();
+    };
+    QObject::connect(thread, &QThread::finished, thread, release);
+    // It may have ended before the connection was made: its signal is gone then.
+    if (thread->isFinished()) release();
+}
+
+std::atomic<int>& AmqpClient::retiredThreads() {
+    static std::atomic<int> count{0};
+    return count;
+}
+
+int AmqpClient::retiredThreadsRunning() {
+    return retiredThreads().load();
 }
 
 void AmqpClient::abandonPending(const char* reason) {
@@ -112,6 +141,7 @@ QCoro::Task<AmqpOutcome> AmqpClient::submit(AmqpCommand command) {
 }
 
 void AmqpClient::onFinished(quint64 id, const AmqpOutcome& outcome) {
+    m_connects.erase(id);
     const auto it = m_pending.find(id);
     if (it == m_pending.end()) return;
     const std::shared_ptr<Pending> pending = it->second;
@@ -151,6 +181,7 @@ QCoro::Task<std::string> AmqpClient::expectText(QCoro::Task<AmqpOutcome> outcome
 
 QCoro::Task<int> AmqpClient::connect() {
     m_interrupt->rearm();
+    m_connects.insert(m_nextId + 1);  // the id submit() gives it
     return expectNumber(submit(command(AmqpCommand::Type::Connect)));
 }
 

@@ -20,17 +20,20 @@
 // library. A worker
 // that still does not answer shortly after (a name lookup or a TCP connect, which cannot be cut)
 // is no longer waited for: close() completes, and destruction leaves the thread to end by
-// itself. Operations still pending then fail with kind Closed; a caller that may outlive the
-// client checks a QPointer after each co_await.
+// itself. Destruction during a connect does not wait at all: the thread is left at once. Operations
+// still pending then fail with kind Closed; a caller that may outlive the client checks a QPointer
+// after each co_await.
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QThread>
+#include <atomic>
 #include <coroutine>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <QCoro/QCoroTask>
@@ -90,6 +93,9 @@ public:
     /// stops and will not wait for it; nothing happens while the connection is open.
     void cancelConnect();
 
+    /// Worker threads of destroyed clients that were left to end by themselves and still run.
+    static int retiredThreadsRunning();
+
 Q_SIGNALS:
     /// A TCP attempt of connect() starts (1-based).
     void connectionAttempt(int attempt);
@@ -115,6 +121,9 @@ private:
     void abandonPending(const char* reason);
     void onConnectionOpened(int heartbeat, int frameMax);
     void onConnectionEnded();
+    /// Leaves the worker thread to end by itself; it deletes itself then.
+    void retireThread();
+    static std::atomic<int>& retiredThreads();
 
     AmqpSettings m_settings;
     std::shared_ptr<AmqpInterrupt> m_interrupt;
@@ -122,6 +131,8 @@ private:
     QThread* m_thread = nullptr;
     AmqpWorker* m_worker = nullptr;
     std::map<quint64, std::shared_ptr<Pending>> m_pending;
+    /// Connect operations the worker has not answered yet (also after they were abandoned).
+    std::set<quint64> m_connects;
     quint64 m_nextId = 0;
     bool m_connected = false;
     int m_heartbeat = 0;

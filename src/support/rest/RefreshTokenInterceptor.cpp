@@ -55,8 +55,8 @@ QCoro::Task<ErrorStep> RefreshTokenInterceptor::handleError(HttpError error) {
         again.headers.set("Authorization", *bearer(token));
         co_return co_await repeat(std::move(again));
     }
-    if (!token) co_return ErrorStep::next(std::move(error));
-
+    // Without a token (dropped after a refusal) the display still has its service account: a
+    // new token is asked for, so a refused session heals by itself once the backend accepts it.
     debugLine("[RefreshTokenInterceptor] Try refresh token on error " + uri);
     std::optional<std::string> renewed;
     std::exception_ptr failure;
@@ -74,16 +74,13 @@ QCoro::Task<ErrorStep> RefreshTokenInterceptor::handleError(HttpError error) {
 
     debugLine("[RefreshTokenInterceptor] Failed refresh token", std::string(error.what()));
     const std::optional<std::string> now = bearer(m_session->accessToken());
-    if (now != sentHeader) {
+    if (now && now != sentHeader) {
         debugLine(
             "[RefreshTokenInterceptor] Repeat request on error after failed refresh, because "
             "token changed " +
             uri);
         RequestOptions again = failed;
-        if (now)
-            again.headers.set("Authorization", *now);
-        else
-            again.headers.remove("Authorization");
+        again.headers.set("Authorization", *now);
         co_return co_await repeat(std::move(again));
     }
 
@@ -97,6 +94,15 @@ QCoro::Task<ErrorStep> RefreshTokenInterceptor::handleError(HttpError error) {
                                    renewalError.stackTrace()});
         } catch (...) {
         }
+    }
+    if (now && now == sentHeader) {
+        // The session kept its token: the renewal failed on the way (no answer, a server error),
+        // not because the credentials were refused. The request's own 401 would end the session;
+        // what happened is that the backend could not be reached, so the caller sees that and
+        // tries again later.
+        co_return ErrorStep::next(HttpError(
+            HttpErrorType::ConnectionError, failed,
+            "The access token could not be renewed: " + Masking::text(renewalError.text())));
     }
     co_return ErrorStep::next(std::move(error));
 }

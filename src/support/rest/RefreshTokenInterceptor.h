@@ -2,7 +2,9 @@
 // Transparent renewal of an expired access token. Queued: 401 errors are handled one at a time,
 // so several requests failing at once cause one renewal; the later ones find the new token and
 // are repeated with it. A repeated request goes through the retry client, which has no renewal,
-// so it is never repeated twice.
+// so it is never repeated twice. A request sent without a token gets one the same way. When the
+// renewal fails and the session kept its token (no answer, a server error), the request fails as
+// a connection error, not with its 401, so nothing downstream ends the session for it.
 
 #include <memory>
 

@@ -15,7 +15,10 @@ public:
     /// The access token of the held auth data; nothing when no auth data is held.
     virtual std::optional<std::string> accessToken() const = 0;
     /// Obtains a new token (without progress overlay) and gives its access token; throws the
-    /// request's failure when that fails.
+    /// request's failure when that fails. A session whose credentials were refused drops its
+    /// token before it throws; one that keeps its token tells the renewal interceptor that the
+    /// failure was on the way (no answer, a server error), which the failed request then reports
+    /// as a connection error instead of its own 401.
     virtual QCoro::Task<std::string> renewAccessToken() = 0;
 };
 

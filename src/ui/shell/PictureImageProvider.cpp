@@ -9,6 +9,8 @@
 #include <QThreadPool>
 #include <QUrl>
 #include <exception>
+#include <list>
+#include <unordered_map>
 
 #include "app/services/assets/ServiceDishImages.h"
 #include "support/registry/ServiceRegistry.h"
@@ -175,7 +177,9 @@ void PictureImageProvider::install(QQmlEngine* engine) {
 namespace {
 
 // The numbers that stand for picture URLs in QML's addresses. QML asks on the UI thread, the
-// engine's loader thread reads them back.
+// engine's loader thread reads them back. Beyond the limit the least recently used address is
+// forgotten: every use (a binding asking for the address, the loader reading it back) counts,
+// so a picture on screen keeps its number however many others came after it.
 class AddressBook {
 public:
     static AddressBook& instance() {
@@ -185,27 +189,43 @@ public:
 
     quint64 idOf(const QString& url) {
         QMutexLocker lock(&m_mutex);
-        if (const auto it = m_ids.find(url); it != m_ids.end()) return it->second;
-        if (m_urls.size() >= PictureImageProvider::kRememberedAddresses) {
-            m_ids.erase(m_urls.begin()->second);
-            m_urls.erase(m_urls.begin());
+        if (const auto it = m_ids.find(url); it != m_ids.end()) {
+            touch(it->second);
+            return it->second;
+        }
+        if (m_entries.size() >= PictureImageProvider::kRememberedAddresses) {
+            const quint64 oldest = m_recent.back();
+            m_recent.pop_back();
+            m_ids.erase(m_entries.at(oldest).url);
+            m_entries.erase(oldest);
         }
         const quint64 id = m_next++;
+        m_recent.push_front(id);
         m_ids.emplace(url, id);
-        m_urls.emplace(id, url);
+        m_entries.emplace(id, Entry{url, m_recent.begin()});
         return id;
     }
 
-    QString urlOf(quint64 id) const {
+    QString urlOf(quint64 id) {
         QMutexLocker lock(&m_mutex);
-        const auto it = m_urls.find(id);
-        return it == m_urls.end() ? QString() : it->second;
+        const auto it = m_entries.find(id);
+        if (it == m_entries.end()) return {};
+        touch(id);
+        return it->second.url;
     }
 
 private:
-    mutable QMutex m_mutex;
+    struct Entry {
+        QString url;
+        std::list<quint64>::iterator place;
+    };
+
+    void touch(quint64 id) { m_recent.splice(m_recent.begin(), m_recent, m_entries.at(id).place); }
+
+    QMutex m_mutex;
     std::map<QString, quint64> m_ids;
-    std::map<quint64, QString> m_urls;  // oldest first
+    std::unordered_map<quint64, Entry> m_entries;
+    std::list<quint64> m_recent;  // most recently used first
     quint64 m_next = 1;
 };
 

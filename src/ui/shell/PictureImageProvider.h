@@ -64,8 +64,8 @@ public:
     static QString source(const QString& url);
     /// The picture URL of the id that QML's address carries; empty for an unknown id. Any thread.
     static QString urlOfId(const QString& id);
-    /// Addresses kept; beyond it the oldest are forgotten (a picture still on screen keeps its
-    /// decoded image; only asking again for a forgotten one fails).
+    /// Addresses kept; beyond it the least recently used is forgotten (asking again for a
+    /// forgotten id fails; a picture in use is never the least recently used one).
     static constexpr std::size_t kRememberedAddresses = 4096;
 
     QQuickImageResponse* requestImageResponse(const QString& id,

@@ -3,8 +3,16 @@
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QUuid>
 #include <QtTest>
+
+#ifndef _WIN32
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 #include "support/amqp/AmqpClient.h"
 #include "testsupport/Broker.h"
@@ -387,6 +395,56 @@ private Q_SLOTS:
         run(client->connect());
         QVERIFY(client->isConnected());
     }
+
+#ifndef _WIN32
+    // A connect stuck where no cut reaches (here a TCP connect to a listener whose queue is
+    // full, which drops the handshake; a name lookup is the same) is not waited for: the
+    // destruction returns at once, and the thread left behind ends by itself.
+    void destroyingDuringAStuckConnectDoesNotWait() {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(listener >= 0);
+        const auto closeAll = qScopeGuard([&] { ::close(listener); });
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        QCOMPARE(::listen(listener, 0), 0);
+        socklen_t length = sizeof(address);
+        QCOMPARE(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        std::vector<int> queued;
+        const auto closeQueued = qScopeGuard([&] {
+            for (const int fd : queued) ::close(fd);
+        });
+        for (int i = 0; i < 4; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+            queued.push_back(fd);
+        }
+        QTest::qWait(100);  // the queue is full from here on
+
+        AmqpSettings settings = brokerSettings();
+        settings.port = ntohs(address.sin_port);
+        settings.connectionAttempts = 1;
+        settings.socketTimeout = std::chrono::milliseconds(3000);
+        auto client = std::make_unique<AmqpClient>(settings);
+        QSignalSpy attempts(client.get(), &AmqpClient::connectionAttempt);
+        [](AmqpClient* c) -> QCoro::Task<> {
+            try {
+                co_await c->connect();
+            } catch (const AmqpException&) {
+            }
+        }(client.get());
+        QVERIFY(attempts.wait(2000));
+        QTest::qWait(200);  // inside the TCP connect
+
+        QElapsedTimer clock;
+        clock.start();
+        client.reset();
+        QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(AmqpClient::retiredThreadsRunning(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(AmqpClient::retiredThreadsRunning(), 0, 10000);
+    }
+#endif
 
     void destroyedClientFailsPendingOperations() {
         AmqpSettings settings = brokerSettings();

@@ -236,6 +236,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(listening.size(), 1, 45000);
         spin(500);
         QCOMPARE(listening.size(), 1);
+        // Nobody waits for this set-up: the intake asks for the current context itself.
+        QCOMPARE(environment.resubscribes, 1);
         QCOMPARE(environment.logs->matching("onExchange Channel ").size(), std::size_t(1));
         PosPublisher pos(brokerAccount());
         pos.publish(environment.terminalId() + "-vitrel-app",
@@ -272,7 +274,10 @@ private Q_SLOTS:
     }
 
     // A node of this test's own is stopped and started again: the intake reconnects, declares
-    // a new exchange and queue, and receives again; the context of before stays meanwhile.
+    // a new exchange and queue, and receives again; the context of before stays meanwhile. What
+    // the POS published while the broker was away is lost with the old queue, so after the
+    // set-up the intake subscribes again, and the reply's context is on screen without any new
+    // publish (the subscription is played by the test: it answers with the POS's current one).
     void brokerRestartIsSurvived() {
         const QString port = env("VITREL_TEST_INTAKE_AMQP_PORT");
         const QString folder = env("VITREL_TEST_INTAKE_BROKER_DIR");
@@ -296,6 +301,11 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(environment.contextEvents, 1, 5000);
         }
 
+        QCOMPARE(environment.resubscribes, 0);  // the first set-up completed the start
+        // The POS moves on while the broker is down.
+        environment.onResubscribe = [&environment] {
+            environment.get<ServiceAppContext>()->setContextJson(context("while away"));
+        };
         QVERIFY(!brokerScript({"stop", folder}, port).isNull());
         QTRY_VERIFY_WITH_TIMEOUT(!rabbit->isConnected(), 10000);
         QVERIFY(!environment.logs->matching("An error occurred: ").empty());
@@ -305,12 +315,13 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(listening.size(), 2, 90000);
         QVERIFY(rabbit->isConnected());
         QVERIFY(listening.at(1).at(0).toString() != listening.at(0).at(0).toString());
-        QCOMPARE(greeting(environment), std::optional<std::string>("before"));
+        QTRY_COMPARE_WITH_TIMEOUT(environment.resubscribes, 1, 5000);
+        QCOMPARE(greeting(environment), std::optional<std::string>("while away"));
         QCOMPARE(environment.logs->matching("onExchange Channel ").size(), std::size_t(2));
         {
             PosPublisher pos(brokerAccount(port));
             pos.publish(exchange, bytes(task(environment.terminalId(), context("after"))));
-            QTRY_COMPARE_WITH_TIMEOUT(environment.contextEvents, 2, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(environment.contextEvents, 3, 5000);
         }
         QCOMPARE(greeting(environment), std::optional<std::string>("after"));
         run(rabbit->stopListen());

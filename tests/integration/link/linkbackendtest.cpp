@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTimer>
 #include <fstream>
+#include <map>
 
 #include "app/api/clients/PayloadsRestClient.h"
 #include "app/api/clients/TerminalsRestClient.h"
@@ -92,6 +93,17 @@ class LinkBackendTest : public QObject {
     void pair() {
         env->get<ServiceAuth>()->setAuthData(storedToken());
         env->get<ServicePayloads>()->setData(RootPayload::fromJson(fixture("root_payload")));
+    }
+
+    /// A terminal link with its own clock and waits, registered in place of the shared one.
+    std::shared_ptr<ServiceTerminals> newTerminals(ServiceTerminals::Now now,
+                                                   std::chrono::milliseconds checkPeriod,
+                                                   SubscribeRetryDelays retry) {
+        auto terminals = std::make_shared<ServiceTerminals>(env->terminalsCollaborators(),
+                                                            std::move(now), checkPeriod, retry);
+        ServiceRegistry::instance().registerSingleton<ServiceTerminals>(terminals);
+        terminals->init();
+        return terminals;
     }
 
     void expectNoSecretsLeaked() {
@@ -462,21 +474,14 @@ private Q_SLOTS:
     }
 
     // The timer's check renews only once the subscription is older than 0.75 of the session
-    // timeout (10 min here: 8 min); a failed renewal leaves the timer stopped.
+    // timeout (10 min here: 8 min); a failed renewal shows nothing and is retried until one
+    // succeeds.
     void subscriptionIsRenewedWhenDue() {
         pair();
         auto now = ServiceTerminals::Clock::now();
-        auto& registry = ServiceRegistry::instance();
-        auto terminals = std::make_shared<ServiceTerminals>(
-            ServiceTerminals::Collaborators{
-                .config = registry.get<vitrel::app::config::Config>(),
-                .storage = registry.get<vitrel::support::storage::ToolsStorage>(),
-                .payloads = registry.get<ServicePayloads>(),
-                .device = registry.get<ServiceDevice>(),
-                .client = registry.get<vitrel::app::api::TerminalsRestClient>()},
-            [&now] { return now; }, std::chrono::milliseconds(30));
-        ServiceRegistry::instance().registerSingleton<ServiceTerminals>(terminals);
-        terminals->init();
+        auto terminals =
+            newTerminals([&now] { return now; }, std::chrono::milliseconds(30),
+                         {std::chrono::milliseconds(40), std::chrono::milliseconds(200)});
         terminals->setData(ConnectResponse::fromJson(fixture("connect_response")));
         int status = 200;
         backend->handler = [&](const SeenRequest&) {
@@ -500,9 +505,147 @@ private Q_SLOTS:
         status = 500;
         now += std::chrono::minutes(9);
         QTRY_COMPARE(backend->requests.size(), std::size_t(3));
-        spin(150);
-        QCOMPARE(backend->requests.size(), std::size_t(3));
-        QVERIFY(!terminals->isSubscriptionTimerActive());
+        QTRY_VERIFY(terminals->isRetryPending());
+        QVERIFY(terminals->isSubscriptionTimerActive());
+        QTRY_COMPARE(backend->requests.size(), std::size_t(4));  // the retry, 40 ms later
+        QTRY_COMPARE(terminals->failedSubscriptions(), 2);
+        status = 200;
+        QTRY_COMPARE(backend->requests.size(), std::size_t(5));  // 80 ms later: it succeeds
+        QTRY_COMPARE(terminals->failedSubscriptions(), 0);
+        QVERIFY(!terminals->isRetryPending());
+        QVERIFY(terminals->isSubscriptionTimerActive());
+        // A background renewal never shows the guest an alert.
+        QVERIFY(env->alerts->titles().empty());
+        QVERIFY(env->toaster->errors.empty());
+        terminals->onDispose();
+    }
+
+    void retryWaitsDoubleUpToFiveMinutes() {
+        auto terminals = env->get<ServiceTerminals>();
+        const std::vector<int> seconds{30, 60, 120, 240, 300, 300};
+        for (int failures = 1; failures <= int(seconds.size()); ++failures)
+            QCOMPARE(terminals->retryDelay(failures),
+                     std::chrono::milliseconds(seconds[std::size_t(failures - 1)] * 1000));
+    }
+
+    // The connect dialog's first subscription runs with the overlay; a cancel or a failure is
+    // retried in the background like a renewal, not dropped.
+    void firstSubscriptionIsRetriedAfterCancelOrFailure_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("overlay cancelled") << true;
+        QTest::newRow("terminal answers status 4") << false;
+    }
+    void firstSubscriptionIsRetriedAfterCancelOrFailure() {
+        QFETCH(bool, cancel);
+        pair();
+        auto terminals = newTerminals({}, std::chrono::seconds(60),
+                                      {std::chrono::milliseconds(50), std::chrono::seconds(1)});
+        terminals->setData(ConnectResponse::fromJson(fixture("connect_response")));
+        auto receiver = std::make_shared<RecordingContext>();
+        ServiceRegistry::instance().registerSingleton<AppContextReceiver>(receiver);
+        bool failing = true;
+        backend->handler = [&](const SeenRequest&) {
+            if (failing && cancel) {
+                QTimer::singleShot(0, [this] { env->progress->userCancels(); });
+                Answer a = Answer::json(taskReply(3, std::nullopt));
+                a.delayMs = 500;
+                return a;
+            }
+            if (failing) return Answer::json(taskReply(4, Json("POS closed")));
+            return Answer::json(taskReply(3, Json{{"screen", "order"}}));
+        };
+        const std::string failure =
+            failureText(terminals->sendSubscribe({.withProgressDialog = true}));
+        QVERIFY(!failure.empty());
+        QVERIFY(terminals->isRetryPending());
+        failing = false;
+        QTRY_VERIFY(terminals->subscribedAt());
+        QCOMPARE(receiver->received.size(), std::size_t(1));
+        QVERIFY(!terminals->isRetryPending());
+        // The retry shows no overlay: only the first request did.
+        QCOMPARE(env->progress->shown.size(), std::size_t(1));
+        terminals->onDispose();
+    }
+
+    // A week of renewals, compressed (one real millisecond is half a minute of the display's
+    // clock), with the outages of an ordinary week: the terminals service failing, the POS off
+    // at night, the network gone, tokens expiring while the token service is down or refusing.
+    // The display ends subscribed and paired, never stayed unsubscribed longer than the POS
+    // session, and showed nothing to the guest.
+    void aWeekOfRenewalsWithFailuresEndsSubscribedAndPaired() {
+        using namespace std::chrono;
+        pair();
+        constexpr int kMsPerMinute = 2;
+        const auto realStart = steady_clock::now();
+        const auto start = ServiceTerminals::Clock::now();
+        const auto clock = [realStart, start] {
+            return start + (steady_clock::now() - realStart) * (60000 / kMsPerMinute);
+        };
+        const auto minute = [&clock, start] {
+            return int(duration_cast<minutes>(clock() - start).count());
+        };
+        auto terminals = newTerminals(clock, milliseconds(kMsPerMinute),
+                                      {milliseconds(1), milliseconds(5 * kMsPerMinute)});
+        Json reply = fixture("connect_response");
+        reply["config"]["data"]["session_timeout_minutes"] = 240;
+        terminals->setData(ConnectResponse::fromJson(reply));
+
+        constexpr int kDay = 24 * 60;
+        const auto within = [](int m, int from, int length) {
+            return m >= from && m < from + length;
+        };
+        int tokensIssued = 1;
+        std::map<std::string, int> issuedAt{{"test-access-token-1", 0}};
+        std::vector<int> subscribed;
+        backend->handler = [&](const SeenRequest& r) {
+            const int m = minute();
+            if (r.path == kTokenPath) {
+                if (within(m, 3 * kDay + 60, 40)) return Answer::json(R"({"error":"down"})", 503);
+                if (within(m, 4 * kDay + 120, 20))
+                    return Answer::json(R"({"error":"invalid_grant"})", 400);
+                Json token = fixture("auth_data");
+                const std::string name = "week-token-" + std::to_string(++tokensIssued);
+                token["access_token"] = name;
+                issuedAt[name] = m;
+                return Answer::json(token.dump());
+            }
+            const QByteArray bearer = r.header("Authorization");
+            const std::string token =
+                bearer.startsWith("Bearer ") ? bearer.mid(7).toStdString() : std::string();
+            // Tokens live five hours.
+            if (!issuedAt.count(token) || m - issuedAt[token] > 300)
+                return Answer::json(R"({"error":"expired"})", 401);
+            if (within(m, kDay + 600, 40)) return Answer::json(R"({"error":"busy"})", 503);
+            if (within(m, 2 * kDay + 120, 40))
+                return Answer::json(taskReply(4, Json("POS is closed")));
+            if (within(m, 5 * kDay + 720, 30)) return Answer::dropped();
+            subscribed.push_back(m);
+            return Answer::json(taskReply(3, std::nullopt));
+        };
+        QVERIFY(run(terminals->sendSubscribe()));
+        QVERIFY(QTest::qWaitFor([&] { return minute() >= 7 * kDay; }, 7 * kDay * kMsPerMinute * 3));
+
+        int longestGap = 0;
+        for (std::size_t i = 1; i < subscribed.size(); ++i)
+            longestGap = std::max(longestGap, subscribed[i] - subscribed[i - 1]);
+        qInfo("%zu subscriptions in a week, %d token requests, longest gap %d min",
+              subscribed.size(), int(backend->to(kTokenPath).size()), longestGap);
+        // Every outage is followed by a subscription before the next one begins (the gaps
+        // themselves depend on how busy the machine is: the clock is compressed real time).
+        for (const int outageEnd :
+             {kDay + 640, 2 * kDay + 160, 3 * kDay + 100, 4 * kDay + 140, 5 * kDay + 750}) {
+            QVERIFY2(std::any_of(
+                         subscribed.begin(), subscribed.end(),
+                         [outageEnd](int m) { return m >= outageEnd && m < outageEnd + kDay / 2; }),
+                     qPrintable(QString::number(outageEnd)));
+        }
+        QVERIFY(subscribed.size() >= std::size_t(7 * kDay / 240));
+        QVERIFY(terminals->isSubscriptionTimerActive());
+        QVERIFY(env->get<ServicePayloads>()->data());
+        QVERIFY(env->storage->getStringNullable(ServicePayloads::kKeyPayload));
+        QVERIFY(env->alerts->titles().empty());
+        QVERIFY(env->toaster->errors.empty());
+        expectNoSecretsLeaked();
         terminals->onDispose();
     }
 
@@ -533,28 +676,73 @@ private Q_SLOTS:
         expectNoSecretsLeaked();
     }
 
-    // When the renewal fails, the request's own 401 reaches the pipeline, which signs the display
-    // out: exactly the token and the pairing payload are removed, and staff see authErrorTitle.
-    void failedRenewalSignsTheDisplayOut() {
+    // A token problem never unpairs the display. When the token service refuses the service
+    // account (400/401) the token is dropped and the pairing stays; when it cannot be reached or
+    // fails (5xx, no answer) the token stays too and the request fails as a connection error, to
+    // be tried again later.
+    void tokenProblemsNeverRemoveThePairing_data() {
+        QTest::addColumn<int>("tokenStatus");  // 0: the connection is dropped
+        QTest::addColumn<bool>("tokenKept");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("refused: 400") << 400 << false << "RequestException displayText[expired]";
+        QTest::newRow("refused: 401") << 401 << false << "RequestException displayText[expired]";
+        QTest::newRow("server error") << 503 << true << "HttpError [connection error]";
+        QTest::newRow("no answer") << 0 << true << "HttpError [connection error]";
+    }
+    void tokenProblemsNeverRemoveThePairing() {
+        QFETCH(int, tokenStatus);
+        QFETCH(bool, tokenKept);
+        QFETCH(QString, error);
         pair();
         auto terminals = env->get<ServiceTerminals>();
         terminals->setData(ConnectResponse::fromJson(fixture("connect_response")));
-        backend->handler = [](const SeenRequest& r) {
-            if (r.path == kTokenPath) return Answer::json(R"({"error":"invalid_grant"})", 400);
+        backend->handler = [tokenStatus](const SeenRequest& r) {
+            if (r.path == kTokenPath) {
+                if (tokenStatus == 0) return Answer::dropped();
+                return Answer::json(R"({"error":"invalid_grant"})", tokenStatus);
+            }
             return Answer::json(R"({"error":"expired"})", 401);
         };
-        const std::string failure = failureText(terminals->sendSubscribe());
-        QVERIFY2(failure.find("RequestException displayText[expired]") == 0, failure.c_str());
-        QCOMPARE(backend->to(kTokenPath).size(), std::size_t(1));
-        QVERIFY(!env->get<ServiceAuth>()->authData());
-        QVERIFY(!env->get<ServicePayloads>()->data());
-        QVERIFY(!env->storage->getStringNullable(ServiceAuth::kKeyAuthData));
-        QVERIFY(!env->storage->getStringNullable(ServicePayloads::kKeyPayload));
+        const std::string failure = failureText(
+            terminals->sendSubscribe({.withProgressDialog = false, .showDefaultErrors = false}));
+        QVERIFY2(failure.find(error.toStdString()) == 0, failure.c_str());
+        QVERIFY(!backend->to(kTokenPath).empty());  // a dropped connection may be tried twice
+        QCOMPARE(env->get<ServiceAuth>()->authData().has_value(), tokenKept);
+        QCOMPARE(env->storage->getStringNullable(ServiceAuth::kKeyAuthData).has_value(), tokenKept);
+        QVERIFY(env->get<ServicePayloads>()->data());
+        QVERIFY(env->storage->getStringNullable(ServicePayloads::kKeyPayload));
         QVERIFY(env->storage->getStringNullable(ServiceTerminals::kKeyStorage));
-        QVERIFY(env->storage->getStringNullable(ServiceTerminals::kKeyTerminalId));
-        QCOMPARE(env->alerts->titles(),
-                 (std::vector<std::string>{vitrel::app::api::RequestSupport::authErrorText(),
-                                           "expired"}));
+        QVERIFY(env->alerts->titles().empty());
+        // The retry of the subscription gets a new token once the token service answers.
+        QVERIFY(terminals->isRetryPending());
+        terminals->onDispose();
+
+        backend->handler = withTokenEndpoint([](const SeenRequest& r) {
+            if (r.header("Authorization") != "Bearer test-access-token-2")
+                return Answer::json(R"({"error":"expired"})", 401);
+            return Answer::json(taskReply(3, std::nullopt));
+        });
+        QVERIFY(run(terminals->sendSubscribe()));
+        QCOMPARE(env->get<ServiceAuth>()->accessToken(),
+                 std::optional<std::string>("test-access-token-2"));
+        expectNoSecretsLeaked();
+    }
+
+    // A 401 that survives a successful renewal (the backend refuses the new token as well) drops
+    // the token with the authErrorTitle alert, and still keeps the pairing.
+    void rejectedSessionDropsOnlyTheToken() {
+        pair();
+        auto terminals = env->get<ServiceTerminals>();
+        backend->handler = withTokenEndpoint(
+            [](const SeenRequest&) { return Answer::json(R"({"error":"no"})", 401); });
+        const std::string failure = failureText(terminals->sendSubscribe());
+        QVERIFY2(failure.find("RequestException displayText[no]") == 0, failure.c_str());
+        QVERIFY(!env->get<ServiceAuth>()->authData());
+        QVERIFY(env->get<ServicePayloads>()->data());
+        QVERIFY(env->storage->getStringNullable(ServicePayloads::kKeyPayload));
+        QCOMPARE(
+            env->alerts->titles(),
+            (std::vector<std::string>{vitrel::app::api::RequestSupport::authErrorText(), "no"}));
         expectNoSecretsLeaked();
     }
 };

@@ -222,7 +222,7 @@ struct FakeSession : SessionSink {
     std::shared_ptr<TestTokenSession> tokens;
     int cleared = 0;
     bool isContainsToken() const override { return tokens->token && !tokens->token->empty(); }
-    void clearApp() override {
+    void signOut() override {
         ++cleared;
         tokens->token.reset();
     }
@@ -378,12 +378,15 @@ private Q_SLOTS:
         QCOMPARE(m_log->matching(R"("password":"***")").size(), std::size_t(1));
     }
 
-    void failedRenewalSignsTheDisplayOut_data() {
+    // A renewal that fails on the way (the token service answers 500 or drops the connection)
+    // leaves the session as it was: the request fails as a connection error, not with its own
+    // 401, so the pipeline neither signs the display out nor shows the session alert.
+    void renewalFailingOnTheWayKeepsTheSession_data() {
         QTest::addColumn<bool>("dropConnection");
         QTest::newRow("token service answers 500") << false;
         QTest::newRow("token service drops the connection") << true;
     }
-    void failedRenewalSignsTheDisplayOut() {
+    void renewalFailingOnTheWayKeepsTheSession() {
         QFETCH(bool, dropConnection);
         RawServer dropping(RawServer::Mode::Drop);
         if (dropConnection) {
@@ -396,30 +399,19 @@ private Q_SLOTS:
         Request<std::string> request(fetchTerminal(client, "A"));
         const auto d = resttest::run(request.send());
 
-        QVERIFY(d.apiError);
-        QCOMPARE(d.apiError->response().statusCode,
-                 401);  // the request's own 401, not the renewal's
-        QCOMPARE(d.apiError->displayText(), std::string("expired"));
+        QVERIFY(!d.apiError);
+        QVERIFY(d.networkError);
+        QVERIFY2(d.networkError->text().find("The access token could not be renewed") !=
+                     std::string::npos,
+                 d.networkError->text().c_str());
         QCOMPARE(m_tokens->renewals, 1);
         QCOMPARE(m_backend->tokenRequests(), std::size_t(dropConnection ? 0 : 1));
-        QCOMPARE(m_session->cleared, 1);
+        QCOMPARE(m_session->cleared, 0);
+        QVERIFY(m_tokens->token);
         QCOMPARE(m_alerts->titles(),
-                 (std::vector<std::string>{shownText(AppTranslates::authErrorTitle), "expired"}));
+                 (std::vector<std::string>{shownText(AppTranslates::errorConnection)}));
         QCOMPARE(m_log->matching("[RefreshTokenInterceptor] Failed refresh token ").size(),
                  std::size_t(1));
-        // A renewal without an answer reports the request's own 401 (with its answer's body); a
-        // renewal with an error answer reports that error.
-        if (dropConnection) {
-            QCOMPARE(m_reporter->failures.size(), std::size_t(2));  // interceptor + pipeline
-            QVERIFY(m_reporter->failures[0].responseBody.has_value());
-        } else {
-            QCOMPARE(m_reporter->failures.size(),
-                     std::size_t(2));  // the token 500 + pipeline's 401
-            bool reportedRenewal = false;
-            for (const auto& e : m_reporter->errors)
-                reportedRenewal |= e.type == "RequestException";
-            QVERIFY(reportedRenewal);
-        }
     }
 
     void tokenChangedWhileRenewalFailedIsRepeated() {

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QTemporaryDir>
 #include <QTest>
@@ -7,6 +8,7 @@
 #include <QQmlEngine>
 
 #include "app/App.h"
+#include "app/AppShutdown.h"
 #include "app/config/Config.h"
 #include "app/services/intake/QueueListener.h"
 #include "support/debug/ServiceMirvelDebug.h"
@@ -29,6 +31,23 @@ class StartupTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void cleanup() { ServiceRegistry::instance().reset(); }
+
+    // An exit that skipped the stop request still ends the services while the application
+    // object exists, never in the destruction of statics; the registry is empty afterwards.
+    void servicesAreReleasedWhileTheApplicationExists() {
+        struct Watched {
+            bool* appAlive;
+            ~Watched() { *appAlive = QCoreApplication::instance() != nullptr; }
+        };
+        bool appAlive = false;
+        auto& r = ServiceRegistry::instance();
+        r.registerLazySingleton<Watched>(
+            [&appAlive] { return std::make_shared<Watched>(Watched{&appAlive}); });
+        r.get<Watched>();
+        app::releaseServices(std::chrono::milliseconds(500));
+        QVERIFY(appAlive);
+        QVERIFY(!r.isRegistered<Watched>());
+    }
 
     void emptyStoreStartsAndSwitchesDebugOn() {
         QTemporaryDir data;

@@ -6,6 +6,7 @@
 #include <QHttpServerResponse>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -148,6 +149,41 @@ private Q_SLOTS:
         QCOMPARE(m_events, 2);
         service->clearCache();
         QCOMPARE(service->getColor(image), Color());
+    }
+
+    // The colour of a new picture is taken off the UI thread: the event loop keeps running
+    // while it is decoded, and the event follows once it is there.
+    void colourIsDecodedInTheBackground() {
+        QImage big(2000, 2000, QImage::Format_ARGB32);
+        big.fill(kLeft);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        big.save(&buffer, "PNG");
+        bool ticked = false;
+        QTimer::singleShot(0, [&ticked] { ticked = true; });
+        QCOMPARE(run(ServiceDishImages::extractColorInBackground(bytes, true)), kLeft);
+        // The loop ran a timer while the picture was decoded elsewhere.
+        QVERIFY(ticked);
+        QVERIFY(run(ServiceDishImages::decodesInBackground(bytes)));
+        QVERIFY(!run(ServiceDishImages::decodesInBackground(QByteArray("no picture"))));
+    }
+
+    // Colours are kept for at most kColorCacheLimit pictures; the least recently asked for go.
+    void colourCacheIsBounded() {
+        m_mode = "color_left";
+        auto service = make();
+        const std::string first = url("/dish/lru-first.png");
+        run(service->getImageFile(first));
+        for (std::size_t i = 1; i < ServiceDishImages::kColorCacheLimit + 10; ++i) {
+            run(service->getImageFile(url("/dish/lru-") + std::to_string(i) + ".png"));
+            // The first picture stays on screen: its colour is asked for at every build.
+            QCOMPARE(service->getColor(first), Color(kLeft));
+        }
+        QCOMPARE(service->colorCacheSize(), ServiceDishImages::kColorCacheLimit);
+        QCOMPARE(service->getColor(first), Color(kLeft));
+        QCOMPARE(service->getColor(url("/dish/lru-1.png")), Color());  // least recently used
+        QCOMPARE(service->queueLength(), 0);
     }
 
     void failedFetches_data() {

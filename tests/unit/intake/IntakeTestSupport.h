@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@
 #include "app/models/EventAppContextChanged.h"
 #include "app/models/backend/RootPayload.h"
 #include "app/services/intake/IntakeSetup.h"
+#include "app/services/intake/ServiceAppContext.h"
+#include "app/services/intake/ServiceRabbit.h"
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
 #include "support/events/ToolsEventBus.h"
@@ -76,6 +79,22 @@ public:
                     .client = nullptr});
         });
         app::services::registerIntakeServices(r, timings);
+        // The intake's background subscription is counted, and does what the test says.
+        r.registerLazySingleton<app::services::ServiceRabbit>([this, timings] {
+            auto& registry = ServiceRegistry::instance();
+            return std::make_shared<app::services::ServiceRabbit>(
+                app::services::ServiceRabbit::Collaborators{
+                    .terminals = registry.get<app::services::ServiceTerminals>(),
+                    .payloads = registry.get<app::services::ServicePayloads>(),
+                    .context = registry.get<app::services::ServiceAppContext>(),
+                    .now = {},
+                    .resubscribe =
+                        [this] {
+                            ++resubscribes;
+                            if (onResubscribe) onResubscribe();
+                        }},
+                timings);
+        });
         r.get<app::services::ServicePayloads>()->init();
         r.get<app::services::ServiceTerminals>()->init();
         m_subscription = bus->subscribe<app::models::EventAppContextChanged>(
@@ -112,6 +131,9 @@ public:
         std::make_shared<RecordingFailureReporter>();
     std::unique_ptr<LogCapture> logs;
     int contextEvents = 0;
+    /// Subscriptions the intake asked for after a set-up that completed no start.
+    int resubscribes = 0;
+    std::function<void()> onResubscribe;
 
 private:
     QTemporaryDir m_dir;

@@ -1,7 +1,10 @@
-// ServiceAppContext: one event per replacement, clear without an event, and the promotion and
-// carousel lists without images that failed to load, for every later context too.
+// ServiceAppContext: one event per replacement and per clear, the promotion and carousel lists
+// without images that failed to load, and failed images tried again on a doubling schedule.
 
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <QCoro/QCoroTask>
 
 #include "IntakeTestSupport.h"
 #include "app/models/AppContext.h"
@@ -40,7 +43,7 @@ using Strings = std::vector<std::string>;
 class ServiceAppContextTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void everySetPostsOneEventAndClearPostsNone() {
+    void everySetAndClearPostsOneEvent() {
         IntakeEnvironment env;
         auto service = env.get<ServiceAppContext>();
         QVERIFY(!service->context());
@@ -54,8 +57,8 @@ private Q_SLOTS:
         QVERIFY(service->context() && *service->context() == context);
 
         service->addFailedImage("x");
-        service->clear();
-        QCOMPARE(env.contextEvents, 2);
+        service->clear();  // after an unlink the screens show the empty state
+        QCOMPARE(env.contextEvents, 3);
         QVERIFY(!service->context());
         QVERIFY(service->getGreetingPromoImages().empty());
         QCOMPARE(service->failedImages(), Strings{"x"});  // clear keeps the failed images
@@ -88,6 +91,64 @@ private Q_SLOTS:
         service->setContext(contextWith({"u2", "u6"}, Json::array(), false));
         QVERIFY(service->getPromotions().empty());
         QCOMPARE(service->getGreetingPromoImages(), Strings{"u6"});
+    }
+
+    void retryWaitsDoubleUpToHalfAnHour() {
+        ServiceAppContext service;
+        const std::vector<int> minutes{1, 2, 4, 8, 16, 30, 30};
+        for (int failures = 1; failures <= int(minutes.size()); ++failures)
+            QCOMPARE(service.retryDelay(failures),
+                     std::chrono::milliseconds(minutes[std::size_t(failures - 1)] * 60000));
+    }
+
+    // A failed picture is left out at once and tried again; it comes back (with an event, so
+    // the screens rebuild) only once it loads, and every failed try doubles the wait.
+    void failedImageComesBackWhenItLoads() {
+        IntakeEnvironment env;
+        using namespace std::chrono_literals;
+        auto service =
+            std::make_shared<ServiceAppContext>(ServiceAppContext::RetryDelays{40ms, 1s});
+        std::vector<std::pair<std::string, qint64>> tries;
+        QElapsedTimer clock;
+        clock.start();
+        bool loads = false;
+        service->setImageProbe([&](std::string url) -> QCoro::Task<bool> {
+            tries.emplace_back(url, clock.elapsed());
+            co_return loads;
+        });
+        service->setContext(contextWith({"u1", "u2"}, Json::array({promotion("p", "u2")})));
+        const int events = env.contextEvents;
+        QVERIFY(service->addFailedImage("u2"));
+        QCOMPARE(service->getGreetingPromoImages(), Strings{"u1"});
+        QVERIFY(service->getPromotions().empty());
+
+        QTRY_COMPARE(tries.size(), std::size_t(2));  // after 40 ms, then 80 ms more
+        QVERIFY(tries[1].second - tries[0].second >= 70);
+        QCOMPARE(env.contextEvents, events);  // still failing: nothing comes back
+        QVERIFY(service->isImageFailed("u2"));
+
+        loads = true;
+        QTRY_VERIFY(!service->isImageFailed("u2"));
+        QCOMPARE(tries.size(), std::size_t(3));
+        QCOMPARE(env.contextEvents, events + 1);
+        QCOMPARE(service->getGreetingPromoImages(), (Strings{"u1", "u2"}));
+        QCOMPARE(promotionNames(*service), Strings{"p"});
+        QVERIFY(service->failedImages().empty());
+    }
+
+    // Without a probe the address simply comes back after the wait, for the screens to try; a
+    // second failure waits twice as long.
+    void withoutProbeTheAddressComesBackForTheScreensToTry() {
+        IntakeEnvironment env;
+        using namespace std::chrono_literals;
+        ServiceAppContext service(ServiceAppContext::RetryDelays{40ms, 1s});
+        QVERIFY(service.addFailedImage("u"));
+        QTRY_VERIFY(!service.isImageFailed("u"));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(service.addFailedImage("u"));
+        QTRY_VERIFY(!service.isImageFailed("u"));
+        QVERIFY(clock.elapsed() >= 75);
     }
 
     // The subscription reply reaches the service through the terminal link's receiver.

@@ -270,15 +270,49 @@ private Q_SLOTS:
         QCOMPARE(int(line[0].level), int(Level::Info));
     }
 
-    // The last accepted time outlives stops and starts of listening.
-    void lastCreatedAtSurvivesStop() {
-        IntakeEnvironment env;
+    // The old-message check never locks the display out for good: a creation time ahead of the
+    // local clock counts only as now + 2 min, a new start of listening and a context from
+    // another paired POS terminal start the check afresh; a stop alone keeps it.
+    void oldMessageCheckStartsAfreshAndStaysNearTheLocalClock() {
+        using namespace std::chrono;
+        ServiceRabbitTimings timings;
+        timings.attemptInterval = 10ms;
+        timings.manager.reconnectDelay = 20ms;
+        IntakeEnvironment env(timings);
         env.pair();
-        auto rabbit = env.get<ServiceRabbit>();
-        rabbit->onMessage(bytes(task(env.terminalId(), context("one"), "2024-05-01T10:00:00Z")));
-        run(rabbit->stopListen());
-        rabbit->onMessage(bytes(task(env.terminalId(), context("two"), "2024-05-01T09:00:00Z")));
-        QCOMPARE(greeting(env), std::optional<std::string>("one"));
+        system_clock::time_point local = sys_days{2024y / May / 1} + 10h;  // UTC
+        ServiceRabbit rabbit({.terminals = env.get<ServiceTerminals>(),
+                              .payloads = env.get<vitrel::app::services::ServicePayloads>(),
+                              .context = env.get<ServiceAppContext>(),
+                              .now = [&local] { return local; },
+                              .resubscribe = {}},
+                             timings);
+        const auto send = [&](const std::string& label, const std::string& createdAt,
+                              const std::string& pos = kPosTerminal) {
+            rabbit.onMessage(bytes(task(env.terminalId(), context(label, pos), createdAt)));
+            return greeting(env) == label;
+        };
+
+        // The POS clock is a day ahead, then corrected.
+        QVERIFY(send("ahead", "2024-05-02T10:00:00Z"));
+        QCOMPARE(rabbit.lastCreatedAt()->toIsoString(), std::string("2024-05-01T10:02:00.000Z"));
+        QVERIFY(env.logs->matching("Context created ahead of the local clock").size() == 1);
+        QVERIFY(!send("corrected, too early", "2024-05-01T10:01:00Z"));
+        local += 3min;
+        QVERIFY(send("corrected", "2024-05-01T10:03:00Z"));
+
+        // A stop keeps the check; a start, even one that fails, begins it afresh.
+        run(rabbit.stopListen());
+        QVERIFY(!send("before the start", "2024-05-01T09:00:00Z"));
+        const RabbitMQConfig closed("u", "p", "/", "127.0.0.1", std::to_string(closedPort()));
+        QVERIFY(!failureText(rabbit.startListen(closed), 20s).empty());
+        QVERIFY(send("after the start", "2024-05-01T09:00:00Z"));
+        run(rabbit.stopListen());
+
+        // Paired again with a POS terminal whose clock is behind.
+        env.pair("pos-terminal-8");
+        QVERIFY(send("other terminal", "2024-05-01T08:00:00Z", "pos-terminal-8"));
+        QVERIFY(!send("other terminal, older", "2024-05-01T07:59:00Z", "pos-terminal-8"));
     }
 
     void portTextThatIsNotANumberMeans5672() {

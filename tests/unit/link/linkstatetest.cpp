@@ -155,6 +155,19 @@ private Q_SLOTS:
             QVERIFY(env.logs->all().find("leak-1") == std::string::npos);
     }
 
+    // The pipeline's sign-out drops the token only: a refused session never unpairs.
+    void signOutDropsOnlyTheToken() {
+        LinkEnvironment env;
+        env.get<ServicePayloads>()->setData(RootPayload::fromJson(fixture("root_payload")));
+        env.get<ServiceAuth>()->setAuthData(authData());
+        env.get<vitrel::app::api::SessionSink>()->signOut();
+        QVERIFY(!env.get<ServiceAuth>()->authData());
+        QVERIFY(!env.storage->getStringNullable(ServiceAuth::kKeyAuthData));
+        QVERIFY(env.get<ServicePayloads>()->data());
+        QVERIFY(env.storage->getStringNullable(ServicePayloads::kKeyPayload));
+    }
+
+    // The debug screen's reset.
     void clearAppRemovesExactlyTokenAndPayload() {
         LinkEnvironment env;
         auto terminals = env.get<ServiceTerminals>();
@@ -164,7 +177,7 @@ private Q_SLOTS:
         env.get<ServiceAuth>()->setAuthData(authData());
         env.storage->putString("ServiceDevice.keyDeviceName", "Касса");
 
-        env.get<vitrel::app::api::SessionSink>()->clearApp();
+        env.get<ServiceAuth>()->clearApp();
 
         QVERIFY(!env.get<ServiceAuth>()->authData());
         QVERIFY(!env.get<ServicePayloads>()->data());

@@ -43,7 +43,7 @@ struct FakeSession : SessionSink {
     bool token = true;
     int cleared = 0;
     bool isContainsToken() const override { return token; }
-    void clearApp() override {
+    void signOut() override {
         ++cleared;
         token = false;
     }

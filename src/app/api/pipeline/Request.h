@@ -9,7 +9,8 @@
 // With isShowDefaultErrors (default) network, API and unhandled errors that no own executor
 // handled show an alert (`errorConnection`, the mapped message, `errorUnknown`). With
 // isAutoCatchTokenError (default) a 401 while the auth session holds a token shows `authErrorTitle`
-// and signs the display out (SessionSink::clearApp).
+// and drops the token (SessionSink::signOut); the pairing stays, so the display is never unpaired
+// by a token problem.
 
 #include <optional>
 #include <string>

@@ -77,7 +77,7 @@ bool RequestSupport::sessionHoldsToken() {
 
 void RequestSupport::clearSession() {
     try {
-        if (auto session = lookup<SessionSink>()) session->clearApp();
+        if (auto session = lookup<SessionSink>()) session->signOut();
     } catch (const std::exception& e) {
         support::logging::logE("sign-out failed", std::string(e.what()));
     }

@@ -30,7 +30,7 @@ public:
 
     /// Whether the registered auth session holds a token (false without one).
     static bool sessionHoldsToken();
-    /// Signs the display out through the registered auth session.
+    /// Drops the token of the registered auth session; the pairing stays.
     static void clearSession();
 
     /// Reports an error answer (request and response bodies up to 4 000 characters).

@@ -10,8 +10,9 @@ public:
     virtual ~SessionSink() = default;
     /// An access token or a refresh token is present and not empty.
     virtual bool isContainsToken() const = 0;
-    /// Signs the display out and forgets the pairing.
-    virtual void clearApp() = 0;
+    /// The backend refused the session: the token is dropped (a new one is asked for at the next
+    /// call). The pairing stays: a token problem never unpairs the display.
+    virtual void signOut() = 0;
 };
 
 }  // namespace vitrel::app::api

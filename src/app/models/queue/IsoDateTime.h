@@ -23,6 +23,9 @@ public:
     /// not exist. Texts longer than any valid form are refused without being scanned.
     static std::optional<IsoDateTime> parse(std::string_view text);
 
+    /// A UTC value at `instant`.
+    static IsoDateTime fromInstant(Instant instant) { return IsoDateTime(instant, true); }
+
     /// The instant in UTC (a local time converted with this machine's time zone).
     Instant instant() const { return m_instant; }
     /// True when the text carried a zone designator.

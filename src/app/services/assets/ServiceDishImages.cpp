@@ -4,9 +4,14 @@
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
+#include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
 #include <QUrl>
 #include <charconv>
 #include <memory>
+
+#include <QCoro/QCoroFuture>
 
 #include "app/branding/design/ColorConverterNullable.h"
 #include "app/branding/design/ServiceMirvelDesign.h"
@@ -88,7 +93,7 @@ void ServiceDishImages::rememberMode() {
     auto mode = m_modeSource();
     if (mode != m_mode) {
         m_mode = std::move(mode);
-        m_colors.clear();
+        clearCache();
     }
 }
 
@@ -97,7 +102,9 @@ std::optional<std::uint32_t> ServiceDishImages::getColor(const std::string& url)
     if (!m_mode || m_mode->empty() || *m_mode == "default") return std::nullopt;
     if (isPixelMode(m_mode)) {
         const auto it = url.empty() ? m_colors.end() : m_colors.find(url);
-        return it == m_colors.end() ? std::nullopt : std::optional(it->second);
+        if (it == m_colors.end()) return std::nullopt;
+        m_colorOrder.splice(m_colorOrder.begin(), m_colorOrder, it->second);
+        return it->second->second;
     }
     try {
         return branding::ColorConverterNullable::parse(*m_mode);
@@ -108,12 +115,82 @@ std::optional<std::uint32_t> ServiceDishImages::getColor(const std::string& url)
 
 void ServiceDishImages::clearCache() {
     m_colors.clear();
+    m_colorOrder.clear();
+}
+
+void ServiceDishImages::putColor(const std::string& url, std::uint32_t color) {
+    if (const auto it = m_colors.find(url); it != m_colors.end()) {
+        it->second->second = color;
+        m_colorOrder.splice(m_colorOrder.begin(), m_colorOrder, it->second);
+        return;
+    }
+    m_colorOrder.emplace_front(url, color);
+    m_colors[url] = m_colorOrder.begin();
+    while (m_colors.size() > kColorCacheLimit) {
+        m_colors.erase(m_colorOrder.back().first);
+        m_colorOrder.pop_back();
+    }
 }
 
 std::uint32_t ServiceDishImages::extractColor(const QByteArray& bytes, bool left) {
     const QImage image = QImage::fromData(bytes);
     if (image.isNull()) throw DishImageError("The picture cannot be decoded");
     return image.pixel(left ? 0 : image.width() - 1, image.height() - 1);
+}
+
+namespace {
+
+// Runs work in the global thread pool; the future is completed there and awaited on the
+// caller's thread.
+template <class T, class Work>
+QFuture<T> inPool(Work work) {
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
+        try {
+            promise->addResult(work());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+}  // namespace
+
+QCoro::Task<std::uint32_t> ServiceDishImages::extractColorInBackground(QByteArray bytes,
+                                                                       bool left) {
+    // The future is made in a statement of its own: g++ 12 mishandles temporaries that are
+    // built inside a co_await expression.
+    QFuture<std::uint32_t> future = inPool<std::uint32_t>(
+        [bytes = std::move(bytes), left] { return extractColor(bytes, left); });
+    const std::uint32_t color = co_await std::move(future);
+    co_return color;
+}
+
+QCoro::Task<bool> ServiceDishImages::decodesInBackground(QByteArray bytes) {
+    QFuture<bool> future =
+        inPool<bool>([bytes = std::move(bytes)] { return !QImage::fromData(bytes).isNull(); });
+    const bool decodes = co_await std::move(future);
+    co_return decodes;
+}
+
+QCoro::Task<bool> ServiceDishImages::probe(std::string url) {
+    std::optional<DishImageFile> file = getFileFromCache(url);
+    if (!file || file->bytes.isEmpty()) {
+        std::vector<std::pair<std::string, std::string>> headers;
+        headers.emplace_back(std::string("Accept"), std::string(acceptHeader()));
+        try {
+            file = co_await downloadFile(url, std::move(headers));
+        } catch (const DishImageError&) {
+            co_return false;
+        }
+    }
+    QCoro::Task<bool> decoding = decodesInBackground(std::move(file->bytes));
+    const bool decodes = co_await std::move(decoding);
+    co_return decodes;
 }
 
 std::optional<DishImageFile> ServiceDishImages::getFileFromCache(const std::string& key) const {
@@ -166,10 +243,21 @@ QCoro::Task<DishImageFile> ServiceDishImages::getImageFile(std::string url) {
         DishImageFile file = std::move(*cached);
         rememberMode();  // the design may have changed while the picture was on its way
         if (!file.bytes.isEmpty() && isPixelMode(m_mode) && !m_colors.contains(url)) {
-            m_colors[url] = extractColor(file.bytes, *m_mode == "color_left");
-            auto& registry = ServiceRegistry::instance();
-            if (registry.isRegistered<support::events::ToolsEventBus>())
-                registry.get<support::events::ToolsEventBus>()->post(EventDishImageLoaded(url));
+            const bool left = *m_mode == "color_left";
+            QPointer<ServiceDishImages> self(this);
+            QCoro::Task<std::uint32_t> decoding = extractColorInBackground(file.bytes, left);
+            const std::uint32_t color = co_await std::move(decoding);
+            if (!self) co_return file;
+            rememberMode();
+            // Kept only for the mode it was taken for (the design may have switched meanwhile),
+            // and announced once, also when another fetch of the same picture was faster.
+            if (isPixelMode(m_mode) && (*m_mode == "color_left") == left &&
+                !m_colors.contains(url)) {
+                putColor(url, color);
+                auto& registry = ServiceRegistry::instance();
+                if (registry.isRegistered<support::events::ToolsEventBus>())
+                    registry.get<support::events::ToolsEventBus>()->post(EventDishImageLoaded(url));
+            }
         }
         logging::logI("Конец загрузки изображения. Время[" + std::to_string(timer.elapsed()) +
                       " ms] Кеш[" + (file.fromCache ? "true" : "false") + "] Очередь[" +

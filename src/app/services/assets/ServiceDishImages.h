@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -72,6 +74,19 @@ public:
     /// The bottom-left (left) or bottom-right pixel as ARGB. Throws DishImageError when the bytes
     /// are no picture.
     static std::uint32_t extractColor(const QByteArray& bytes, bool left);
+    /// extractColor in the thread pool: decoding a large picture must not stall the UI thread.
+    /// The one place besides the AMQP worker where product code leaves the UI thread; the
+    /// decode touches nothing but its own bytes.
+    static QCoro::Task<std::uint32_t> extractColorInBackground(QByteArray bytes, bool left);
+    /// Whether the bytes decode as a picture, decoded in the thread pool.
+    static QCoro::Task<bool> decodesInBackground(QByteArray bytes);
+    /// The picture at the URL, from the cache or downloaded, decodes; false otherwise. For
+    /// the second try of an address that failed on screen.
+    QCoro::Task<bool> probe(std::string url);
+
+    /// Colours kept at most; the least recently used goes first.
+    static constexpr std::size_t kColorCacheLimit = 512;
+    std::size_t colorCacheSize() const { return m_colors.size(); }
     /// The "Accept" value of picture downloads.
     static const char* acceptHeader();
 
@@ -89,8 +104,13 @@ private:
     void rememberMode();
     static bool isPixelMode(const std::optional<std::string>& mode);
 
+    void putColor(const std::string& url, std::uint32_t color);
+
     ModeSource m_modeSource;
-    std::map<std::string, std::uint32_t> m_colors;
+    /// Most recently used first; the map points into it.
+    std::list<std::pair<std::string, std::uint32_t>> m_colorOrder;
+    std::unordered_map<std::string, std::list<std::pair<std::string, std::uint32_t>>::iterator>
+        m_colors;
     std::optional<std::string> m_mode;
     int m_queueLength = 0;
     int m_concurrentFetches = defaultConcurrentFetches;

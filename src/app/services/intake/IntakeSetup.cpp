@@ -21,7 +21,9 @@ void registerIntakeServices(ServiceRegistry& registry, ServiceRabbitTimings timi
         return std::make_shared<ServiceRabbit>(
             ServiceRabbit::Collaborators{.terminals = registry.get<ServiceTerminals>(),
                                          .payloads = registry.get<ServicePayloads>(),
-                                         .context = registry.get<ServiceAppContext>()},
+                                         .context = registry.get<ServiceAppContext>(),
+                                         .now = {},
+                                         .resubscribe = {}},
             timings);
     });
     registry.registerLazySingleton<QueueListener>([&registry] {

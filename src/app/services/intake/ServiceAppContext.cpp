@@ -1,7 +1,10 @@
 #include "app/services/intake/ServiceAppContext.h"
 
+#include <algorithm>
+
 #include "app/models/EventAppContextChanged.h"
 #include "support/events/ToolsEventBus.h"
+#include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
 
 namespace vitrel::app::services {
@@ -9,12 +12,20 @@ namespace vitrel::app::services {
 using models::AppContext;
 using support::registry::ServiceRegistry;
 
-void ServiceAppContext::setContext(AppContext context) {
-    m_context = std::move(context);
+namespace {
+
+void postChanged() {
     auto& registry = ServiceRegistry::instance();
     if (registry.isRegistered<support::events::ToolsEventBus>()) {
         registry.get<support::events::ToolsEventBus>()->post(models::EventAppContextChanged());
     }
+}
+
+}  // namespace
+
+void ServiceAppContext::setContext(AppContext context) {
+    m_context = std::move(context);
+    postChanged();
 }
 
 void ServiceAppContext::setContextJson(const support::format::Json& context) {
@@ -23,6 +34,8 @@ void ServiceAppContext::setContextJson(const support::format::Json& context) {
 
 void ServiceAppContext::clear() {
     m_context.reset();
+    // The screens drop the previous guest's order (behind the connect dialog after an unlink).
+    postChanged();
 }
 
 std::vector<models::Promotion> ServiceAppContext::getPromotions() const {
@@ -43,10 +56,77 @@ std::vector<std::string> ServiceAppContext::getGreetingPromoImages() const {
     return out;
 }
 
+ServiceAppContext::ServiceAppContext(RetryDelays retry) : m_retry(retry) {}
+
+ServiceAppContext::~ServiceAppContext() {
+    *m_alive = false;
+}
+
 bool ServiceAppContext::addFailedImage(std::string url) {
     if (!m_failedLookup.insert(url).second) return false;
-    m_failedImages.push_back(std::move(url));
+    m_failedImages.push_back(url);
+    ++m_failures[url];
+    schedule(url);
     return true;
+}
+
+std::chrono::milliseconds ServiceAppContext::retryDelay(int failures) const {
+    std::chrono::milliseconds delay = m_retry.first;
+    for (int i = 1; i < failures && delay < m_retry.longest; ++i) delay *= 2;
+    return std::min(delay, std::max(m_retry.first, m_retry.longest));
+}
+
+void ServiceAppContext::schedule(const std::string& url) {
+    auto& timer = m_retryTimers[url];
+    if (!timer) {
+        timer = std::make_unique<QTimer>();
+        timer->setSingleShot(true);
+        QObject::connect(timer.get(), &QTimer::timeout, timer.get(),
+                         [this, url] { tryAgain(url); });
+    }
+    timer->start(retryDelay(m_failures[url]));
+}
+
+void ServiceAppContext::tryAgain(const std::string& url) {
+    if (!m_failedLookup.count(url)) return;
+    if (!m_probe) {
+        // Nobody can load it here: the screens try, and report it again when it still fails.
+        readmit(url, false);
+        return;
+    }
+    probe(url);
+}
+
+QCoro::Task<> ServiceAppContext::probe(std::string url) {
+    const std::shared_ptr<bool> alive = m_alive;
+    const ImageProbe probe = m_probe;
+    bool loaded = false;
+    try {
+        loaded = co_await probe(url);
+    } catch (const std::exception& e) {
+        support::logging::logD("Picture still fails: " + url + " (" + e.what() + ")");
+    }
+    if (!*alive || !m_failedLookup.count(url)) co_return;
+    if (!loaded) {
+        ++m_failures[url];
+        schedule(url);
+        co_return;
+    }
+    readmit(url, true);
+}
+
+void ServiceAppContext::readmit(const std::string& url, bool loaded) {
+    m_failedLookup.erase(url);
+    std::erase(m_failedImages, url);
+    if (loaded) {
+        m_failures.erase(url);
+        if (auto it = m_retryTimers.find(url); it != m_retryTimers.end()) {
+            it->second.release()->deleteLater();
+            m_retryTimers.erase(it);
+        }
+    }
+    support::logging::logI("Picture back in the lists: " + url);
+    postChanged();
 }
 
 bool ServiceAppContext::isImageFailed(std::string_view url) const {

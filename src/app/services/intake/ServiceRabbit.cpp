@@ -94,6 +94,8 @@ QCoro::Task<> ServiceRabbit::startListen(models::RabbitMQConfig config) {
     support::amqp::AmqpSettings settings = settingsFor(config);
     settings.attemptInterval = m_timings.attemptInterval;
     m_config = std::move(config);
+    // A new start (a new pairing or a new connect reply): times of earlier contexts say nothing.
+    m_lastCreatedAt.reset();
     // Another start may have come in while this one waited for the stop.
     failPendingStart(failure(kReplaced));
     if (m_manager) retire(std::move(m_manager));
@@ -156,15 +158,28 @@ QCoro::Task<> ServiceRabbit::runSetup(QPointer<AmqpService> manager, std::uint64
         failPendingStart(error);
     } else if (m_pendingStart) {
         std::exchange(m_pendingStart, nullptr)->open();
+    } else {
+        resubscribe();
+    }
+}
+
+void ServiceRabbit::resubscribe() {
+    logI("Queue set up again: asking the POS terminal for the current context");
+    if (m_with.resubscribe) {
+        m_with.resubscribe();
+    } else if (m_with.terminals) {
+        m_with.terminals->resubscribe();
     }
 }
 
 QCoro::Task<> ServiceRabbit::restartListen() {
     if (!m_config) co_return;
     const models::RabbitMQConfig config = *m_config;
+    QPointer<ServiceRabbit> self(this);
     try {
         co_await startListen(config);
         logI("Listening again after the recovery of the connection");
+        if (self) resubscribe();
     } catch (const std::exception& e) {
         logE("Listening did not start again", std::string(e.what()));
     }
@@ -301,6 +316,7 @@ void ServiceRabbit::onMessage(const QByteArray& body) {
                 return;
             }
             const auto& createdAt = task->createdAt();
+            if (m_lastCreatedFor != pairing->terminalId()) m_lastCreatedAt.reset();
             if (m_lastCreatedAt && createdAt && createdAt->isBefore(*m_lastCreatedAt)) {
                 logI("Ignore old message. prevCreatedAt[" + m_lastCreatedAt->toIsoString() +
                      "] newCreatedAt[" + createdAt->toIsoString() + "]");
@@ -308,6 +324,17 @@ void ServiceRabbit::onMessage(const QByteArray& body) {
             }
             // An update without a time turns the check off for the next one.
             m_lastCreatedAt = createdAt;
+            m_lastCreatedFor = pairing->terminalId();
+            const auto latest = models::IsoDateTime::Instant(
+                std::chrono::time_point_cast<std::chrono::microseconds>(
+                    (m_with.now ? m_with.now() : std::chrono::system_clock::now()) +
+                    kCreatedAtAhead));
+            if (m_lastCreatedAt && latest < m_lastCreatedAt->instant()) {
+                logI("Context created ahead of the local clock [" + m_lastCreatedAt->toIsoString() +
+                     "]; later ones are checked against now + " +
+                     std::to_string(kCreatedAtAhead.count()) + " min");
+                m_lastCreatedAt = models::IsoDateTime::fromInstant(latest);
+            }
             m_with.context->setContext(context);
             return;
         } catch (...) {

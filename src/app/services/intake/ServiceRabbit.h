@@ -12,6 +12,14 @@
 //
 // When the manager's reconnect budget is spent it starts again through startListen with the same
 // account after a capped back-off, so the display never stays deaf.
+//
+// The private queue is exclusive and the exchange deletes itself with it, so whatever the POS
+// published while the connection was down is lost: after every set-up but the one that completes
+// a start (whose caller subscribes itself), the intake subscribes again in the background, and
+// the reply carries the current context.
+//
+// The old-message check starts afresh with each start and with another paired POS terminal, and
+// the time it keeps never lies more than kCreatedAtAhead ahead of the local clock.
 
 #include <QByteArray>
 #include <QObject>
@@ -19,6 +27,7 @@
 #include <QString>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,7 +77,17 @@ public:
         std::shared_ptr<ServiceTerminals> terminals;
         std::shared_ptr<ServicePayloads> payloads;
         std::shared_ptr<ServiceAppContext> context;
+        /// The local clock for the old-message check (the system clock when empty).
+        std::function<std::chrono::system_clock::time_point()> now;
+        /// Asks the POS for the current context after a connection came back (the
+        /// subscription in the background of ServiceTerminals when empty).
+        std::function<void()> resubscribe;
     };
+
+    /// How far a context's creation time may lie ahead of the local clock and still count as
+    /// the last accepted one: a POS clock set wrong must not hold back the contexts that follow
+    /// once it is corrected.
+    static constexpr std::chrono::minutes kCreatedAtAhead{2};
 
     explicit ServiceRabbit(Collaborators collaborators, ServiceRabbitTimings timings = {},
                            QObject* parent = nullptr);
@@ -105,8 +124,9 @@ public:
 
     /// True from the start of a set-up until a disconnect or an error report.
     bool isConnected() const { return m_connected; }
-    /// Creation time of the last accepted context update; absent at start and after an update
-    /// without one. Kept for the life of the process.
+    /// Creation time of the last accepted context update (at most kCreatedAtAhead ahead of the
+    /// local clock of its acceptance); absent at start, after an update without one, after each
+    /// startListen and for a context from another paired POS terminal than the last.
     const std::optional<models::IsoDateTime>& lastCreatedAt() const { return m_lastCreatedAt; }
     /// The current connection manager; null before the first start.
     AmqpService* manager() const { return m_manager.get(); }
@@ -119,6 +139,8 @@ private:
     QCoro::Task<> runSetup(QPointer<AmqpService> manager, std::uint64_t epoch);
     QCoro::Task<> restartListen();
     void failPendingStart(std::exception_ptr error);
+    /// After a set-up that completed no start: the subscription again, for the current context.
+    void resubscribe();
     std::string clientHash() const;
     std::string channelHash(std::optional<int> channel) const;
 
@@ -129,6 +151,8 @@ private:
     std::optional<models::RabbitMQConfig> m_config;
     std::shared_ptr<ListenGate> m_pendingStart;
     std::optional<models::IsoDateTime> m_lastCreatedAt;
+    /// The paired POS terminal the last accepted context came from.
+    std::string m_lastCreatedFor;
     /// Counts connection reports; a set-up runs only for the newest one.
     std::uint64_t m_epoch = 0;
     bool m_connected = false;

@@ -11,6 +11,7 @@
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/rest/Masking.h"
+#include "support/rest/RequestException.h"
 
 namespace vitrel::app::services {
 
@@ -75,14 +76,42 @@ void ServiceAuth::clearApp() {
     m_payloads->clear();
 }
 
+void ServiceAuth::signOut() {
+    logI("The backend refused the session: the token is dropped, the pairing stays");
+    clear();
+}
+
 std::optional<std::string> ServiceAuth::accessToken() const {
     if (!m_authData) return std::nullopt;
     return m_authData->accessToken();
 }
 
+bool ServiceAuth::isRefusal(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const support::rest::RequestException& e) {
+        const int status = e.response().statusCode;
+        return status == 400 || status == 401;
+    } catch (...) {
+        return false;
+    }
+}
+
 QCoro::Task<std::string> ServiceAuth::renewAccessToken() {
-    const AuthData data = co_await getNewToken(false);
-    co_return data.accessToken();
+    std::exception_ptr failure;
+    try {
+        const AuthData data = co_await getNewToken(false);
+        co_return data.accessToken();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (isRefusal(failure)) {
+        logI(
+            "The token endpoint refused the service account: the token is dropped, the pairing "
+            "stays");
+        clear();
+    }
+    std::rethrow_exception(failure);
 }
 
 }  // namespace vitrel::app::services

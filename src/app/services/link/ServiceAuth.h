@@ -4,6 +4,7 @@
 // is no interactive login. The token is never checked for expiry here: an expired one shows up
 // as a 401, which the token-renewal interceptor answers with getNewToken.
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,15 +55,22 @@ public:
     /// line masks the two tokens.
     void setAuthData(std::optional<models::AuthData> data);
     void clear();
-    /// Sign-out after an authorisation failure or a debug reset: the token, then the pairing
-    /// payload. The terminal registration, the queue and the current context stay.
-    void clearApp() override;
+    /// The debug screen's reset: the token, then the pairing payload. The terminal registration,
+    /// the queue and the current context stay.
+    void clearApp();
+    /// The pipeline's reaction to a refused session: the token only; the pairing stays.
+    void signOut() override;
 
     const std::optional<models::AuthData>& authData() const { return m_authData; }
 
     // TokenSession
     std::optional<std::string> accessToken() const override;
+    /// getNewToken without overlay. When the token endpoint refuses the credentials (400 or
+    /// 401) the held token is dropped before the failure is thrown; on a network error or any
+    /// other answer everything stays as it was, for a later retry.
     QCoro::Task<std::string> renewAccessToken() override;
+    /// Whether a failure of getNewToken is the token endpoint refusing the credentials.
+    static bool isRefusal(const std::exception_ptr& failure);
 
 private:
     std::shared_ptr<const config::Config> m_config;

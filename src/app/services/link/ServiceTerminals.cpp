@@ -6,6 +6,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "app/api/clients/TerminalsRestClient.h"
 #include "app/config/Config.h"
@@ -70,10 +71,12 @@ void publishContext(const Json& context) {
 }  // namespace
 
 ServiceTerminals::ServiceTerminals(Collaborators collaborators, Now now,
-                                   std::chrono::milliseconds checkPeriod)
+                                   std::chrono::milliseconds checkPeriod,
+                                   SubscribeRetryDelays retry)
     : m_with(std::move(collaborators)),
       m_now(now ? std::move(now) : Now([] { return Clock::now(); })),
       m_checkPeriod(checkPeriod),
+      m_retry(retry),
       m_timer(std::make_unique<QTimer>()) {
     m_timer->setSingleShot(true);
     QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] { runCheck(); });
@@ -130,9 +133,17 @@ QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(Subscri
         api::RequestFlags{.isAutoCatchTokenError = true,
                           .isShowDefaultErrors = options.showDefaultErrors});
     if (options.withProgressDialog) request->withProgressDialog();
-    TaskResponse reply = co_await sendForValue(request, "terminals.subscribe", kUnknownFailure);
-
-    if (!reply.isSuccess()) throw FailedSubscribeError(failureMessage(reply.result()));
+    std::optional<TaskResponse> answer;
+    try {
+        answer = co_await sendForValue(request, "terminals.subscribe", kUnknownFailure);
+        if (!answer->isSuccess()) throw FailedSubscribeError(failureMessage(answer->result()));
+    } catch (...) {
+        // Whoever asked, a lapsed subscription would leave the display deaf for good: retry.
+        scheduleRetry();
+        throw;
+    }
+    TaskResponse reply = std::move(*answer);
+    m_failedSubscriptions = 0;
     updateSubscribedAt();
     startSubscriptionTimer();
     if (reply.result()) publishContext(*reply.result());
@@ -144,8 +155,41 @@ void ServiceTerminals::updateSubscribedAt() {
 }
 
 void ServiceTerminals::startSubscriptionTimer() {
+    m_retryPending = false;
     m_timer->stop();
     m_timer->start(m_checkPeriod);
+}
+
+std::chrono::milliseconds ServiceTerminals::retryDelay(int failures) const {
+    std::chrono::milliseconds delay = m_retry.first;
+    for (int i = 1; i < failures && delay < m_retry.longest; ++i) delay *= 2;
+    return std::min(delay, std::max(m_retry.first, m_retry.longest));
+}
+
+void ServiceTerminals::scheduleRetry() {
+    // Unlinked meanwhile: nothing to subscribe to.
+    if (!m_data || !m_with.payloads->data()) return;
+    ++m_failedSubscriptions;
+    const auto delay = retryDelay(m_failedSubscriptions);
+    logI("Subscription failed " + std::to_string(m_failedSubscriptions) +
+         " time(s) in a row; next attempt in " + std::to_string(delay.count() / 1000) + " s");
+    m_retryPending = true;
+    m_timer->stop();
+    m_timer->start(delay);
+}
+
+void ServiceTerminals::resubscribe() {
+    if (!m_with.client || !m_with.device || !m_with.payloads->data()) return;
+    runResubscribe();
+}
+
+QCoro::Task<> ServiceTerminals::runResubscribe() {
+    try {
+        co_await sendSubscribe({.withProgressDialog = false, .showDefaultErrors = false});
+    } catch (const std::exception& e) {
+        // Retried by itself: a warning, not an error.
+        log(Level::Warning, "Subscription in the background failed", std::string(e.what()));
+    }
 }
 
 bool ServiceTerminals::isSubscriptionTimerActive() const {
@@ -170,15 +214,21 @@ QCoro::Task<> ServiceTerminals::checkSubscription() {
         startSubscriptionTimer();
         co_return;
     }
-    // A success restarts the timer; after a failure it stays stopped until the next success.
-    co_await sendSubscribe();
+    // A success restarts the timer; a failure schedules a retry. The guest sees no alert for a
+    // renewal nobody asked for.
+    co_await sendSubscribe({.withProgressDialog = false, .showDefaultErrors = false});
 }
 
 QCoro::Task<> ServiceTerminals::runCheck() {
     try {
+        if (std::exchange(m_retryPending, false)) {
+            if (!m_data) co_return;
+            co_await sendSubscribe({.withProgressDialog = false, .showDefaultErrors = false});
+            co_return;
+        }
         co_await checkSubscription();
     } catch (const std::exception& e) {
-        logE("Subscription renewal failed", std::string(e.what()));
+        log(Level::Warning, "Subscription renewal failed", std::string(e.what()));
     }
 }
 
@@ -238,10 +288,13 @@ std::string ServiceTerminals::getSettingsPin() const {
 void ServiceTerminals::clear() {
     setData(std::nullopt);
     m_timer->stop();
+    m_retryPending = false;
+    m_failedSubscriptions = 0;
 }
 
 void ServiceTerminals::onDispose() {
     m_timer->stop();
+    m_retryPending = false;
 }
 
 }  // namespace vitrel::app::services

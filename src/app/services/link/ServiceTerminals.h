@@ -38,6 +38,13 @@ struct ConnectOptions {
     bool showDefaultErrors = true;
 };
 
+/// The waits between failed subscriptions: the first, doubling up to the longest, until one
+/// succeeds. The defaults are the product's values; tests shorten them.
+struct SubscribeRetryDelays {
+    std::chrono::milliseconds first{30000};
+    std::chrono::milliseconds longest{300000};
+};
+
 /// How a subscription request is shown to the staff.
 struct SubscribeOptions {
     /// The progress overlay while the request runs.
@@ -71,9 +78,10 @@ public:
     };
 
     /// `now` gives the current time (the monotonic clock when empty); `checkPeriod` is the delay of
-    /// the subscription check.
+    /// the subscription check; `retry` the waits after a failed subscription.
     explicit ServiceTerminals(Collaborators collaborators, Now now = {},
-                              std::chrono::milliseconds checkPeriod = kCheckPeriod);
+                              std::chrono::milliseconds checkPeriod = kCheckPeriod,
+                              SubscribeRetryDelays retry = {});
     ~ServiceTerminals();
     ServiceTerminals(const ServiceTerminals&) = delete;
     ServiceTerminals& operator=(const ServiceTerminals&) = delete;
@@ -90,15 +98,28 @@ public:
     /// The subscription task to the paired POS terminal. Nothing, without a request, when no
     /// pairing payload is held. Status 3: renews the subscription time and timer and publishes a
     /// context the reply carries. Another status throws FailedSubscribeError; failed requests
-    /// throw as sendConnect does.
+    /// throw as sendConnect does. Every failure (a cancelled overlay included) also schedules a
+    /// background retry, 30 s after the first failure in a row, doubling up to 5 min: a display
+    /// whose subscription lapsed would never receive a context again.
     QCoro::Task<std::optional<models::TaskResponse>> sendSubscribe(SubscribeOptions options = {});
+    /// A subscription in the background, not awaited: no overlay, no alert; a failure is logged
+    /// and retried as above. Does nothing without the device and the REST client, or without a
+    /// pairing.
+    void resubscribe();
 
     void updateSubscribedAt();
     /// Cancels a pending check, then schedules one after the check period.
     void startSubscriptionTimer();
     bool isSubscriptionTimerActive() const;
+    /// The pending timer is a retry after a failed subscription (not the periodic check).
+    bool isRetryPending() const { return m_retryPending; }
+    /// Failed subscriptions since the last success.
+    int failedSubscriptions() const { return m_failedSubscriptions; }
+    /// The wait before the retry after `failures` failures in a row (1 or more).
+    std::chrono::milliseconds retryDelay(int failures) const;
     /// The subscription check the timer runs: without a connect reply nothing happens; a
-    /// subscription younger than the renewal age reschedules the check; otherwise sendSubscribe.
+    /// subscription younger than the renewal age reschedules the check; otherwise sendSubscribe
+    /// in the background (no overlay, no alert: the staff's link mark tells of a failure).
     QCoro::Task<> checkSubscription();
 
     /// New terminal configuration from the POS side: replaces the held reply's configuration
@@ -113,8 +134,8 @@ public:
     /// decimal digits. Another PIN arriving from the POS side or the backend is refused with an
     /// error line, and the PIN held so far stays.
     static bool isUsableSettingsPin(const std::string& pin);
-    /// Forgets the reply and cancels a pending check; the terminal id and the subscription time
-    /// stay.
+    /// Forgets the reply and cancels a pending check or retry; the terminal id and the
+    /// subscription time stay.
     void clear();
     void onDispose();
 
@@ -129,10 +150,15 @@ private:
     QCoro::Task<> runCheck();
     /// The configuration with an unusable settings PIN replaced by the one held so far.
     models::TerminalConfigData withUsablePin(models::TerminalConfigData data) const;
+    QCoro::Task<> runResubscribe();
+    void scheduleRetry();
 
     Collaborators m_with;
     Now m_now;
     std::chrono::milliseconds m_checkPeriod;
+    SubscribeRetryDelays m_retry;
+    int m_failedSubscriptions = 0;
+    bool m_retryPending = false;
     std::string m_terminalId;
     std::optional<models::ConnectResponse> m_data;
     std::optional<Clock::time_point> m_subscribedAt;
