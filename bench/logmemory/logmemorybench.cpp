@@ -46,7 +46,8 @@ QByteArray mutated(const Json& base, const std::string& own, std::mt19937& rando
             std::string deep(std::min<std::size_t>(size / 2, 200000), '[');
             deep += std::string(deep.size(), ']');
             QByteArray body = bytes(task(own, context));
-            body.replace("\"orderItems\":[", QByteArray("\"x\":") + deep.c_str() + ",\"orderItems\":[");
+            body.replace("\"orderItems\":[",
+                         QByteArray("\"x\":") + deep.c_str() + ",\"orderItems\":[");
             return body;
         }
         case 2:  // line breaks and control characters in a long text
@@ -92,9 +93,10 @@ int main(int argc, char* argv[]) {
     const long end = rssKiB();
     std::printf("messages: %d, dropped for size: %llu\n", count,
                 static_cast<unsigned long long>(rabbit->oversizedDropped()));
-    std::printf("RSS at start: %ld KiB, after 100: %ld KiB, after %d: %ld KiB (%+ld KiB since the "
-                "start)\n",
-                start, warm, count, end, end - start);
+    std::printf(
+        "RSS at start: %ld KiB, after 100: %ld KiB, after %d: %ld KiB (%+ld KiB since the "
+        "start)\n",
+        start, warm, count, end, end - start);
     std::printf("log buffer: %zu events, %zu bytes\n", buffer->size(), buffer->bytes());
     return 0;
 }

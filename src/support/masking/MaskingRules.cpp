@@ -216,8 +216,13 @@ KeyRule ruleForKey(std::string_view key) {
     return KeyRule::Keep;
 }
 
+// A star stands for a digit that was masked already, so that masking twice changes nothing.
+bool isDigitPlace(char c) {
+    return isDigit(c) || c == '*';
+}
+
 std::string maskPhone(std::string_view phone) {
-    const auto digits = std::size_t(std::count_if(phone.begin(), phone.end(), isDigit));
+    const auto places = std::size_t(std::count_if(phone.begin(), phone.end(), isDigitPlace));
     // A short country code after a leading "+" says nothing about the guest; it stays when the
     // number is long enough to keep its last four digits apart from it.
     std::size_t codeEnd = 0;
@@ -226,25 +231,28 @@ std::string maskPhone(std::string_view phone) {
         std::size_t k = first + 1;
         while (k < phone.size() && isDigit(phone[k])) ++k;
         const std::size_t codeDigits = k - first - 1;
-        if (codeDigits >= 1 && codeDigits <= 3 && digits >= codeDigits + 8) codeEnd = k;
+        if (codeDigits >= 1 && codeDigits <= 3 && places >= codeDigits + 8) codeEnd = k;
     }
     std::string out(phone);
     std::size_t seen = 0;
     for (std::size_t i = 0; i < out.size(); ++i) {
-        if (!isDigit(out[i])) continue;
+        if (!isDigitPlace(out[i])) continue;
         ++seen;
         if (i < codeEnd) continue;
-        if (digits <= 4 || seen <= digits - 4) out[i] = '*';
+        if (places <= 4 || seen <= places - 4) out[i] = '*';
     }
     return out;
 }
 
 std::string maskCard(std::string_view card) {
     std::string digits;
-    for (const char c : card)
+    std::size_t places = 0;
+    for (const char c : card) {
         if (isDigit(c)) digits.push_back(c);
-    if (digits.size() <= 4) return "****";
-    return "**** " + digits.substr(digits.size() - 4);
+        if (isDigitPlace(c)) ++places;
+    }
+    if (places <= 4 || digits.empty()) return "****";
+    return "**** " + digits.substr(digits.size() - std::min<std::size_t>(4, digits.size()));
 }
 
 std::string maskValue(KeyRule rule, std::string_view value) {

@@ -17,6 +17,7 @@
 #include "support/debug/DebugPayload.h"
 #include "support/logging/LimitedConsoleOutput.h"
 #include "support/logging/LoggerSetup.h"
+#include "support/reporting/Breadcrumb.h"
 #include "support/reporting/ReportEvent.h"
 #include "support/reporting/SentryEnvelope.h"
 #include "support/rest/CompactLogInterceptor.h"
@@ -76,7 +77,8 @@ class PersonalDataTest : public QObject {
             rest::HttpResponse response;
             response.statusCode = 200;
             response.data = {{"status", 3}, {"result", context.dump()}, {"context", context}};
-            support::logging::log(Level::Debug, rest::CompactLogInterceptor::responseLine(response));
+            support::logging::log(Level::Debug,
+                                  rest::CompactLogInterceptor::responseLine(response));
             return env.logs->all();
         }
         if (sink == "error report") {

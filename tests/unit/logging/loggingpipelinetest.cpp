@@ -1,11 +1,11 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <algorithm>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 #include "CaptureFd.h"
