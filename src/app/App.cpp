@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
-#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QtGlobal>
@@ -52,6 +51,7 @@
 #include "support/storage/ToolsStorage.h"
 #include "ui/debug/DebugFiles.h"
 #include "ui/shell/ApplicationRoot.h"
+#include "ui/shell/PictureWarnings.h"
 #include "ui/shell/ToolsFlushbar.h"
 #include "ui/shell/ToolsNavigator.h"
 #include "ui/shell/ToolsProgressIndicator.h"
@@ -364,11 +364,7 @@ bool App::isFrameworkError(QtMsgType type, const QMessageLogContext& context) {
 }
 
 bool App::isPictureLoadWarning(QtMsgType type, const QString& text) {
-    if (type != QtWarningMsg) return false;
-    static const QRegularExpression pixmapFailure(QStringLiteral(
-        "(^|: )(Cannot open: |Error transferring |Error decoding: |Error downloading |"
-        "Failed to get image from provider: |Invalid image provider: |Invalid image data: )"));
-    return pixmapFailure.match(text).hasMatch();
+    return type == QtWarningMsg && ui::shell::isPictureLoadWarning(text);
 }
 
 void App::installErrorHooks() {

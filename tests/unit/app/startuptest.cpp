@@ -166,6 +166,11 @@ private Q_SLOTS:
         QTest::newRow("provider")
             << int(QtWarningMsg)
             << "QML Image: Failed to get image from provider: image://pictures/1" << true;
+        QTest::newRow("picture provider's own text")
+            << int(QtWarningMsg)
+            << "qrc:/qt/qml/Vitrel/Ui/idle/WidgetIdle.qml:79:17: QML Image: Download failed with "
+               "status 404: HttpError [bad response]"
+            << true;
         QTest::newRow("script error")
             << int(QtWarningMsg) << "ReferenceError: missingFunction is not defined" << false;
         QTest::newRow("critical, same words")
