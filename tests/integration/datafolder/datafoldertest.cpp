@@ -88,10 +88,10 @@ private Q_SLOTS:
         QVERIFY(m_dir->isValid());
         m_data = m_dir->filePath("data");
         // Nothing answers on port 1: the display starts unpaired and reports nowhere.
-        QVERIFY(
-            write(m_dir->filePath("config.json"),
-                  R"({"authBaseUrl":"http://127.0.0.1:1","payloadsBaseUrl":"http://127.0.0.1:1",)"
-                  R"("terminalsBaseUrl":"http://127.0.0.1:1","sentryDsn":""})"));
+        const QByteArray config =
+            "{\"authBaseUrl\":\"http://127.0.0.1:1\",\"payloadsBaseUrl\":\"http://127.0.0.1:1\","
+            "\"terminalsBaseUrl\":\"http://127.0.0.1:1\",\"sentryDsn\":\"\"}";
+        QVERIFY(write(m_dir->filePath("config.json"), config));
     }
     void cleanup() { m_dir.reset(); }
 
