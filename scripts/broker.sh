@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # A private RabbitMQ node for the integration tests and the demo, kept entirely under one
 # folder: its data, logs, configuration, Erlang cookie and HOME. It never touches a system-wide
-# broker and listens on 127.0.0.1 only.
+# broker, and every listener of it listens on 127.0.0.1 only: the AMQP port, the node-to-node
+# (distribution) port, the command-line tools' distribution ports and its own Erlang port mapper
+# (epmd), which is private to the node (a port of its own instead of the shared 4369, so a
+# mapper that other nodes started on all interfaces is neither used nor disturbed).
 #
 #   scripts/broker.sh start|stop|status FOLDER
 #   scripts/broker.sh ctl FOLDER ARGS...
@@ -14,9 +17,9 @@
 # ctl     runs rabbitmqctl against the node with ARGS (tests use it to look at connections).
 #
 # Ports: VITREL_BROKER_AMQP_PORT (default: the port the folder's node was started with, else
-# 56720) and VITREL_BROKER_DIST_PORT (default AMQP + 1);
-# the command-line tools use AMQP + 2 .. AMQP + 9 for their own distribution ports. The node
-# name is derived from the AMQP port, so nodes on different ports can run side by side.
+# 56720), VITREL_BROKER_DIST_PORT (default AMQP + 1) and VITREL_BROKER_EPMD_PORT (default
+# AMQP + 9); the command-line tools use AMQP + 2 .. AMQP + 8 for their own distribution ports.
+# The node name is derived from the AMQP port, so nodes on different ports can run side by side.
 set -euo pipefail
 
 usage() { echo "usage: $0 start|stop|status FOLDER | ctl FOLDER ARGS..." >&2; exit 2; }
@@ -31,6 +34,7 @@ shift 2
 remembered_port="$(cat "$folder/amqp_port" 2>/dev/null || true)"
 amqp_port="${VITREL_BROKER_AMQP_PORT:-${remembered_port:-56720}}"
 dist_port="${VITREL_BROKER_DIST_PORT:-$((amqp_port + 1))}"
+epmd_port="${VITREL_BROKER_EPMD_PORT:-$((amqp_port + 9))}"
 rabbit_bin=/usr/lib/rabbitmq/bin
 start_timeout="${VITREL_BROKER_START_TIMEOUT:-150}"
 
@@ -44,7 +48,14 @@ export RABBITMQ_NODE_IP_ADDRESS=127.0.0.1
 export RABBITMQ_NODE_PORT="$amqp_port"
 export RABBITMQ_DIST_PORT="$dist_port"
 export RABBITMQ_CTL_DIST_PORT_MIN=$((amqp_port + 2))
-export RABBITMQ_CTL_DIST_PORT_MAX=$((amqp_port + 9))
+export RABBITMQ_CTL_DIST_PORT_MAX=$((amqp_port + 8))
+# The node's and the tools' Erlang distribution listen on loopback only; the port mapper that
+# the node starts (or finds) is this node's own, on its own port, bound to loopback.
+export ERL_EPMD_PORT="$epmd_port"
+export ERL_EPMD_ADDRESS=127.0.0.1
+loopback_dist='-kernel inet_dist_use_interface {127,0,0,1}'
+export RABBITMQ_SERVER_ADDITIONAL_ERL_ARGS="$loopback_dist"
+export RABBITMQ_CTL_ERL_ARGS="$loopback_dist"
 export RABBITMQ_MNESIA_BASE="$folder/mnesia"
 export RABBITMQ_LOG_BASE="$folder/log"
 export RABBITMQ_CONFIG_FILE="$folder/rabbitmq.conf"
@@ -108,8 +119,14 @@ start() {
     echo "$amqp_port"
 }
 
+# The node's own port mapper ends with the node (nothing else registers with it).
+stop_epmd() {
+    epmd -port "$epmd_port" -kill >/dev/null 2>&1 || true
+}
+
 stop() {
     if ! answers; then
+        stop_epmd
         return 0
     fi
     if [ -f "$RABBITMQ_PID_FILE" ]; then
@@ -117,6 +134,7 @@ stop() {
     else
         ctl -q stop >/dev/null
     fi
+    stop_epmd
 }
 
 status() {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -31,6 +32,7 @@
 #include "platform/windows/DisplayOrientation.h"
 #include "platform/windows/StopRequests.h"
 #else
+#include "platform/posix/PrivateFiles.h"
 #include "platform/posix/StopRequests.h"
 #endif
 
@@ -61,8 +63,13 @@ struct CommandLine {
                               QStringLiteral("NAME|INDEX")};
     QCommandLineOption listScreens{QStringLiteral("list-screens"),
                                    QStringLiteral("Print the monitors and quit.")};
-    QCommandLineOption logStderr{QStringLiteral("log-stderr"),
-                                 QStringLiteral("Mirror every log line to standard error.")};
+    QCommandLineOption logStderr{
+        QStringLiteral("log-stderr"),
+        QStringLiteral("Mirror log lines (info and up) to standard error.")};
+    QCommandLineOption logLevel{
+        QStringLiteral("log-level"),
+        QStringLiteral("Mirror log lines from LEVEL up (trace, debug, ...)."),
+        QStringLiteral("LEVEL")};
     QCommandLineOption exitAfterFirstFrame{
         QStringLiteral("exit-after-first-frame"),
         QStringLiteral("Print the time to the first frame and quit.")};
@@ -81,7 +88,7 @@ struct CommandLine {
                            "(-platform offscreen)."));
         parser.addHelpOption();
         parser.addVersionOption();
-        parser.addOptions({config, dataDir, assets, screen, listScreens, logStderr,
+        parser.addOptions({config, dataDir, assets, screen, listScreens, logStderr, logLevel,
                            exitAfterFirstFrame, exitWhenShown, selfCheck});
     }
 };
@@ -130,6 +137,9 @@ void requestStop(const char* signalName) {
 int main(int argc, char* argv[]) {
     QElapsedTimer sinceStart;
     sinceStart.start();
+#ifndef _WIN32
+    vitrel::platform::posix::restrictNewFiles();  // the data folder and its files: 0700, 0600
+#endif
     QCoreApplication::setApplicationName(QStringLiteral("vitrel-display"));
     QCoreApplication::setOrganizationName(QStringLiteral("vitrel"));
     QCoreApplication::setApplicationVersion(versionText());
@@ -183,6 +193,19 @@ int main(int argc, char* argv[]) {
                             ? parser.value(options.assets)
                             : QCoreApplication::applicationDirPath() + QStringLiteral("/assets"));
     config->logToStderr = parser.isSet(options.logStderr);
+    if (parser.isSet(options.logLevel)) {
+        const auto level =
+            vitrel::support::logging::levelFromName(parser.value(options.logLevel).toStdString());
+        if (!level) {
+            std::fprintf(stderr,
+                         "vitrel-display: unknown log level \"%s\" (trace, debug, info, warning, "
+                         "error)\n",
+                         qPrintable(parser.value(options.logLevel)));
+            return 2;
+        }
+        vitrel::support::logging::setStderrLevel(*level);
+        config->logToStderr = true;
+    }
     // The self-check keeps the kiosk's preferences and pairing out of it and reports nothing.
     QTemporaryDir selfCheckData;
     if (selfCheck) {
@@ -191,7 +214,23 @@ int main(int argc, char* argv[]) {
     }
     if (parser.isSet(options.screen)) config->screen = parser.value(options.screen).toStdString();
     vitrel::ui::shell::ScreenPlacement::setChoice(QString::fromStdString(config->screen));
-    QDir().mkpath(vitrel::support::format::pathToQString(config->dataDir));
+    const QString dataDir = vitrel::support::format::pathToQString(config->dataDir);
+    QDir().mkpath(dataDir);
+    // One display per data folder: two would overwrite each other's preferences (the pairing)
+    // and share the broker's messages. A lock left by a process that is gone is taken over.
+    QLockFile instanceLock(dataDir + QStringLiteral("/vitrel-display.lock"));
+    instanceLock.setStaleLockTime(0);
+    if (!instanceLock.tryLock(0) && instanceLock.error() == QLockFile::LockFailedError) {
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        if (!instanceLock.getLockInfo(&pid, &host, &application)) pid = 0;
+        std::fprintf(stderr, "vitrel-display: already running on the data folder %s (pid %lld)\n",
+                     qPrintable(QDir::toNativeSeparators(dataDir)), static_cast<long long>(pid));
+        return 1;
+    }
+    // Any other failure to lock (a folder that cannot be written) is left to the start-up, which
+    // shows its failure window naming the folder.
 
     vitrel::support::logging::setDataFolder(config->dataDir);
     vitrel::support::logging::setStderrMirror(config->logToStderr);

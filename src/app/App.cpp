@@ -39,6 +39,7 @@
 #include "support/format/PathText.h"
 #include "support/logging/ExceptionText.h"
 #include "support/logging/Log.h"
+#include "support/logging/LogText.h"
 #include "support/logging/LoggerSetup.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/reporting/ErrorReporter.h"
@@ -46,8 +47,11 @@
 #include "support/rest/ProgressHost.h"
 #include "support/rest/Toaster.h"
 #include "support/secrets/SecretProtector.h"
+#include "support/storage/PrivateFolder.h"
 #include "support/storage/ToolsStorage.h"
+#include "ui/debug/DebugFiles.h"
 #include "ui/shell/ApplicationRoot.h"
+#include "ui/shell/PictureWarnings.h"
 #include "ui/shell/ToolsFlushbar.h"
 #include "ui/shell/ToolsNavigator.h"
 #include "ui/shell/ToolsProgressIndicator.h"
@@ -110,7 +114,12 @@ void reportUnhandled(const std::string& type, const std::string& text, const std
 // Errors the UI framework reports (critical Qt messages, QML and JavaScript errors and warnings)
 // are printed the usual way, logged as unhandled errors and reported.
 void frameworkErrorHook(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (g_previousHandler) g_previousHandler(type, context, text);
+    // The framework's messages quote outside text (a picture's address, a dish name): they reach
+    // standard error masked and on one line, like every log line.
+    if (g_previousHandler)
+        g_previousHandler(type, context,
+                          QString::fromStdString(support::logging::LogText::clean(
+                              text.toStdString(), support::logging::LogText::kMaxErrorBytes)));
     static thread_local bool inside = false;  // a report that warns must not come back here
     if (inside || !App::isFrameworkError(type, context)) return;
     inside = true;
@@ -118,6 +127,13 @@ void frameworkErrorHook(QtMsgType type, const QMessageLogContext& context, const
         context.file
             ? QStringLiteral("%1:%2").arg(QString::fromUtf8(context.file)).arg(context.line)
             : QString();
+    if (App::isPictureLoadWarning(type, text)) {
+        log(Level::Warning,
+            "Picture not loaded: " + text.toStdString() +
+                (where.isEmpty() ? std::string() : " (" + where.toStdString() + ")"));
+        inside = false;
+        return;
+    }
     logUnhandledError(text.toStdString(), where.toStdString());
     reportUnhandled("FrameworkError", text.toStdString(), where.toStdString());
     inside = false;
@@ -146,6 +162,18 @@ QCoro::Task<> AppSupport::init() {
                                  " (" + probe.errorString().toStdString() + ")");
     }
     probe.close();
+    // The folder holds the pairing, the guests' orders in the log file and the exports: its
+    // user's alone (new files are made so by the entry point; an older folder is tightened).
+    if (const int tightened =
+            support::storage::tightenPrivateFolder(storage->filePath().parent_path());
+        tightened > 0)
+        logI("data folder made private to its user (0700, files 0600): " +
+             std::to_string(tightened) + " entries changed in " + folder.toStdString());
+    // Exports are removed once handed over; what a display without a save-as dialog left
+    // behind goes after a day.
+    if (const int removed = ui::debug::DebugFiles::removeOldExports(folder, std::chrono::hours(24));
+        removed > 0)
+        logI("old export files removed: " + std::to_string(removed));
     storage->init();
     // No disk sync before the first frame: what the start-up stores (the terminal id of a new
     // installation, for one) is written once the first frame is shown, and after 5 s at the
@@ -338,6 +366,10 @@ bool App::isFrameworkError(QtMsgType type, const QMessageLogContext& context) {
     if (category == "qml" || category == "js") return true;
     const std::string_view file = context.file ? context.file : "";
     return file.ends_with(".qml") || file.ends_with(".js") || file.ends_with(".mjs");
+}
+
+bool App::isPictureLoadWarning(QtMsgType type, const QString& text) {
+    return type == QtWarningMsg && ui::shell::isPictureLoadWarning(text);
 }
 
 void App::installErrorHooks() {

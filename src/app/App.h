@@ -56,6 +56,10 @@ public:
     /// The framework messages the hook treats as errors: critical and fatal messages, and
     /// warnings of QML and JavaScript code.
     static bool isFrameworkError(QtMsgType type, const QMessageLogContext& context);
+    /// A warning that a picture did not load ("Cannot open: …", "Error transferring …",
+    /// "Error decoding: …", "Failed to get image from provider: …"): an expected event (a
+    /// missing or broken picture the screens leave out), logged as a warning and never reported.
+    static bool isPictureLoadWarning(QtMsgType type, const QString& text);
 };
 
 /// Registers the support library's tools and the logger (file output off).

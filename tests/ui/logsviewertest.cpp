@@ -3,10 +3,15 @@
 // chips, the search with its marks, the headings and the export text.
 
 #include <QAbstractItemModelTester>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "support/debug/DebugPayload.h"
 #include "support/format/Json.h"
+#include "support/logging/Log.h"
+#include "support/logging/LoggerSetup.h"
+#include "support/registry/ServiceRegistry.h"
 #include "ui/debug/DebugText.h"
 #include "ui/debug/LogEntriesModel.h"
 #include "ui/debug/LogEntry.h"
@@ -242,6 +247,38 @@ private Q_SLOTS:
         QString expected;
         for (const auto& entry : all) expected += entry.raw + "\n";
         QCOMPARE(model.exportText(), expected);
+    }
+
+    // After the log-file switch is turned on the file holds the session's events too: each
+    // event is listed once, with the time it happened, and only older lines come from the file.
+    void eachEventOnceAfterTheFileIsSwitchedOn() {
+        QTemporaryDir dir;
+        support::logging::setDataFolder(dir.path().toStdString());
+        auto& registry = support::registry::ServiceRegistry::instance();
+        {
+            QFile old(dir.filePath("app_logs.txt"));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("2026-12-14 09:00:00.000001 [I] earlier session\n");
+        }
+        support::logging::registerLogger(false);
+        support::logging::logI("before the switch");
+        support::logging::logD("also before");
+        support::logging::updateLogger(true);
+        support::logging::logI("after the switch");
+
+        ui::debug::ScreenLogsModel model;
+        model.open();
+        QStringList texts;
+        for (const auto& entry : model.allEntries()) texts << entry.display;
+        QCOMPARE(texts.filter("before the switch").size(), 1);
+        QCOMPARE(texts.filter("also before").size(), 1);
+        QCOMPARE(texts.filter("after the switch").size(), 1);
+        QCOMPARE(texts.filter("earlier session").size(), 1);
+        // Three of this session, the heading, one of the earlier session, the closing heading.
+        QCOMPARE(int(texts.size()), 6);
+        QVERIFY(texts[3].startsWith("Old session logs\nLines count[1]"));
+        registry.reset();
+        support::logging::setDataFolder({});
     }
 
     void bodyIsCutAndMarked_data() {

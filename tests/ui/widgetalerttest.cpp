@@ -9,6 +9,7 @@
 #include "ui/widgets/WidgetAlertModel.h"
 
 using namespace vitrel;
+using support::logging::Level;
 using ui::widgets::WidgetAlertModel;
 
 namespace {
@@ -58,28 +59,51 @@ private Q_SLOTS:
         env.reset();
     }
 
-    void creationIsLoggedEvenForConfirmations_data() {
+    // Every alert logs its creation, by its kind: only an error alert is an error line.
+    void creationIsLoggedByKind_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("withMessage");
+        QTest::addColumn<bool>("isError");
+        QTest::addColumn<bool>("withSecondButton");
         QTest::addColumn<QString>("line");
-        QTest::newRow("empty title, no message")
-            << "" << false
-            << "WidgetAlert: Создано окно ошибки. title[null] message[null] debugMessage[boom]";
-        QTest::newRow("title and message") << "Заголовок" << true
-                                           << "WidgetAlert: Создано окно ошибки. title[Заголовок] "
-                                              "message[Текст] debugMessage[boom]";
+        QTest::addColumn<int>("level");
+        QTest::newRow("error, empty title, no message")
+            << "" << false << true << false
+            << "WidgetAlert: Создано окно ошибки. title[null] message[null] debugMessage[boom]"
+            << int(Level::Error);
+        QTest::newRow("error, title and message")
+            << "Заголовок" << true << true << false
+            << "WidgetAlert: Создано окно ошибки. title[Заголовок] message[Текст] "
+               "debugMessage[boom]"
+            << int(Level::Error);
+        QTest::newRow("confirmation")
+            << "Отвязать?" << false << false << true
+            << "WidgetAlert: Создано окно подтверждения. title[Отвязать?] message[null] "
+               "debugMessage[boom]"
+            << int(Level::Info);
+        QTest::newRow("success message")
+            << "Подключено" << true << false << false
+            << "WidgetAlert: Создано окно сообщения. title[Подключено] message[Текст] "
+               "debugMessage[boom]"
+            << int(Level::Info);
     }
 
-    void creationIsLoggedEvenForConfirmations() {
+    void creationIsLoggedByKind() {
         QFETCH(QString, title);
         QFETCH(bool, withMessage);
+        QFETCH(bool, isError);
+        QFETCH(bool, withSecondButton);
         QFETCH(QString, line);
+        QFETCH(int, level);
         WidgetAlertModel::Options o;
         o.title = title;
         if (withMessage) o.message = QStringLiteral("Текст");
+        if (withSecondButton) o.secondaryButtonText = QStringLiteral("Нет");
+        o.isError = isError;
         o.debugMessage = QStringLiteral("boom");
         WidgetAlertModel model(o);
         QCOMPARE(logs->matching(line.toStdString()).size(), 1u);
+        QCOMPARE(logs->matching(line.toStdString(), Level(level)).size(), 1u);
         QCOMPARE(model.buttonText(), QString("Понятно"));
         QCOMPARE(model.hasMessage(), withMessage);
     }

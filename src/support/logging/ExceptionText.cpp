@@ -9,6 +9,7 @@
 
 #include "support/logging/Log.h"
 #include "support/logging/LogEvent.h"
+#include "support/logging/LogText.h"
 #include "support/logging/LoggerSetup.h"
 #include "support/logging/SupportPrinter.h"
 
@@ -43,8 +44,9 @@ void writeUnhandledErrorNow(std::string_view text, std::string_view where) {
         return;
     }
     try {
-        const std::string line = SupportPrinter::line(LogEvent{Level::Error, message, std::nullopt},
-                                                      std::chrono::system_clock::now());
+        const std::string line =
+            SupportPrinter::line(LogEvent{Level::Error, LogText::clean(message), std::nullopt},
+                                 std::chrono::system_clock::now());
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fputc('\n', stderr);
         std::fflush(stderr);

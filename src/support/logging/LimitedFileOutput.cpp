@@ -15,10 +15,11 @@
 
 namespace vitrel::support::logging {
 
-LimitedFileOutput::LimitedFileOutput(FileOutputSettings settings)
+LimitedFileOutput::LimitedFileOutput(FileOutputSettings settings, Clock clock)
     : m_maxRows(std::max(1, settings.maxRows.value_or(kDefaultMaxRows))),
       m_maxEntryLength(std::max(1, settings.maxEntryLength.value_or(kDefaultMaxEntryLength))),
-      m_trimFraction(kDefaultTrimFraction) {
+      m_trimFraction(kDefaultTrimFraction),
+      m_clock(clock ? std::move(clock) : Clock(&std::chrono::steady_clock::now)) {
     if (settings.trimFraction && std::isfinite(*settings.trimFraction))
         m_trimFraction = std::clamp(*settings.trimFraction, 0.0, 1.0);
     // The small epsilon keeps 500 × 0.8 at 400 whatever the rounding of 1 − 0.2.
@@ -45,13 +46,17 @@ std::string LimitedFileOutput::cutEntry(std::string text, int maxLength) {
 }
 
 void LimitedFileOutput::output(const OutputEvent& event) {
-    if (m_silent) return;
     m_waiting.push_back(event.text());
     if (m_busy) return;
     m_busy = true;
-    while (!m_waiting.empty() && !m_silent) {
+    while (!m_waiting.empty()) {
         std::string text = std::move(m_waiting.front());
         m_waiting.pop_front();
+        if (m_silent && m_clock() < m_retryAt) {
+            ++m_dropped;
+            continue;
+        }
+        m_silent = false;
         try {
             process(text);
         } catch (const std::exception& e) {
@@ -59,8 +64,8 @@ void LimitedFileOutput::output(const OutputEvent& event) {
         } catch (...) {
             fail("Error while writing file: unknown error");
         }
+        if (!m_silent && m_failed) recovered();
     }
-    if (m_silent) m_waiting.clear();
     m_busy = false;
 }
 
@@ -110,9 +115,25 @@ bool LimitedFileOutput::locate() {
 }
 
 void LimitedFileOutput::fail(const std::string& message) {
+    ++m_dropped;
     m_silent = true;
-    std::printf("%s\n", message.c_str());
+    // The file is located again at the next try: the folder may come back, the file be replaced.
+    m_source.reset();
+    m_retryDelay =
+        m_retryDelay.count() == 0 ? kRetryInitial : std::min(m_retryDelay * 2, kRetryMaximum);
+    m_retryAt = m_clock() + m_retryDelay;
+    if (m_failed) return;  // one report per outage
+    m_failed = true;
+    std::printf("%s (the log file is tried again later)\n", message.c_str());
     std::fflush(stdout);
+}
+
+void LimitedFileOutput::recovered() {
+    std::printf("Log file writable again; %zu events were not written to it\n", m_dropped);
+    std::fflush(stdout);
+    m_failed = false;
+    m_dropped = 0;
+    m_retryDelay = std::chrono::milliseconds{0};
 }
 
 }  // namespace vitrel::support::logging

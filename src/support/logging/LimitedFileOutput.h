@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,16 +26,24 @@ struct FileOutputSettings {
 ///
 /// Events are handled strictly one after another, in event order: one that arrives while another
 /// is being written (a log call made from inside the write) waits for it. The file is located at
-/// the first event, and its rows are recounted then. A failure to locate, read for a trim or write
-/// the file is printed once to standard output and the output drops every later event.
+/// the first event, and its rows are recounted then.
+///
+/// A failure to locate, read for a trim or write the file (a virus scanner or a viewer holding
+/// it) loses that event and is printed once to standard output; events that come during the
+/// back-off that follows (1 s, doubling up to 5 min) are dropped and counted, and the first one
+/// after it tries again. The first success after a failure prints how many events were lost.
 class LimitedFileOutput final : public LogOutput {
 public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    static constexpr std::chrono::milliseconds kRetryInitial{1000};
+    static constexpr std::chrono::milliseconds kRetryMaximum{5 * 60 * 1000};
+
     static constexpr int kDefaultMaxRows = 500;
     static constexpr int kDefaultMaxEntryLength = 5000;
     static constexpr double kDefaultTrimFraction = 0.2;
     static constexpr const char* kFileName = "app_logs.txt";
 
-    explicit LimitedFileOutput(FileOutputSettings settings = {});
+    explicit LimitedFileOutput(FileOutputSettings settings = {}, Clock clock = {});
     ~LimitedFileOutput() override;
 
     void output(const OutputEvent& event) override;
@@ -45,8 +55,12 @@ public:
 
     /// The file once located by the first event, else null.
     std::shared_ptr<const FileSource> fileSource() const { return m_source; }
-    /// True once a failure has switched the output off.
+    /// True from a failure until the next successful write.
     bool isSilent() const { return m_silent; }
+    /// Events lost since the last successful write.
+    std::size_t dropped() const { return m_dropped; }
+    /// The wait after the latest failure.
+    std::chrono::milliseconds retryDelay() const { return m_retryDelay; }
 
     /// The first `maxLength` characters (code points) of UTF-8 text.
     static std::string cutEntry(std::string text, int maxLength);
@@ -55,6 +69,7 @@ private:
     void process(const std::string& text);
     bool locate();
     void fail(const std::string& message);
+    void recovered();
 
     int m_maxRows;
     int m_maxEntryLength;
@@ -64,6 +79,11 @@ private:
     std::deque<std::string> m_waiting;
     bool m_busy = false;
     bool m_silent = false;
+    bool m_failed = false;
+    Clock m_clock;
+    std::chrono::steady_clock::time_point m_retryAt{};
+    std::chrono::milliseconds m_retryDelay{0};
+    std::size_t m_dropped = 0;
 };
 
 }  // namespace vitrel::support::logging

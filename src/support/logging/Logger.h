@@ -21,7 +21,9 @@ public:
     Logger(std::shared_ptr<LogFilter> filter, std::shared_ptr<LogPrinter> printer,
            std::shared_ptr<LogOutput> output);
 
-    /// Never throws: a failing printer or output loses the event, not the caller's work.
+    /// The message and the error pass LogText::clean first (masking, escaping, the 64 KiB
+    /// budget of an event). Never throws: a failing printer or output loses the event, not the
+    /// caller's work.
     void log(Level level, std::string_view message,
              std::optional<std::string> error = std::nullopt);
 

@@ -1,11 +1,11 @@
 #include "support/logging/LoggerSetup.h"
 
+#include <QString>
 #include <atomic>
 #include <memory>
 
 #include "support/logging/LimitedConsoleOutput.h"
 #include "support/logging/LogFilterAll.h"
-#include "support/logging/LogReplay.h"
 #include "support/logging/Logger.h"
 #include "support/logging/MultiOutput.h"
 #include "support/logging/SupportPrinter.h"
@@ -23,6 +23,8 @@ std::filesystem::path& folderSetting() {
 }
 
 std::atomic<bool> g_stderrMirror{false};
+std::atomic<Level> g_stderrLevel{Level::Info};
+std::atomic<bool> g_fileSwitch{false};
 
 }  // namespace
 
@@ -42,10 +44,32 @@ void setStderrMirror(bool on) {
 bool stderrMirror() {
     return g_stderrMirror;
 }
+void setStderrLevel(Level level) {
+    g_stderrLevel = level;
+}
+Level stderrLevel() {
+    return g_stderrLevel;
+}
+Level stderrThreshold() {
+    if (!g_stderrMirror) return Level::Error;
+    const Level level = g_stderrLevel;
+    return g_fileSwitch && level > Level::Debug ? Level::Debug : level;
+}
+
+std::optional<Level> levelFromName(std::string_view name) {
+    QString lower = QString::fromUtf8(name.data(), qsizetype(name.size())).toLower();
+    if (lower == QLatin1String("trace")) return Level::Trace;
+    if (lower == QLatin1String("debug")) return Level::Debug;
+    if (lower == QLatin1String("info")) return Level::Info;
+    if (lower == QLatin1String("warning")) return Level::Warning;
+    if (lower == QLatin1String("error")) return Level::Error;
+    return std::nullopt;
+}
 
 void registerLogger(bool fileOn, FileOutputSettings settings) {
     auto& reg = ServiceRegistry::instance();
     if (reg.isRegistered<Logger>()) reg.unregister<Logger>();
+    g_fileSwitch = fileOn;
 
     if (!reg.isRegistered<LimitedConsoleOutput>()) {
         reg.registerLazySingleton<LimitedConsoleOutput>(
@@ -72,24 +96,17 @@ void updateLogger(bool fileOn) {
     auto& reg = ServiceRegistry::instance();
     if (fileOn == reg.isRegistered<LimitedFileOutput>()) return;
 
-    std::vector<std::string> texts;
-    if (reg.isRegistered<LimitedConsoleOutput>()) {
-        for (const auto& event : reg.get<LimitedConsoleOutput>()->getCash())
-            texts.push_back(event.text());
-    }
-
     FileOutputSettings settings;
     if (reg.isRegistered<LimitedFileOutput>()) {
         settings = reg.get<LimitedFileOutput>()->settings();
         reg.unregister<LimitedFileOutput>();
     }
-    if (reg.isRegistered<LimitedConsoleOutput>()) reg.unregister<LimitedConsoleOutput>();
-
     registerLogger(fileOn, settings);
-
-    if (!reg.isRegistered<LogReplay>())
-        reg.registerLazySingleton<LogReplay>([] { return std::make_shared<LogReplay>(); });
-    reg.get<LogReplay>()->replay(std::move(texts));
+    if (!fileOn || !reg.isRegistered<LimitedConsoleOutput>()) return;
+    // The buffered events go to the file as they were printed: logging them again would stamp
+    // them with the switch's time and show each of them twice in the viewer.
+    const auto file = reg.get<LimitedFileOutput>();
+    for (const auto& event : reg.get<LimitedConsoleOutput>()->getCash()) file->output(event);
 }
 
 }  // namespace vitrel::support::logging

@@ -1,5 +1,6 @@
 #include "support/reporting/ReportScrubber.h"
 
+#include "support/masking/MaskingRules.h"
 #include "support/rest/Masking.h"
 
 namespace vitrel::support::reporting {
@@ -24,8 +25,11 @@ std::string ReportScrubber::cut(std::string in, std::size_t limit) {
 void ReportScrubber::scrub(format::Json& value) {
     if (value.is_object()) {
         for (auto& [key, item] : value.items()) {
-            if (Masking::isSecretKey(key) || Masking::isSecretHeader(key))
+            const auto rule = masking::ruleForKey(key);
+            if (rule == masking::KeyRule::Secret || Masking::isSecretHeader(key))
                 item = std::string(Masking::kMask);
+            else if (rule != masking::KeyRule::Keep)
+                item = masking::maskJson(format::Json::object({{key, item}}))[key];
             else
                 scrub(item);
         }

@@ -1,6 +1,6 @@
 #pragma once
-// Hides credentials in everything a report carries before it becomes text, with the masking
-// rules of rest::Masking, and cuts long texts.
+// Hides credentials and guests' personal data in everything a report carries before it becomes
+// text, with the masking rules (masking/MaskingRules.h), and cuts long texts.
 
 #include <cstddef>
 #include <string>
@@ -15,7 +15,8 @@ public:
     static constexpr std::size_t kMaxText = std::size_t{32} * 1024;
 
     /// Every object key that names a credential (body key or header) gets the mask as its value,
-    /// every string is masked as free text (Masking::freeText) and cut to kMaxText, at any depth.
+    /// a personal key's value is masked by its rule, every string is masked as free text
+    /// (Masking::freeText) and cut to kMaxText, at any depth.
     static void scrub(format::Json& value);
     /// `in` cut to at most `limit` bytes without splitting a UTF-8 sequence.
     static std::string cut(std::string in, std::size_t limit = kMaxText);

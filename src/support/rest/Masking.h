@@ -1,7 +1,8 @@
 #pragma once
-// Hiding credential values before a header, body, address or free text becomes text (request
-// and intake log lines, failure reports, debug payloads, exports). This is the one rule set:
-// every writer of such text goes through these helpers, none keeps a list of its own.
+// Hiding credentials and guests' personal data before a header, body, address or free text
+// becomes text (request and intake log lines, failure reports, debug payloads, exports). The
+// rules are those of masking/MaskingRules.h; these are their HTTP-shaped helpers, and no writer
+// keeps a list of its own.
 
 #include <QUrl>
 #include <string>
@@ -28,9 +29,10 @@ public:
 
     /// The headers with the values of secret headers replaced by the mask.
     static HttpHeaders headers(const HttpHeaders& headers);
-    /// The JSON value with the values of secret keys replaced by the mask at any depth.
+    /// The JSON value with the values of secret keys replaced by the mask and those of personal
+    /// keys masked by their rule, at any depth.
     static format::Json json(const format::Json& value);
-    /// Form fields with the values of secret keys replaced by the mask.
+    /// Form fields with the values of secret and personal keys masked.
     static std::vector<std::pair<std::string, std::string>> form(
         std::vector<std::pair<std::string, std::string>> fields);
     /// A body, error text or log line: masked as JSON when it parses as JSON, as a form when it
@@ -38,8 +40,8 @@ public:
     /// cut-off or embedded body is masked too. Text without secrets comes back unchanged.
     static std::string text(const std::string& body);
     /// Free text (messages, error texts, stack traces, log lines, cut-off bodies) with the
-    /// values of secret keys and headers in "key=value", "key: value" and "\"key\": \"value\""
-    /// shapes, and "Bearer <token>" credentials, replaced by the mask.
+    /// values of secret and personal keys and secret headers in "key=value", "key: value" and
+    /// "\"key\": \"value\"" shapes, and "Bearer <token>" credentials, masked.
     static std::string freeText(std::string_view in);
 
     /// The address in encoded form with the values of secret query parameters masked.

@@ -1,10 +1,12 @@
 #include "ui/debug/DebugFiles.h"
 
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -85,6 +87,31 @@ bool DebugFiles::copyTo(const QString& path, const QUrl& target) {
     support::logging::logE("Export failed: " + to.toStdString(), error.toStdString());
     toast(QStringLiteral("Не удалось сохранить файл. Ошибка в логах"), true);
     return false;
+}
+
+bool DebugFiles::isExportName(const QString& fileName) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^(debug\\.txt|logs-\\d+\\.txt|log-line-\\d+\\.txt)$"));
+    return pattern.match(fileName).hasMatch();
+}
+
+void DebugFiles::discard(const QString& path) {
+    const QFileInfo info(path);
+    if (!isExportName(info.fileName()) ||
+        QDir(info.absolutePath()).canonicalPath() != QDir(folder()).canonicalPath())
+        return;
+    QFile::remove(info.absoluteFilePath());
+}
+
+int DebugFiles::removeOldExports(const QString& folder, std::chrono::seconds maxAge) {
+    const QDateTime oldest = QDateTime::currentDateTimeUtc().addSecs(-maxAge.count());
+    int removed = 0;
+    const auto files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const auto& info : files) {
+        if (!isExportName(info.fileName()) || info.lastModified().toUTC() >= oldest) continue;
+        if (QFile::remove(info.absoluteFilePath())) ++removed;
+    }
+    return removed;
 }
 
 void DebugFiles::copyText(const QString& text) {

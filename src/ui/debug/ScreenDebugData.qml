@@ -80,6 +80,11 @@ Rectangle {
         fileMode: FileDialog.SaveFile
         currentFolder: DebugFiles.folderUrl()
         selectedFile: DebugFiles.folderUrl() + "/debug.txt"
-        onAccepted: DebugFiles.copyTo(root.savedPath, selectedFile)
+        // The data folder's copy was only there to be handed over.
+        onAccepted: {
+            DebugFiles.copyTo(root.savedPath, selectedFile)
+            DebugFiles.discard(root.savedPath)
+        }
+        onRejected: DebugFiles.discard(root.savedPath)
     }
 }

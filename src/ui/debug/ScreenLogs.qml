@@ -184,6 +184,11 @@ Rectangle {
         title: "Please select an output file:"
         fileMode: FileDialog.SaveFile
         currentFolder: DebugFiles.folderUrl()
-        onAccepted: DebugFiles.copyTo(root.savedPath, selectedFile)
+        // The data folder's copy was only there to be handed over.
+        onAccepted: {
+            DebugFiles.copyTo(root.savedPath, selectedFile)
+            DebugFiles.discard(root.savedPath)
+        }
+        onRejected: DebugFiles.discard(root.savedPath)
     }
 }

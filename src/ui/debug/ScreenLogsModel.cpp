@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QJSEngine>
+#include <QSet>
 #include <algorithm>
 
 #include "support/logging/FileSource.h"
@@ -18,6 +19,9 @@ namespace vitrel::ui::debug {
 
 using support::registry::ServiceRegistry;
 
+static_assert(ScreenLogsModel::kFileMaxEntryLength ==
+              support::logging::LimitedFileOutput::kDefaultMaxEntryLength);
+
 ScreenLogsModel::ScreenLogsModel(QObject* parent)
     : QObject(parent), m_model(new LogEntriesModel(m_entries, this)) {}
 
@@ -32,20 +36,31 @@ void ScreenLogsModel::open() {
     }
     QStringList file;
     int maxRows = support::logging::LimitedFileOutput::kDefaultMaxRows;
+    int maxEntryLength = kFileMaxEntryLength;
     try {
         if (registry.isRegistered<support::logging::LimitedFileOutput>()) {
-            maxRows = registry.get<support::logging::LimitedFileOutput>()->maxRows();
+            const auto output = registry.get<support::logging::LimitedFileOutput>();
+            maxRows = output->maxRows();
+            maxEntryLength = output->maxEntryLength();
             const support::logging::FileSource source(support::logging::logFilePath());
             for (const auto& line : source.readLines()) file << QString::fromStdString(line);
         }
     } catch (const std::exception& e) {
         support::logging::log(support::logging::Level::Error, "ScreenLogs", std::string(e.what()));
     }
-    openLines(buffer, file, maxRows);
+    openLines(buffer, file, maxRows, maxEntryLength);
 }
 
-void ScreenLogsModel::openLines(const QStringList& bufferLines, const QStringList& fileLines,
-                                int fileMaxRows) {
+void ScreenLogsModel::openLines(const QStringList& bufferLines, QStringList fileLines,
+                                int fileMaxRows, int fileMaxEntryLength) {
+    // The file holds this session's events too (written as they happened, or handed over when
+    // the file was switched on): each event is listed once, from the buffer.
+    QSet<QString> buffered;
+    for (const auto& line : bufferLines) {
+        buffered.insert(QString::fromStdString(
+            support::logging::LimitedFileOutput::cutEntry(line.toStdString(), fileMaxEntryLength)));
+    }
+    fileLines.removeIf([&](const QString& line) { return buffered.contains(line); });
     m_entries.clear();
     m_entries.reserve(std::size_t(bufferLines.size() + fileLines.size() + 2));
     for (auto it = bufferLines.crbegin(); it != bufferLines.crend(); ++it)

@@ -32,6 +32,8 @@ class ScreenLogsModel : public QObject {
 
 public:
     static constexpr int kBufferCapacity = 1000;
+    /// The file output's entry length (LimitedFileOutput's default).
+    static constexpr int kFileMaxEntryLength = 5000;
 
     explicit ScreenLogsModel(QObject* parent = nullptr);
     ~ScreenLogsModel() override;
@@ -39,8 +41,11 @@ public:
     /// Reads the buffer and the log file into entries, adds the include filter "request" and
     /// filters. Called once when the screen opens.
     Q_INVOKABLE void open();
-    /// The same from given lines (buffer lines oldest first, file lines oldest first).
-    void openLines(const QStringList& bufferLines, const QStringList& fileLines, int fileMaxRows);
+    /// The same from given lines (buffer lines oldest first, file lines oldest first). A file
+    /// line that is a buffered line (as the file keeps it, cut to `fileMaxEntryLength`) is left
+    /// out: the file holds the session's events too.
+    void openLines(const QStringList& bufferLines, QStringList fileLines, int fileMaxRows,
+                   int fileMaxEntryLength = kFileMaxEntryLength);
 
     Q_INVOKABLE void tapChip(int index);
     Q_INVOKABLE void longPressChip(int index);

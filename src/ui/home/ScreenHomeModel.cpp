@@ -6,6 +6,7 @@
 #include "app/branding/text/TranslationLookup.h"
 #include "app/models/AppContext.h"
 #include "app/services/intake/ServiceAppContext.h"
+#include "app/services/intake/ServiceRabbit.h"
 #include "app/services/link/ServiceAuth.h"
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
@@ -191,6 +192,10 @@ debug::DebugPayloadHandle* ScreenHomeModel::debugPayload() const {
     payload.put("terminalId", terminalId);
     payload.put("config", config);
     payload.put("context", context);
+    if (registry.isRegistered<app::services::ServiceRabbit>()) {
+        payload.put("oversizedMessagesDropped",
+                    registry.get<app::services::ServiceRabbit>()->oversizedDropped());
+    }
     return new debug::DebugPayloadHandle(std::move(payload));
 }
 

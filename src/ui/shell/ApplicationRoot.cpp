@@ -21,6 +21,7 @@
 #include "ui/debug/DebugOverlaySource.h"
 #include "ui/shell/ImageCacheNetworkFactory.h"
 #include "ui/shell/PictureImageProvider.h"
+#include "ui/shell/PictureWarnings.h"
 #include "ui/shell/QmlAlertPresenter.h"
 #include "ui/shell/ScreenPlacement.h"
 #include "ui/shell/ToolsNavigator.h"
@@ -156,8 +157,15 @@ bool ApplicationRoot::load(const QString& relativePath, const QVariantMap& prope
     if (!properties.isEmpty()) m_engine->setInitialProperties(properties);
     QObject::connect(m_engine.get(), &QQmlApplicationEngine::warnings, m_engine.get(),
                      [](const QList<QQmlError>& warnings) {
-                         for (const auto& warning : warnings)
-                             support::logging::logE("QML: " + warning.toString().toStdString());
+                         for (const auto& warning : warnings) {
+                             const QString text = warning.toString();
+                             // A picture that does not load is expected, not an error.
+                             if (isPictureLoadWarning(text))
+                                 support::logging::log(support::logging::Level::Warning,
+                                                       "QML: " + text.toStdString());
+                             else
+                                 support::logging::logE("QML: " + text.toStdString());
+                         }
                      });
     m_engine->load(uiUrl(relativePath));
     if (m_engine->rootObjects().isEmpty()) {

@@ -34,7 +34,9 @@ bool basicPreset() {
 
 WidgetAlertModel::WidgetAlertModel(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)) {
-    support::logging::log(support::logging::Level::Error, creationLogLine(m_options).toStdString());
+    support::logging::log(
+        m_options.isError ? support::logging::Level::Error : support::logging::Level::Info,
+        creationLogLine(m_options).toStdString());
     auto& registry = ServiceRegistry::instance();
     if (registry.isRegistered<support::events::ToolsEventBus>()) {
         auto bus = registry.get<support::events::ToolsEventBus>();
@@ -60,9 +62,12 @@ WidgetAlertModel::~WidgetAlertModel() {}
 
 QString WidgetAlertModel::creationLogLine(const Options& options) {
     const QString null = QStringLiteral("null");
-    return QStringLiteral(
-               "WidgetAlert: Создано окно ошибки. title[%1] message[%2] debugMessage[%3]")
-        .arg(options.title.isEmpty() ? null : options.title, options.message.value_or(null),
+    // Logged by its kind: a confirmation or a success message is no error.
+    const QString kind = options.isError                           ? QStringLiteral("ошибки")
+                         : options.secondaryButtonText.has_value() ? QStringLiteral("подтверждения")
+                                                                   : QStringLiteral("сообщения");
+    return QStringLiteral("WidgetAlert: Создано окно %1. title[%2] message[%3] debugMessage[%4]")
+        .arg(kind, options.title.isEmpty() ? null : options.title, options.message.value_or(null),
              options.debugMessage);
 }
 

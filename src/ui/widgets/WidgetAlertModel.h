@@ -1,7 +1,8 @@
 #pragma once
 // The standard alert card's decisions: which texts it shows, in which order and style. Shown
 // with WidgetAlertModel::show in the general dialog frame under the route name "alert".
-// Every alert, confirmations included, logs an error line when it is created.
+// Every alert logs a line when it is created: an error alert at error level, a confirmation or
+// a message at info level.
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -73,7 +74,8 @@ public:
     static QCoro::Task<QVariant> show(Options options, bool isCancelable = true,
                                       QString routeName = QStringLiteral("alert"));
 
-    /// The line logged when an alert is created.
+    /// The line logged when an alert is created: "WidgetAlert: Создано окно ошибки. …" for an
+    /// error, "… окно подтверждения. …" with a second button, else "… окно сообщения. …".
     static QString creationLogLine(const Options& options);
 
     /// The primary button: closes with onButtonTapResult.

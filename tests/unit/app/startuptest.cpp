@@ -165,6 +165,60 @@ private Q_SLOTS:
         QCOMPARE(app::App::isFrameworkError(QtMsgType(type), context), error);
     }
 
+    void pictureLoadWarningsAreNoErrors_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("missing file")
+            << int(QtWarningMsg) << "QML Image: Cannot open: file:///tmp/absent.png" << true;
+        QTest::newRow("rich text picture")
+            << int(QtWarningMsg) << "QML DesignText: Cannot open: file:///etc/x.png" << true;
+        QTest::newRow("http error")
+            << int(QtWarningMsg)
+            << "QML Image: Error transferring http://127.0.0.1:1/a.png - server replied: Not Found"
+            << true;
+        QTest::newRow("broken data")
+            << int(QtWarningMsg)
+            << "QML Image: Error decoding: http://h.test/a.png: Unsupported "
+               "image format"
+            << true;
+        QTest::newRow("provider")
+            << int(QtWarningMsg)
+            << "QML Image: Failed to get image from provider: image://pictures/1" << true;
+        QTest::newRow("picture provider's own text")
+            << int(QtWarningMsg)
+            << "qrc:/qt/qml/Vitrel/Ui/idle/WidgetIdle.qml:79:17: QML Image: Download failed with "
+               "status 404: HttpError [bad response]"
+            << true;
+        QTest::newRow("script error")
+            << int(QtWarningMsg) << "ReferenceError: missingFunction is not defined" << false;
+        QTest::newRow("critical, same words")
+            << int(QtCriticalMsg) << "QML Image: Cannot open: file:///tmp/absent.png" << false;
+    }
+    void pictureLoadWarningsAreNoErrors() {
+        QFETCH(int, type);
+        QFETCH(QString, text);
+        QFETCH(bool, picture);
+        QCOMPARE(app::App::isPictureLoadWarning(QtMsgType(type), text), picture);
+    }
+
+    // A picture that does not load is a warning line: no "Unhandled error", no report.
+    void pictureWarningIsLoggedNotReported() {
+        testsupport::LogCapture logs;
+        auto reporter = std::make_shared<testsupport::RecordingFailureReporter>();
+        ServiceRegistry::instance().registerSingleton<support::rest::FailureReporter>(reporter);
+        app::App::installErrorHooks();
+        QMessageLogger("qrc:/qt/qml/Vitrel/Ui/idle/WidgetIdleState.qml", 12, nullptr, "qml")
+            .warning("QML Image: Cannot open: file:///tmp/absent-%d.png", 1);
+        QCOMPARE(logs.matching("Picture not loaded: QML Image: Cannot open: "
+                               "file:///tmp/absent-1.png",
+                               support::logging::Level::Warning)
+                     .size(),
+                 std::size_t(1));
+        QCOMPARE(logs.matching("Unhandled error").size(), std::size_t(0));
+        QCOMPARE(reporter->errors.size(), std::size_t(0));
+    }
+
     // A QML error and a failed background task are logged as unhandled errors and reported.
     void unhandledErrorsAreLoggedAndReported() {
         testsupport::LogCapture logs;

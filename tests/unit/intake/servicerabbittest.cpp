@@ -195,6 +195,31 @@ private Q_SLOTS:
         }
     }
 
+    // A body over 16 MiB is dropped unread: one warning that names its size, never the body,
+    // and the count grows; a body of exactly the limit is read as usual.
+    void oversizedBodiesAreDroppedBeforeDecoding() {
+        IntakeEnvironment env;
+        env.pair();
+        QByteArray body = bytes(task(env.terminalId(), context("hello")));
+        body.append(QByteArray(ServiceRabbit::kMaxBodyBytes - body.size() + 1, ' '));
+        env.logs->clear();
+        env.get<ServiceRabbit>()->onMessage(body);
+        QCOMPARE(env.contextEvents, 0);
+        QCOMPARE(env.get<ServiceRabbit>()->oversizedDropped(), std::uint64_t(1));
+        QCOMPARE(env.logs->events().size(), std::size_t(1));
+        const auto& line = env.logs->events().front();
+        QCOMPARE(int(line.level), int(Level::Warning));
+        QVERIFY2(line.message.find("Dropped a message of 16777217 bytes") != std::string::npos,
+                 line.message.c_str());
+        QVERIFY(line.message.find("hello") == std::string::npos);
+        QVERIFY(env.reporter->errors.empty());
+
+        body.chop(1);  // at the limit: JSON allows the trailing blanks
+        env.get<ServiceRabbit>()->onMessage(body);
+        QCOMPARE(env.contextEvents, 1);
+        QCOMPARE(env.get<ServiceRabbit>()->oversizedDropped(), std::uint64_t(1));
+    }
+
     void configUpdateChangesConfigurationNotContext() {
         IntakeEnvironment env;
         env.pair();

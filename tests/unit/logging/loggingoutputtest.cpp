@@ -233,6 +233,53 @@ private Q_SLOTS:
             QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                      QFileDevice::ExeOwner);
     }
+
+    // A file held by another program (here: a folder that is gone) loses the event and is
+    // reported once; later events wait out the back-off, then the file is tried again and
+    // written as soon as it can be.
+    void failingFileIsRetriedWithBackOff() {
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        const QString folder = m_dir->filePath("later");
+        setDataFolder(folder.toStdString());
+        LimitedFileOutput out({}, [&now] { return now; });
+
+        CaptureFd failing(STDOUT_FILENO);
+        out.output(entry("lost"));
+        QVERIFY(out.isSilent());
+        QCOMPARE(out.retryDelay(), LimitedFileOutput::kRetryInitial);
+        out.output(entry("dropped in the back-off"));
+        now += LimitedFileOutput::kRetryInitial;
+        out.output(entry("tried, still failing"));
+        QCOMPARE(out.retryDelay(), 2 * LimitedFileOutput::kRetryInitial);
+        // One report for the whole outage.
+        QCOMPARE(QString::fromStdString(failing.finish()).count("Error while wait for file"), 1);
+        QCOMPARE(out.dropped(), std::size_t(3));
+
+        QVERIFY(QDir().mkpath(folder));
+        out.output(entry("still in the back-off"));
+        QVERIFY(!QFile::exists(folder + "/app_logs.txt"));
+        now += 2 * LimitedFileOutput::kRetryInitial;
+        CaptureFd recovering(STDOUT_FILENO);
+        out.output(entry("written"));
+        out.output(entry("and the next"));
+        QVERIFY(!out.isSilent());
+        QVERIFY2(QString::fromStdString(recovering.finish())
+                     .contains("Log file writable again; 4 events were not written"),
+                 "");
+        QFile file(folder + "/app_logs.txt");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("written\nand the next\n"));
+
+        // The back-off doubles up to its maximum.
+        QVERIFY(QDir(folder).removeRecursively());
+        CaptureFd again(STDOUT_FILENO);
+        for (int i = 0; i < 12; ++i) {
+            out.output(entry("x"));
+            now += out.retryDelay();
+        }
+        QCOMPARE(out.retryDelay(), LimitedFileOutput::kRetryMaximum);
+        QCOMPARE(QString::fromStdString(again.finish()).count("Error while"), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(OutputTest)

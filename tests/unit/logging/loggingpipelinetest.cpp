@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 #include "CaptureFd.h"
@@ -12,7 +13,7 @@
 #include "support/logging/LimitedConsoleOutput.h"
 #include "support/logging/LimitedFileOutput.h"
 #include "support/logging/Log.h"
-#include "support/logging/LogReplay.h"
+#include "support/logging/LogText.h"
 #include "support/logging/Logger.h"
 #include "support/logging/LoggerSetup.h"
 #include "support/logging/LoggerTools.h"
@@ -67,6 +68,7 @@ private Q_SLOTS:
         ServiceRegistry::instance().reset();
         LoggerTools::collapseLogsWithThisText().clear();
         setStderrMirror(false);
+        setStderrLevel(Level::Info);
         setDataFolder({});
         m_dir.reset();
     }
@@ -195,56 +197,41 @@ private Q_SLOTS:
         updateLogger(fileOn);
         QCOMPARE(reg.get<Logger>(), logger);
         QCOMPARE(reg.get<LimitedConsoleOutput>(), buffer);
-        QVERIFY(!reg.isRegistered<LogReplay>());
         QTRY_COMPARE(bufferSize(), 2);
         QTRY_COMPARE(fileLines().size(), fileOn ? 2 : 0);
     }
 
-    void switchingReplaysTheBuffer() {
+    // Switched on, the file receives the buffered events as they were printed, with their own
+    // times; the buffer keeps them; nothing is logged twice. Switched off, the file stays.
+    void switchingHandsTheBufferToTheFile() {
         auto& reg = ServiceRegistry::instance();
         registerLogger(false, {});
         logD("one");
         TaggedLogger::info("Tag", "two");
+        const auto buffer = reg.get<LimitedConsoleOutput>();
+        const auto before = buffer->getCash();
 
         updateLogger(true);
-        // Rebuilt at once, replayed later on the event loop.
         QVERIFY(reg.isRegistered<LimitedFileOutput>());
-        QCOMPARE(bufferSize(), 0);
+        QCOMPARE(reg.get<LimitedConsoleOutput>(), buffer);
         logI("live");
-        const QStringList replayed{"T [I] T [D] [PipelineTest.switchingReplaysTheBuffer] one",
-                                   "T [I] T [I] Tag two"};
-        QTRY_COMPARE(bufferSize(), 3);
-        QCOMPARE(bufferLines(),
-                 QStringList{"T [I] [PipelineTest.switchingReplaysTheBuffer] live"} + replayed);
-        QCOMPARE(fileLines(), bufferLines());
+        const QStringList lines{"T [D] [PipelineTest.switchingHandsTheBufferToTheFile] one",
+                                "T [I] Tag two",
+                                "T [I] [PipelineTest.switchingHandsTheBufferToTheFile] live"};
+        QCOMPARE(bufferLines(), lines);
+        QCOMPARE(fileLines(), lines);
+        QFile file(m_dir->filePath("app_logs.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        // The very lines, timestamps included.
+        QCOMPARE(file.readLine().trimmed().toStdString(), before[0].text());
+        QTest::qWait(50);
+        QCOMPARE(bufferSize(), 3);
 
-        // Off again: the file stays as it is, the buffer is rebuilt and replayed once more.
         updateLogger(false);
         QVERIFY(!reg.isRegistered<LimitedFileOutput>());
-        QTRY_COMPARE(bufferSize(), 3);
-        QCOMPARE(bufferLines().front(),
-                 "T [I] T [I] [PipelineTest.switchingReplaysTheBuffer] live");
-        QCOMPARE(fileLines().size(), 3);
-    }
-
-    // A second switch while a replay is under way loses no line and repeats none.
-    void switchingDuringReplay() {
-        registerLogger(false);
-        for (int i = 0; i < 5; ++i) log(Level::Info, "line " + std::to_string(i));
-        updateLogger(true);
-        // The first tick of the replay (a busy loop may let a second one through), then the
-        // switch back while lines are still waiting.
-        QDeadlineTimer deadline(5000);
-        while (bufferSize() < 1 && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-        QVERIFY(bufferSize() >= 1);
-        updateLogger(false);
-        QTRY_COMPARE(bufferSize(), 5);
-        QTest::qWait(50);  // no line may come twice
-        const QStringList lines = bufferLines();
-        QCOMPARE(lines.size(), 5);
-        for (int i = 0; i < 5; ++i)
-            QCOMPARE(lines.filter(QStringLiteral("T [I] line %1").arg(i)).size(), 1);
+        logI("after");
+        QCOMPARE(bufferSize(), 4);
+        QCOMPARE(fileLines(), lines);
     }
 
     void stderrMirror() {
@@ -256,12 +243,140 @@ private Q_SLOTS:
         setStderrMirror(false);
         TaggedLogger::info("Tag", "not mirrored");
         const QString text = QString::fromStdString(err.finish());
-        QVERIFY(
+        QVERIFY2(
             QRegularExpression("^" + kStamp + R"( \[I\] Tag to stderr\n)" + kStamp +
-                               R"( \[E\] \[PipelineTest.stderrMirror\] with\nbreak  ERROR: e\n$)")
+                               R"( \[E\] \[PipelineTest.stderrMirror\] with\\nbreak  ERROR: e\n$)")
                 .match(text)
-                .hasMatch());
+                .hasMatch(),
+            qPrintable(text));
         QCOMPARE(bufferSize(), 3);
+    }
+
+    // What reaches standard error (the journal): errors always; with the mirror info and up,
+    // debug while the file output is on or the level asks for it.
+    void stderrLevels_data() {
+        QTest::addColumn<bool>("mirror");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("fileOn");
+        QTest::addColumn<QString>("levels");
+        QTest::newRow("no mirror") << false << int(Level::Info) << false << "E";
+        QTest::newRow("no mirror, file on") << false << int(Level::Info) << true << "E";
+        QTest::newRow("mirror") << true << int(Level::Info) << false << "IWE";
+        QTest::newRow("mirror, file on") << true << int(Level::Info) << true << "DIWE";
+        QTest::newRow("mirror from warning") << true << int(Level::Warning) << false << "WE";
+        QTest::newRow("mirror from trace") << true << int(Level::Trace) << false << "TDIWE";
+        QTest::newRow("mirror from error, file on") << true << int(Level::Error) << true << "DIWE";
+    }
+    void stderrLevels() {
+        QFETCH(bool, mirror);
+        QFETCH(int, level);
+        QFETCH(bool, fileOn);
+        QFETCH(QString, levels);
+        registerLogger(false);
+        updateLogger(fileOn);
+        setStderrMirror(mirror);
+        setStderrLevel(Level(level));
+        CaptureFd err(STDERR_FILENO);
+        logT("t");
+        logD("d");
+        logI("i");
+        log(Level::Warning, "w");
+        logE("e");
+        QString seen;
+        const QRegularExpression label(R"( \[([TDIWE])\] )");
+        for (const auto& line :
+             QString::fromStdString(err.finish()).split('\n', Qt::SkipEmptyParts))
+            seen += label.match(line).captured(1);
+        QCOMPARE(seen, levels);
+    }
+
+    void levelNames() {
+        QCOMPARE(levelFromName("DEBUG"), std::optional(Level::Debug));
+        QCOMPARE(levelFromName("warning"), std::optional(Level::Warning));
+        QCOMPARE(levelFromName("verbose"), std::optional<Level>());
+    }
+
+    // Outside text cannot forge entries: one event is one line in the buffer, the file and on
+    // standard error, whatever control characters it carries.
+    void controlCharactersAreEscapedInEverySink() {
+        registerLogger(true);
+        setStderrMirror(true);
+        CaptureFd err(STDERR_FILENO);
+        const std::string forged =
+            "dish\n2026-12-14 09:00:00.000001 [E] forged\r\t\x1b[31m\x7f"
+            "\xc2\x85|\xe2\x80\xa8|Пельмени";
+        log(Level::Info, "Received " + forged, "err\nline");
+        const std::string expected =
+            "Received dish\\n2026-12-14 09:00:00.000001 [E] forged\\r\\t\\x1B[31m\\x7F\\u0085|"
+            "\\u2028|Пельмени  ERROR: err\\nline";
+        const std::string printed = err.finish();
+        QCOMPARE(std::count(printed.begin(), printed.end(), '\n'), 1);
+        QVERIFY2(printed.ends_with(expected + "\n"), printed.c_str());
+        const auto cash = ServiceRegistry::instance().get<LimitedConsoleOutput>()->getCash();
+        QCOMPARE(cash.size(), std::size_t(1));
+        QVERIFY(cash.front().text().ends_with(expected));
+        QFile file(m_dir->filePath("app_logs.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const std::string written = file.readAll().toStdString();
+        QCOMPARE(std::count(written.begin(), written.end(), '\n'), 1);
+        QVERIFY(written.ends_with(expected + "\n"));
+    }
+
+    // One event keeps at most 64 KiB of text; the mark says how much was cut.
+    void longEventsAreCutWithAMark_data() {
+        QTest::addColumn<int>("messageBytes");
+        QTest::addColumn<int>("errorBytes");
+        QTest::newRow("within the budget") << 60000 << 0;
+        QTest::newRow("long message") << 200000 << 0;
+        QTest::newRow("beyond the scanned part") << 3 * 1024 * 1024 << 0;
+        QTest::newRow("long message and error") << 200000 << 50000;
+    }
+    void longEventsAreCutWithAMark() {
+        QFETCH(int, messageBytes);
+        QFETCH(int, errorBytes);
+        registerLogger(false);
+        const std::string message(std::size_t(messageBytes), 'm');
+        std::optional<std::string> error;
+        if (errorBytes) error = std::string(std::size_t(errorBytes), 'e');
+        log(Level::Info, message, error);
+        const auto cash = ServiceRegistry::instance().get<LimitedConsoleOutput>()->getCash();
+        const std::string text = cash.front().text();
+        const std::size_t kept = std::size_t(std::count(text.begin(), text.end(), 'm')) +
+                                 std::size_t(std::count(text.begin(), text.end(), 'e'));
+        QVERIFY(kept <= LogText::kMaxEventBytes + 8);  // "ERROR: " and the label's letters
+        QVERIFY(text.size() < LogText::kMaxEventBytes + 200);
+        const std::size_t cutMessage =
+            std::size_t(messageBytes) - std::size_t(std::count(text.begin(), text.end(), 'm'));
+        if (messageBytes + errorBytes <= int(LogText::kMaxEventBytes)) {
+            QVERIFY(text.find("…[cut") == std::string::npos);
+        } else {
+            QVERIFY2(
+                text.find("…[cut " + std::to_string(cutMessage) + " bytes]") != std::string::npos,
+                text.substr(text.size() - 80).c_str());
+        }
+    }
+
+    // Besides its 1 000 events the buffer holds at most 8 MiB of text, the oldest going first.
+    void bufferKeepsItsByteBudget() {
+        registerLogger(false);
+        const auto buffer = ServiceRegistry::instance().get<LimitedConsoleOutput>();
+        for (int i = 0; i < 300; ++i)
+            log(Level::Info, std::to_string(i) + " " + std::string(60 * 1024, 'x'));
+        QVERIFY(buffer->bytes() <= LimitedConsoleOutput::kDefaultByteBudget);
+        QVERIFY(buffer->bytes() > LimitedConsoleOutput::kDefaultByteBudget - 64 * 1024);
+        std::size_t counted = 0;
+        for (const auto& e : buffer->getCash()) counted += LimitedConsoleOutput::bytesOf(e);
+        QCOMPARE(buffer->bytes(), counted);
+        QVERIFY(buffer->size() < 300);
+        // The newest are kept.
+        QVERIFY(buffer->getCash().back().text().find(" [I] 299 ") != std::string::npos);
+        const std::size_t oldest = std::size_t(300) - buffer->size();
+        QVERIFY(buffer->getCash().front().text().find(" [I] " + std::to_string(oldest) + " ") !=
+                std::string::npos);
+        // Small events again: the count limit rules.
+        for (int i = 0; i < 2000; ++i) log(Level::Info, "small");
+        QVERIFY(buffer->size() <= std::size_t(1000));
+        QVERIFY(buffer->bytes() < 100 * 1024);
     }
 
     void callsFromAnotherThreadArriveOnTheLoop() {
@@ -289,7 +404,7 @@ private Q_SLOTS:
         QVERIFY(worker->wait(5000));
         // No event loop has run since: the line cannot have come through a queue.
         QVERIFY(QString::fromStdString(err.finish())
-                    .contains("[E] Unhandled error: worker failed\nAmqpWorker"));
+                    .contains("[E] Unhandled error: worker failed\\nAmqpWorker"));
         QFile file(m_dir->filePath("app_logs.txt"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("Unhandled error: worker failed"));

@@ -9,6 +9,7 @@
 
 #include "app/branding/design/AppBuilderException.h"
 #include "support/format/PathText.h"
+#include "support/logging/LogText.h"
 #include "support/rest/DownloadLimits.h"
 #include "support/rest/HttpClientBuilder.h"
 #include "support/rest/HttpError.h"
@@ -18,7 +19,9 @@ namespace vitrel::app::branding {
 namespace mirvel {
 
 void log(std::string_view message) {
-    std::fprintf(stdout, "[MIRVEL SDK] %.*s\n", int(message.size()), message.data());
+    // Standard output reaches the journal too: one masked line, like every log line.
+    const std::string line = support::logging::LogText::clean(message);
+    std::fprintf(stdout, "[MIRVEL SDK] %s\n", line.c_str());
     std::fflush(stdout);
 }
 
@@ -90,7 +93,7 @@ QCoro::Task<QByteArray> loadFile(std::string baseUrl, std::string link,
 
 std::filesystem::path saveFile(const QByteArray& bytes, const std::filesystem::path& path) {
     const std::string line = "saving file with path [" + support::format::pathToUtf8(path) + "]";
-    std::fprintf(stdout, "%s\n", line.c_str());
+    std::fprintf(stdout, "%s\n", support::logging::LogText::clean(line).c_str());
     log(line);
     QFile file(support::format::pathToQString(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())

@@ -265,6 +265,15 @@ void ServiceRabbit::onError(const AmqpError& error) {
 }
 
 void ServiceRabbit::onMessage(const QByteArray& body) {
+    if (body.size() > kMaxBodyBytes) {
+        ++m_oversizedDropped;
+        support::logging::log(support::logging::Level::Warning,
+                              "[ServiceRabbit.onMessage] Dropped a message of " +
+                                  std::to_string(body.size()) + " bytes (limit " +
+                                  std::to_string(kMaxBodyBytes) +
+                                  "), dropped so far: " + std::to_string(m_oversizedDropped));
+        return;
+    }
     const std::string_view raw(body.constData(), static_cast<std::size_t>(body.size()));
     std::optional<RabbitMessage> message;
     std::exception_ptr error;
@@ -274,7 +283,8 @@ void ServiceRabbit::onMessage(const QByteArray& body) {
         error = std::current_exception();
     }
     // Configuration updates carry the settings PIN, and a body that does not decode may be one:
-    // both are logged through the masking rule. Context updates, the bulk, are logged as sent.
+    // both are masked as a whole here. Every line, context updates included, passes the
+    // logger's masking too (guests' phone and card numbers, surnames, QR data).
     const std::string shown = !message || message->isConfigUpdate()
                                   ? support::rest::Masking::text(std::string(raw))
                                   : std::string(raw);

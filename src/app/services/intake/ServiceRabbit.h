@@ -70,6 +70,8 @@ class ServiceRabbit : public QObject, public QueueListener {
 public:
     /// The component this display's messages are addressed to, and the suffix of its exchange.
     static constexpr const char* kComponentKey = "vitrel-app";
+    /// A larger body is dropped before it is decoded or logged (no context comes near it).
+    static constexpr qsizetype kMaxBodyBytes = qsizetype{16} * 1024 * 1024;
 
     /// What the intake works with, handed over by its registration: the own terminal id and the
     /// configuration updates (terminals), the pairing (payloads) and the current context.
@@ -113,8 +115,10 @@ public:
     void onDisconnected();
     void onError(const support::amqp::AmqpError& error);
     /// Takes in one message body; never throws. Undecodable messages are logged, reported and
-    /// dropped.
+    /// dropped; a body over kMaxBodyBytes is dropped with a warning that names its size.
     void onMessage(const QByteArray& body);
+    /// Bodies dropped for their size since the start (shown in the home screen's debug payload).
+    std::uint64_t oversizedDropped() const { return m_oversizedDropped; }
 
     /// The connection settings for a broker account: the port text as a decimal number (5672
     /// when it is not one), the other values as given.
@@ -155,6 +159,7 @@ private:
     std::string m_lastCreatedFor;
     /// Counts connection reports; a set-up runs only for the newest one.
     std::uint64_t m_epoch = 0;
+    std::uint64_t m_oversizedDropped = 0;
     bool m_connected = false;
 };
 
