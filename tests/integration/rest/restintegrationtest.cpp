@@ -495,22 +495,24 @@ private Q_SLOTS:
         QVERIFY(m_log->matching("Запрос замедлен!").empty());
     }
 
-    void wrongShapeIsANetworkError_data() {
+    // The answer came: a body of the wrong shape is an internal error, not "no connection".
+    void wrongShapeIsAnUnknownError_data() {
         QTest::addColumn<QString>("which");
         QTest::newRow("list instead of object") << "list";
         QTest::newRow("missing required key") << "missing";
         QTest::newRow("port as a number") << "number";
     }
-    void wrongShapeIsANetworkError() {
+    void wrongShapeIsAnUnknownError() {
         QFETCH(QString, which);
         auto client = HttpClientBuilder::instanceClient({}, {}, LogMode::Compact,
                                                         options(m_backend->baseUrl()));
         Request<std::string> request(fetchBroker(client, which.toStdString()));
         const auto d = resttest::run(request.send());
-        QVERIFY(d.networkError);
-        QVERIFY(d.networkError->is<JsonFormatError>());
+        QVERIFY(!d.networkError);
+        QVERIFY(d.unhandledError);
+        QVERIFY(d.unhandledError->is<JsonFormatError>());
         QCOMPARE(m_alerts->titles(),
-                 std::vector<std::string>{shownText(AppTranslates::errorConnection)});
+                 std::vector<std::string>{shownText(AppTranslates::errorUnknown)});
 
         Request<std::string> good(fetchBroker(client, "good"));
         QCOMPARE(resttest::run(good.send()).response.value_or(""), std::string("5672"));
