@@ -398,7 +398,7 @@ private Q_SLOTS:
 
     void mapsRealErrorAnswers_data() {
         QTest::addColumn<QString>("which");
-        QTest::addColumn<QString>("shown");  // empty: internal error
+        QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("key");
         QTest::newRow("blank error, detail") << "blank"
                                              << "Код не найден"
@@ -409,9 +409,9 @@ private Q_SLOTS:
         QTest::newRow("text body")
             << "text" << QString::fromStdString(shownText(AppTranslates::errorUnknown))
             << "Bad Gateway";
-        QTest::newRow("error_code not text") << "code"
-                                             << ""
-                                             << "";
+        QTest::newRow("numeric error_code") << "code"
+                                            << "x"
+                                            << "5";
     }
     void mapsRealErrorAnswers() {
         QFETCH(QString, which);
@@ -421,13 +421,6 @@ private Q_SLOTS:
                                                         options(m_backend->baseUrl()));
         Request<int> request(status(client, "/error/" + which.toStdString()));
         const auto d = resttest::run(request.send());
-        if (shown.isEmpty()) {
-            QVERIFY(d.unhandledError);
-            QCOMPARE(m_alerts->titles(),
-                     std::vector<std::string>{shownText(AppTranslates::errorUnknown)});
-            QCOMPARE(m_log->matching("RequestBase catchInternalError").size(), std::size_t(1));
-            return;
-        }
         QVERIFY(d.apiError);
         QCOMPARE(QString::fromStdString(d.apiError->displayText()), shown);
         QCOMPARE(QString::fromStdString(d.apiError->key().value_or("<none>")), key);
