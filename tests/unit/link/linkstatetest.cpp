@@ -249,9 +249,9 @@ private Q_SLOTS:
         QCOMPARE(terminals->getSettingsPin(), expected.toStdString());
     }
 
-    // A configuration update changes the PIN at once, but the stored reply keeps the one of the
-    // last connect, which applies again after a restart.
-    void configUpdateLastsUntilRestart() {
+    // A configuration update changes the PIN at once and is stored with the reply, so a restart
+    // (also one without the backend) keeps it.
+    void configUpdateSurvivesARestart() {
         LinkEnvironment env;
         auto terminals = env.get<ServiceTerminals>();
         terminals->updateConfig(TerminalConfigData(std::nullopt, "1111"));
@@ -269,7 +269,9 @@ private Q_SLOTS:
 
         ServiceTerminals again(env.terminalsCollaborators());
         again.init();
-        QCOMPARE(again.getSettingsPin(), std::string("4321"));
+        QCOMPARE(again.getSettingsPin(), std::string("5555"));
+        QCOMPARE(*again.data()->config().data()->sessionTimeoutMinutes(), std::int64_t(30));
+        QCOMPARE(again.data()->rabbitMqConfig().password(), std::string("broker-secret-1"));
     }
 
     void renewalAgeRoundsHalvesAwayFromZero_data() {
