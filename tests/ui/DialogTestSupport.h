@@ -43,6 +43,7 @@ inline void typeText(QWindow* window, const QString& text) {
 /// The fake backend's answers by kind of request, each with its own status and delay.
 struct Backend {
     struct Reply {
+        /// 0: the connection is closed without an answer.
         int status = 200;
         int delayMs = 0;
     };
@@ -56,6 +57,8 @@ struct Backend {
             Answer answer;
             if (kind == "payload" && !r.path.endsWith(kKnownCode)) {
                 answer = Answer::json(R"({"message":"not found"})", 404);
+            } else if (reply.status == 0) {
+                answer = Answer::dropped();
             } else if (reply.status != 200) {
                 answer = Answer::json(R"({"message":"backend failure"})", reply.status);
             } else {

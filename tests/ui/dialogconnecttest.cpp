@@ -1,21 +1,48 @@
 // The connect dialog against a fake backend, offscreen in the main navigator's view: the code
 // field's focus and the button's rule, the wrong-code flag, the confirmation, what is stored
-// when, the ways the flow ends early (token failure, cancelled overlays, failing registration)
-// and the dismissal rules of a dialog that is not cancelable.
+// when, the ways the flow ends early (token failure, cancelled overlays, failing registration,
+// a broker that is away) with the alerts they show, the retry of a stored pairing, and the
+// dismissal rules of a dialog that is not cancelable.
 
 #include <QTest>
 
 #include "DialogTestSupport.h"
+#include "app/branding/text/AppTranslates.h"
+#include "app/branding/text/TranslationLookup.h"
+#include "app/services/intake/QueueListener.h"
 #include "app/services/link/ServiceAuth.h"
+#include "support/amqp/AmqpError.h"
+#include "support/registry/ServiceRegistry.h"
 #include "ui/service/DialogConnect.h"
 #include "ui/service/DialogConnectModel.h"
 #include "ui/widgets/WidgetAlertModel.h"
 
 using namespace vitrel;
+using app::branding::AppTranslates;
 using dialogtest::DialogFixture;
 using ui::service::DialogConnect;
 using ui::service::DialogConnectModel;
 using ui::widgets::WidgetAlertModel;
+
+namespace {
+
+QString translated(AppTranslates key) {
+    return QString::fromStdString(app::branding::toString(key));
+}
+
+// The queue listener of a broker that is away the first time and back the next.
+struct FailingListener : app::services::QueueListener {
+    int starts = 0;
+    QCoro::Task<> startListen(app::models::RabbitMQConfig) override {
+        if (++starts == 1)
+            throw support::amqp::AmqpException(support::amqp::AmqpError(
+                support::amqp::AmqpErrorKind::ConnectionFailed,
+                "Could not connect to 127.0.0.1:9 after 5 attempts (connection refused)"));
+        co_return;
+    }
+};
+
+}  // namespace
 
 class DialogConnectTest : public QObject {
     Q_OBJECT
@@ -190,6 +217,8 @@ private Q_SLOTS:
         QCOMPARE(f->backend.count("connect"), 0u);
     }
 
+    // A failed registration request is shown by the pipeline; the pairing stays stored, and
+    // pressing again registers it without looking the code up (it may have expired).
     void failingRegistrationKeepsThePayloadAndTheDialog() {
         f->backend.replies["connect"] = {500, 0};
         openConnect(false);
@@ -204,24 +233,79 @@ private Q_SLOTS:
         QCOMPARE(f->link->logs->matching("Unhandled error").size(), 1u);
         QCOMPARE(f->backend.count("tasks"), 0u);
 
-        // Pressing again repeats the flow from the start.
         f->navigator()->back();
         f->backend.replies["connect"] = {200, 0};
-        QVERIFY(submitUntilConfirmation());
-        QCOMPARE(f->backend.count("payload"), 2u);
+        dialog->submit();
+        QTRY_COMPARE(f->navigator()->routeNames(), QStringList({"home", "status"}));
+        QCOMPARE(f->backend.count("payload"), 1u);
+        QCOMPARE(f->backend.count("connect"), 2u);
     }
 
-    void tokenFailureIsLoggedAndReportedOnly() {
-        f->backend.replies["token"] = {500, 0};
+    // The broker cannot be reached after a successful registration: the connection alert says
+    // so (the pipeline has nothing to show), and the retry needs neither the code's look-up
+    // nor the confirmation again. Another code is looked up as usual.
+    void unreachableBrokerShowsTheConnectionAlertAndTheRetryRegisters() {
+        auto listener = std::make_shared<FailingListener>();
+        support::registry::ServiceRegistry::instance()
+            .registerSingleton<app::services::QueueListener>(listener);
+        openConnect(false);
+        auto* dialog = model();
+        auto* confirm = submitUntilConfirmation();
+        QVERIFY(confirm);
+        confirm->tapPrimary();
+        QTRY_COMPARE(f->navigator()->routeNames(), QStringList({"home", "connect", "alert"}));
+        auto* alert = f->topModel<WidgetAlertModel>();
+        QVERIFY(alert && alert->isError());
+        QCOMPARE(alert->titleText().toLower(),
+                 translated(AppTranslates::errorConnection).toLower());
+        QVERIFY(paired());
+        QCOMPARE(listener->starts, 1);
+        QCOMPARE(f->link->logs->matching("Unhandled error").size(), 1u);
+
+        // Another code than the stored pairing's is looked up.
+        alert->tapPrimary();
+        QTRY_VERIFY(!dialog->running());
+        dialog->setCode("OTHER1");
+        dialog->submit();
+        QTRY_VERIFY(dialog->wrongCode());
+        QTRY_VERIFY(!dialog->running());
+        QCOMPARE(f->backend.count("payload"), 2u);
+
+        // The same code again: straight to the registration.
+        dialog->setCode(dialogtest::kKnownCode);
+        dialog->submit();
+        QTRY_COMPARE(f->navigator()->routeNames(), QStringList({"home", "status"}));
+        QCOMPARE(f->backend.count("payload"), 2u);
+        QCOMPARE(f->backend.count("connect"), 2u);
+        QCOMPARE(listener->starts, 2);
+    }
+
+    // The token step runs without the pipeline's alerts: the dialog shows the connection
+    // alert when the token endpoint cannot be reached, the unknown error alert otherwise.
+    void tokenFailureShowsTheErrorAlert_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("title");
+        QTest::newRow("no answer") << 0 << int(AppTranslates::errorConnection);
+        QTest::newRow("error status") << 500 << int(AppTranslates::errorUnknown);
+    }
+    void tokenFailureShowsTheErrorAlert() {
+        QFETCH(int, status);
+        QFETCH(int, title);
+        f->backend.replies["token"] = {status, 0};
         openConnect(false);
         auto* dialog = model();
         dialog->setCode(dialogtest::kKnownCode);
         dialog->submit();
-        QTRY_VERIFY(!dialog->running());
+        QTRY_COMPARE(f->navigator()->routeNames(), QStringList({"home", "connect", "alert"}));
+        auto* alert = f->topModel<WidgetAlertModel>();
+        QVERIFY(alert && alert->isError());
+        QCOMPARE(alert->titleText().toLower(), translated(AppTranslates(title)).toLower());
         QCOMPARE(f->link->logs->matching("Failed get new token").size(), 1u);
         QVERIFY(!f->link->reporter->all.empty());
-        QCOMPARE(f->navigator()->routeNames(), QStringList({"home", "connect"}));
         QCOMPARE(f->backend.count("payload"), 0u);
+        alert->tapPrimary();
+        QTRY_VERIFY(!dialog->running());
+        QCOMPARE(f->navigator()->routeNames(), QStringList({"home", "connect"}));
     }
 
     void secondPressWhileRunningHasNoEffect() {

@@ -1,6 +1,7 @@
 #include "app/models/ToolsRichText.h"
 
 #include <QString>
+#include <algorithm>
 
 namespace vitrel::app::models {
 
@@ -73,6 +74,75 @@ std::size_t findIgnoringCase(std::string_view text, std::string_view marker, std
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isAsciiSpace(char c) {
+    return c == ' ' || (c >= 0x09 && c <= 0x0D);
+}
+
+/// The word before a "/n" names a web address: it holds "://", or a host name (letters,
+/// digits or hyphens, a dot, then at least two Latin letters: "site.ru", "www.cafe.com").
+bool looksLikeAddress(std::string_view word) {
+    if (word.find("://") != std::string_view::npos) return true;
+    for (std::size_t dot = word.find('.'); dot != std::string_view::npos;
+         dot = word.find('.', dot + 1)) {
+        const bool hostBefore = dot > 0 && (isAsciiLetter(word[dot - 1]) ||
+                                            isDigit(word[dot - 1]) || word[dot - 1] == '-');
+        if (hostBefore && dot + 2 < word.size() && isAsciiLetter(word[dot + 1]) &&
+            isAsciiLetter(word[dot + 2]))
+            return true;
+    }
+    return false;
+}
+
+/// A character that carries an address on after "/n" ("site.ru/novinki").
+bool continuesAddress(char c) {
+    return isAsciiLetter(c) || isDigit(c) ||
+           std::string_view("-._~%/?#=&+").find(c) != std::string_view::npos;
+}
+
+/// Every "/n" written as a line break, except inside a web address: "site.ru/novinki" keeps its
+/// path, while "Скидка/nна всё" and "site.ru/nНовинки" are broken.
+std::string slashNToLineBreaks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    // One pass: the word so far is examined only once, whatever the number of "/n" in it (a
+    // match of either pattern is at most four characters long, hence the overlap of three).
+    std::size_t wordStart = 0;
+    std::size_t checkedTo = 0;
+    bool wordIsAddress = false;
+    for (std::size_t i = 0; i < text.size();) {
+        if (isAsciiSpace(text[i])) {
+            out.push_back(text[i]);
+            wordStart = checkedTo = ++i;
+            wordIsAddress = false;
+            continue;
+        }
+        if (text.compare(i, 2, "/n") != 0) {
+            out.push_back(text[i++]);
+            continue;
+        }
+        if (!wordIsAddress) {
+            const std::size_t from = std::max(wordStart, checkedTo >= 3 ? checkedTo - 3 : 0);
+            wordIsAddress = looksLikeAddress(text.substr(from, i - from));
+            checkedTo = i;
+        }
+        const bool insideAddress =
+            wordIsAddress && i + 2 < text.size() && continuesAddress(text[i + 2]);
+        i += 2;
+        if (insideAddress) {
+            out.append("/n");
+            continue;
+        }
+        out.push_back('\n');
+        wordStart = checkedTo = i;
+        wordIsAddress = false;
+    }
+    return out;
 }
 
 std::size_t digitsFrom(std::string_view s, std::size_t i) {
@@ -205,7 +275,7 @@ std::vector<TextItem> ToolsRichText::splitPromotionName(std::string_view name, i
     while (const std::size_t n = leadingSpaceLength(std::string_view(text).substr(skip))) skip += n;
     text.erase(0, skip);
     text = replaceAll(text, "\\n", "\n");
-    text = replaceAll(text, "/n", "\n");
+    text = slashNToLineBreaks(text);
 
     // A leading code followed by a space goes on a line of its own: the longest
     // "!code!…!code! " within the first line, the break put after its space.

@@ -55,7 +55,8 @@ public:
     /// prepareText, splitByPromocode, splitByColors.
     static std::vector<TextItem> splitMarkedText(std::string_view text);
     /// A promotion name as runs: an empty code pair dropped, leading white space removed, "\n"
-    /// and "/n" written as line breaks, a leading code followed by a space put on its own line,
+    /// and "/n" written as line breaks ("/n" not inside a web address: "site.ru/novinki" stays
+    /// whole), a leading code followed by a space put on its own line,
     /// at most lineLimit lines when lineLimit > 0, then splitMarkedText.
     static std::vector<TextItem> splitPromotionName(std::string_view name, int lineLimit);
 

@@ -109,27 +109,35 @@ std::string ToolsMapper::roundPrice_optionalDot(const Decimal& number) {
 }
 
 std::uint32_t ToolsMapper::asColor(std::string_view text) {
-    // Six or seven characters ("RRGGBB", "#RRGGBB") are opaque: "ff" goes in front. Then the
-    // first "#" goes and the rest is one hexadecimal number whose low 32 bits are the colour, so
-    // shorter and longer spellings ("#FFF", ten digits) read as numbers too; only text that is
-    // not hexadecimal fails.
-    std::string digits =
-        text.size() == 6 || text.size() == 7 ? "ff" + std::string(text) : std::string(text);
-    if (const auto hash = digits.find('#'); hash != std::string::npos) digits.erase(hash, 1);
-    const auto fail = [&text] {
-        throw JsonFormatError("not a colour: \"" + std::string(text.substr(0, 20)) + "\"");
-    };
-    if (digits.empty()) fail();
-    std::size_t first = digits.find_first_not_of('0');
-    if (first == std::string::npos) first = digits.size();
-    if (digits.size() - first > 16) fail();  // beyond 64 bits
-    std::uint64_t value = 0;
+    const std::string_view digits = text.starts_with('#') ? text.substr(1) : text;
     for (char c : digits) {
-        const int d = hexDigit(c);
-        if (d < 0) fail();
-        value = (value << 4) | static_cast<std::uint64_t>(d);
+        if (hexDigit(c) < 0)
+            throw JsonFormatError("not a colour: \"" + std::string(text.substr(0, 20)) + "\"");
     }
-    return static_cast<std::uint32_t>(value & 0xFFFFFFFFu);
+    std::string full;
+    switch (digits.size()) {
+        case 3:  // RGB
+            full = std::string("ff") + digits[0] + digits[0] + digits[1] + digits[1] + digits[2] +
+                   digits[2];
+            break;
+        case 4:  // RGBA as CSS writes it: the alpha digit comes last
+            full = std::string() + digits[3] + digits[3] + digits[0] + digits[0] + digits[1] +
+                   digits[1] + digits[2] + digits[2];
+            break;
+        case 6:
+            full = "ff" + std::string(digits);
+            break;
+        case 8:
+            full = std::string(digits);
+            break;
+        default:
+            throw ColorLengthError("a colour has 3, 4, 6 or 8 hexadecimal digits, not " +
+                                   std::to_string(digits.size()) + ": \"" +
+                                   std::string(text.substr(0, 20)) + "\"");
+    }
+    std::uint32_t value = 0;
+    for (char c : full) value = (value << 4) | static_cast<std::uint32_t>(hexDigit(c));
+    return value;
 }
 
 std::optional<double> ToolsMapper::asDoubleNullable(const Json& value) {

@@ -13,6 +13,13 @@ namespace vitrel::support::format {
 
 class Decimal;
 
+/// A colour of hexadecimal digits whose count is none of 3, 4, 6 and 8. Readers of a brand's
+/// configuration drop that one colour instead of the whole configuration.
+class ColorLengthError : public JsonFormatError {
+public:
+    using JsonFormatError::JsonFormatError;
+};
+
 class ToolsMapper {
 public:
     /// The number with its decimals cut (not rounded) to two, always written with two decimals:
@@ -29,8 +36,11 @@ public:
     static std::string roundPrice_optionalDot(double number);
     static std::string roundPrice_optionalDot(const Decimal& number);
 
-    /// A colour "RRGGBB" or "AARRGGBB", each with or without a leading "#", as a 32-bit ARGB
-    /// value (six digits are opaque). Anything else throws JsonFormatError.
+    /// A colour "RRGGBB" or "AARRGGBB", or the short forms "RGB" and "RGBA" expanded as CSS
+    /// does ("#FFF" is opaque white, "#FFF0" transparent white: in the short form the alpha
+    /// comes last), each with or without a leading "#", as a 32-bit ARGB value (three and six
+    /// digits are opaque). Text that is not hexadecimal throws JsonFormatError; hexadecimal text
+    /// of another length throws ColorLengthError.
     static std::uint32_t asColor(std::string_view text);
 
     /// integer or real → the number; null → absent; a string (or any other value, through its

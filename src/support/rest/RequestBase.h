@@ -1,6 +1,7 @@
 #pragma once
 // The wrapper of one backend call: it owns the pending call, optionally shows the progress
-// overlay, classifies the outcome into a response or a network, API or unhandled error, and
+// overlay, classifies the outcome into a response or a network, API or unhandled error (an
+// answer whose body cannot be decoded is an unhandled error, not a network one), and
 // routes it to the registered callbacks and error executors.
 //
 //   Request<AuthData> request(client.getToken(...));
@@ -19,6 +20,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "support/format/Json.h"
 #include "support/rest/ErrorExecutor.h"
 #include "support/rest/ErrorValue.h"
 #include "support/rest/HttpError.h"
@@ -219,6 +221,10 @@ private:
                 return catchInternalError(ErrorValue::fromException(std::current_exception()),
                                           std::nullopt);
             }
+        } catch (const format::JsonFormatError&) {
+            return decodingFailure(failure);
+        } catch (const nlohmann::json::exception&) {
+            return decodingFailure(failure);
         } catch (...) {
             try {
                 return catchErrorNetwork(ErrorValue::fromException(failure));
@@ -226,6 +232,17 @@ private:
                 return catchInternalError(ErrorValue::fromException(std::current_exception()),
                                           std::nullopt);
             }
+        }
+    }
+
+    // An answer came but could not be read: the network did its part, so this is not a
+    // connection problem to tell the staff about but an internal error.
+    ResponseDetails<T> decodingFailure(const std::exception_ptr& failure) {
+        try {
+            return catchInternalError(ErrorValue::fromException(failure), std::nullopt);
+        } catch (...) {
+            return ResponseDetails<T>::unhandled(
+                ErrorValue::fromException(std::current_exception()));
         }
     }
 

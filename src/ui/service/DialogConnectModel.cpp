@@ -8,6 +8,7 @@
 #include "app/api/pipeline/Request.h"
 #include "app/models/backend/RootPayload.h"
 #include "app/services/link/LinkRequest.h"
+#include "app/services/link/ListenFailedError.h"
 #include "app/services/link/ServiceAuth.h"
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
@@ -32,6 +33,16 @@ using support::registry::locate;
 namespace {
 
 constexpr int kNotFound = 404;
+
+bool isListenFailure(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const app::services::ListenFailedError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 // The subscription runs on behind the status dialog; nobody waits for it.
 QCoro::Task<> subscribe() {
@@ -98,15 +109,57 @@ QCoro::Task<> DialogConnectModel::runFlow(QString code) {
     QPointer<DialogConnectModel> self(this);
     const auto stillOpen = [&self] { return self && self->m_open; };
 
-    // Token.
+    // Token. The request runs without the pipeline's alerts: the failure is shown here.
     auto auth = locate<app::services::ServiceAuth>();
     if (!auth->isContainsToken()) {
         shell::CaughtStepOptions options;
         options.failureLine = "Failed get new token";
         options.cancelledLine = "Token request cancelled";
         const auto token = co_await shell::runCaught(auth->getNewToken(true), std::move(options));
-        if (!token.done() || !stillOpen()) co_return;
+        if (!stillOpen()) co_return;
+        if (token.outcome == shell::CaughtStep::Outcome::Failed)
+            co_await shell::showErrorAlert(token.error, token.text);
+        if (!token.done()) co_return;
     }
+
+    // The pairing this dialog stored for the same code is still held: its registration failed
+    // (the broker was away, say). The code may have expired since, so the retry registers again
+    // without looking it up and asking once more.
+    auto payloads = locate<app::services::ServicePayloads>();
+    const bool registerStored = m_storedFor && *m_storedFor == code && payloads->data() &&
+                                payloads->data()->terminalId() == m_storedTerminalId;
+    if (!registerStored) {
+        const auto payload = co_await lookUpAndConfirm(code);
+        if (!stillOpen() || !payload) co_return;
+        // Stored before the registration: a failing registration keeps it.
+        payloads->setData(*payload);
+        self->m_storedFor = code;
+        self->m_storedTerminalId = payload->terminalId();
+    }
+
+    // A failed request was shown by the pipeline; a failure to listen on the broker's queue is
+    // shown here. Either goes the way of every unhandled error.
+    shell::CaughtStepOptions options;
+    options.where = "DialogConnect.connect";
+    options.cancelledLine = "Terminal registration cancelled";
+    const auto connected = co_await shell::runCaught(
+        locate<app::services::ServiceTerminals>()->sendConnect(), std::move(options));
+    if (connected.outcome == shell::CaughtStep::Outcome::Failed && stillOpen() &&
+        isListenFailure(connected.error))
+        co_await shell::showErrorAlert(connected.error, connected.text);
+    if (!connected.done()) co_return;
+    if (!stillOpen()) co_return;
+    self->m_storedFor.reset();
+
+    shell::startDetached(subscribe(), "DialogConnect.subscribe");
+    auto navigator = locate<shell::ToolsNavigator>();
+    navigator->clearBackStack();
+    if (navigator->hasContext()) shell::startDetached(DialogStatus::show(), "DialogStatus.show");
+}
+
+QCoro::Task<std::optional<RootPayload>> DialogConnectModel::lookUpAndConfirm(QString code) {
+    QPointer<DialogConnectModel> self(this);
+    const auto stillOpen = [&self] { return self && self->m_open; };
 
     // The payload for the code as entered; a 404 means the code is wrong.
     auto notFound = std::make_shared<bool>(false);
@@ -123,10 +176,10 @@ QCoro::Task<> DialogConnectModel::runFlow(QString code) {
     } catch (...) {
         // A cancelled overlay and other failures: the pipeline has shown what there is to show.
     }
-    if (!stillOpen()) co_return;
+    if (!stillOpen()) co_return std::nullopt;
     if (!payload) {
         if (*notFound) self->setWrongCode(true);
-        co_return;
+        co_return std::nullopt;
     }
 
     // Confirmation naming the restaurant.
@@ -137,24 +190,8 @@ QCoro::Task<> DialogConnectModel::runFlow(QString code) {
     confirm.secondaryButtonText = translated(AppTranslates::buttonCancel);
     confirm.onButtonTapResult = QStringLiteral("true");
     const QVariant answer = co_await widgets::WidgetAlertModel::show(std::move(confirm), true);
-    if (!stillOpen() || !isConfirmed(answer)) co_return;
-
-    // Stored before the registration: a failing registration keeps it.
-    locate<app::services::ServicePayloads>()->setData(*payload);
-
-    // A failed request was shown by the pipeline; the error goes the way of every unhandled one.
-    shell::CaughtStepOptions options;
-    options.where = "DialogConnect.connect";
-    options.cancelledLine = "Terminal registration cancelled";
-    const auto connected = co_await shell::runCaught(
-        locate<app::services::ServiceTerminals>()->sendConnect(), std::move(options));
-    if (!connected.done()) co_return;
-    if (!stillOpen()) co_return;
-
-    shell::startDetached(subscribe(), "DialogConnect.subscribe");
-    auto navigator = locate<shell::ToolsNavigator>();
-    navigator->clearBackStack();
-    if (navigator->hasContext()) shell::startDetached(DialogStatus::show(), "DialogStatus.show");
+    if (!stillOpen() || !isConfirmed(answer)) co_return std::nullopt;
+    co_return payload;
 }
 
 }  // namespace vitrel::ui::service

@@ -1,13 +1,19 @@
 #pragma once
 // The connect dialog's behaviour: the code field's state, the wrong-code flag, and the connect
 // flow (token, payload lookup, confirmation naming the restaurant, storing the pairing,
-// registration, subscription, then the status dialog). QML lays the card out and binds to it.
+// registration, subscription, then the status dialog). A failed token step or a broker that
+// cannot be reached shows the error alert; a retry after a failed registration registers the
+// pairing already stored. QML lays the card out and binds to it.
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
+#include <optional>
+#include <string>
 
 #include <QCoro/QCoroTask>
+
+#include "app/models/backend/RootPayload.h"
 
 #include "ui/shell/ButtonTask.h"
 
@@ -63,6 +69,9 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> runFlow(QString code);
+    /// The payload lookup for the code and the confirmation naming the restaurant; the payload
+    /// when the staff confirmed it, nothing otherwise (the pipeline or the field told why).
+    QCoro::Task<std::optional<app::models::RootPayload>> lookUpAndConfirm(QString code);
     void setWrongCode(bool wrong);
     void setRunning(bool running);
 
@@ -70,6 +79,10 @@ private:
     bool m_wrongCode = false;
     bool m_running = false;
     bool m_open = true;
+    /// The code whose pairing this dialog stored and has not yet registered, and the pairing's
+    /// terminal id.
+    std::optional<QString> m_storedFor;
+    std::string m_storedTerminalId;
     shell::ButtonTask* m_connectTask;
 };
 

@@ -5,9 +5,12 @@
 #include "app/branding/text/AppTranslates.h"
 #include "app/branding/text/TranslationLookup.h"
 #include "app/models/backend/RequestCancelledError.h"
+#include "app/services/link/ListenFailedError.h"
+#include "support/amqp/AmqpError.h"
 #include "support/logging/ExceptionText.h"
 #include "support/logging/Log.h"
 #include "support/rest/FailureReporter.h"
+#include "support/rest/HttpError.h"
 #include "ui/widgets/WidgetAlertModel.h"
 
 namespace vitrel::ui::shell {
@@ -25,6 +28,39 @@ bool isCancelled(const std::exception_ptr& error) {
 }
 
 }  // namespace
+
+bool isConnectionFailure(const std::exception_ptr& error) {
+    using support::amqp::AmqpErrorKind;
+    try {
+        std::rethrow_exception(error);
+    } catch (const app::services::ListenFailedError& e) {
+        return e.cause() && isConnectionFailure(e.cause());
+    } catch (const support::rest::HttpError& e) {
+        return !e.hasResponse();
+    } catch (const support::amqp::AmqpException& e) {
+        switch (e.error().kind) {
+            case AmqpErrorKind::LostConnection:
+            case AmqpErrorKind::ConnectionFailed:
+            case AmqpErrorKind::ConnectionClosed:
+            case AmqpErrorKind::HeartbeatTimeout:
+                return true;
+            default:
+                return false;
+        }
+    } catch (...) {
+        return false;
+    }
+}
+
+QCoro::Task<> showErrorAlert(std::exception_ptr error, std::string detail) {
+    using app::branding::AppTranslates;
+    widgets::WidgetAlertModel::Options alert;
+    alert.title = QString::fromStdString(app::branding::toString(
+        isConnectionFailure(error) ? AppTranslates::errorConnection : AppTranslates::errorUnknown));
+    alert.isError = true;
+    alert.debugMessage = QString::fromStdString(detail);
+    co_await widgets::WidgetAlertModel::show(std::move(alert), true);
+}
 
 QCoro::Task<CaughtStep> runCaught(QCoro::Task<> step, CaughtStepOptions options) {
     CaughtStep result;

@@ -45,6 +45,16 @@ struct CaughtStepOptions {
     std::chrono::milliseconds retryAfter{0};
 };
 
+/// The failure is one of reaching the backend or the broker: a request without an answer, or a
+/// broker connection that could not be made or was lost (also as the cause of a failed start
+/// of listening).
+bool isConnectionFailure(const std::exception_ptr& error);
+
+/// The error alert for a failure that the request pipeline has not shown, with its accept
+/// button only: titled with the connection error text for a connection failure, with the
+/// unknown error text otherwise; `detail` goes to its log line. Completes when it is closed.
+QCoro::Task<> showErrorAlert(std::exception_ptr error, std::string detail);
+
 /// Awaits the step and handles its failure as the options say. Never throws.
 QCoro::Task<CaughtStep> runCaught(QCoro::Task<> step, CaughtStepOptions options);
 

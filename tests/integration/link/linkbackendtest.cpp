@@ -350,7 +350,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("showErrors");
         QTest::addColumn<QString>("error");
-        QTest::addColumn<QString>("alert");  // "connection": the errorConnection text
+        QTest::addColumn<QString>("alert");  // "unknown": the errorUnknown text
         QTest::newRow("error status") << 503 << QByteArray(R"({"detail":"maintenance"})") << true
                                       << "RequestException displayText[maintenance]"
                                       << "maintenance";
@@ -359,13 +359,13 @@ private Q_SLOTS:
             j["rabbit_mq_config"]["port"] = 5672;
             return j.dump();
         }()) << true << "RabbitMQConfig \"port\""
-                                        << "connection";
+                                        << "unknown";
         QTest::newRow("tasks missing") << 200 << QByteArray::fromStdString([] {
             Json j = fixture("connect_response");
             j.erase("tasks");
             return j.dump();
         }()) << true << "ConnectResponse \"tasks\""
-                                       << "connection";
+                                       << "unknown";
         QTest::newRow("dropped, silent") << 0 << QByteArray() << false << "HttpError"
                                          << "";
     }
@@ -386,8 +386,8 @@ private Q_SLOTS:
         QVERIFY(!terminals->data());
         QVERIFY(!env->storage->getStringNullable(ServiceTerminals::kKeyStorage));
         std::vector<std::string> expected;
-        if (alert == "connection")
-            expected.push_back(vitrel::app::api::RequestSupport::connectionErrorText());
+        if (alert == "unknown")
+            expected.push_back(vitrel::app::api::RequestSupport::generalErrorText());
         else if (!alert.isEmpty())
             expected.push_back(alert.toStdString());
         QCOMPARE(env->alerts->titles(), expected);

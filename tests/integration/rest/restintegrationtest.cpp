@@ -437,7 +437,7 @@ private Q_SLOTS:
 
     void mapsRealErrorAnswers_data() {
         QTest::addColumn<QString>("which");
-        QTest::addColumn<QString>("shown");  // empty: internal error
+        QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("key");
         QTest::newRow("blank error, detail") << "blank"
                                              << "Код не найден"
@@ -448,9 +448,9 @@ private Q_SLOTS:
         QTest::newRow("text body")
             << "text" << QString::fromStdString(shownText(AppTranslates::errorUnknown))
             << "Bad Gateway";
-        QTest::newRow("error_code not text") << "code"
-                                             << ""
-                                             << "";
+        QTest::newRow("numeric error_code") << "code"
+                                            << "x"
+                                            << "5";
     }
     void mapsRealErrorAnswers() {
         QFETCH(QString, which);
@@ -460,13 +460,6 @@ private Q_SLOTS:
                                                         options(m_backend->baseUrl()));
         Request<int> request(status(client, "/error/" + which.toStdString()));
         const auto d = resttest::run(request.send());
-        if (shown.isEmpty()) {
-            QVERIFY(d.unhandledError);
-            QCOMPARE(m_alerts->titles(),
-                     std::vector<std::string>{shownText(AppTranslates::errorUnknown)});
-            QCOMPARE(m_log->matching("RequestBase catchInternalError").size(), std::size_t(1));
-            return;
-        }
         QVERIFY(d.apiError);
         QCOMPARE(QString::fromStdString(d.apiError->displayText()), shown);
         QCOMPARE(QString::fromStdString(d.apiError->key().value_or("<none>")), key);
@@ -534,22 +527,24 @@ private Q_SLOTS:
         QVERIFY(m_log->matching("Запрос замедлен!").empty());
     }
 
-    void wrongShapeIsANetworkError_data() {
+    // The answer came: a body of the wrong shape is an internal error, not "no connection".
+    void wrongShapeIsAnUnknownError_data() {
         QTest::addColumn<QString>("which");
         QTest::newRow("list instead of object") << "list";
         QTest::newRow("missing required key") << "missing";
         QTest::newRow("port as a number") << "number";
     }
-    void wrongShapeIsANetworkError() {
+    void wrongShapeIsAnUnknownError() {
         QFETCH(QString, which);
         auto client = HttpClientBuilder::instanceClient({}, {}, LogMode::Compact,
                                                         options(m_backend->baseUrl()));
         Request<std::string> request(fetchBroker(client, which.toStdString()));
         const auto d = resttest::run(request.send());
-        QVERIFY(d.networkError);
-        QVERIFY(d.networkError->is<JsonFormatError>());
+        QVERIFY(!d.networkError);
+        QVERIFY(d.unhandledError);
+        QVERIFY(d.unhandledError->is<JsonFormatError>());
         QCOMPARE(m_alerts->titles(),
-                 std::vector<std::string>{shownText(AppTranslates::errorConnection)});
+                 std::vector<std::string>{shownText(AppTranslates::errorUnknown)});
 
         Request<std::string> good(fetchBroker(client, "good"));
         QCOMPARE(resttest::run(good.send()).response.value_or(""), std::string("5672"));

@@ -7,6 +7,9 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -15,8 +18,10 @@
 #include "app/branding/fonts/FontsLoader.h"
 #include "support/logging/LoggerSetup.h"
 #include "support/registry/ServiceRegistry.h"
+#include "testsupport/LocalHttpServer.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/RunTask.h"
+#include "testsupport/SourcePaths.h"
 #include "testsupport/TestFiles.h"
 
 using namespace vitrel::app::branding;
@@ -48,6 +53,30 @@ BuildConfig configWithFamilies() {
         "design_config_classic": {"medium": {"size": 14.0, "font_family": "Nowhere"}}
       }}]}]
     })"));
+}
+
+QByteArray readFile(const QString& path) {
+    QFile in(path);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<missing>");
+}
+
+// A file server that speaks only TLS, with the test certificate of 127.0.0.1 trusted.
+std::unique_ptr<vitrel::testsupport::LocalHttpServer> tlsFontServer() {
+    QFile certFile(vitrel::testsupport::fixturePath("design/test_server_cert.pem"));
+    QFile keyFile(vitrel::testsupport::fixturePath("design/test_server_key.pem"));
+    if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) return nullptr;
+    const QSslCertificate cert(&certFile, QSsl::Pem);
+    const QSslKey key(&keyFile, QSsl::Ec, QSsl::Pem);
+    QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
+    trust.addCaCertificate(cert);
+    QSslConfiguration::setDefaultConfiguration(trust);
+    auto server = std::make_unique<vitrel::testsupport::LocalHttpServer>();
+    server->route("/fonts/<arg>", [](const QString&) {
+        return QHttpServerResponse("font/ttf", QByteArray("new font data"));
+    });
+    server->server().sslSetup(cert, key);
+    if (!server->listen()) return nullptr;
+    return server;
 }
 
 }  // namespace
@@ -195,6 +224,37 @@ private Q_SLOTS:
                                             "localizations": [{"config": {"design_config_modern": {"t": {"font_family": "Other.ttf"}}}}]}]})",
             "127.0.0.1:9"));
         QVERIFY(QDir(documents()).entryList(QDir::Files).isEmpty());
+    }
+
+    // Font files come over TLS, also when the document links them with "http://", and each
+    // file is replaced whole.
+    void downloadUsesHttpsAndReplacesFilesWhole() {
+        auto server = tlsFontServer();
+        QVERIFY(server);
+        const std::string host = "127.0.0.1:" + std::to_string(server->port());
+        QVERIFY(vitrel::testsupport::writeFile(documents() + "/Brand.ttf", "the old font"));
+        const std::string document =
+            R"({"brands": [{"config": {"design_config_basic": {"a": {"font_family": "/fonts/Brand.ttf"},
+                "b": {"font_family": "http://)" +
+            host + R"(/fonts/Other.otf"}}}}]})";
+        run(make().download(QByteArray::fromStdString(document), host));
+        QCOMPARE(readFile(documents() + "/Brand.ttf"), QByteArray("new font data"));
+        QCOMPARE(readFile(documents() + "/Other.otf"), QByteArray("new font data"));
+        QCOMPARE(QDir(documents()).entryList(QDir::Files),
+                 (QStringList{"Brand.ttf", "Other.otf"}));  // no temporary file left behind
+    }
+
+    // The documents folder also holds the preferences: a link may not name them.
+    void downloadWritesOnlyFontFileNames() {
+        auto server = tlsFontServer();
+        QVERIFY(server);
+        QVERIFY(vitrel::testsupport::writeFile(documents() + "/preferences.json", "{}"));
+        QVERIFY_THROWS_EXCEPTION(
+            AppBuilderException,
+            run(make().download(
+                R"({"brands": [{"config": {"design_config_basic": {"a": {"font_family": "/fonts/preferences.json"}}}}]})",
+                "127.0.0.1:" + std::to_string(server->port()))));
+        QCOMPARE(readFile(documents() + "/preferences.json"), QByteArray("{}"));
     }
 
     void axesMapToWeightAndStretch() {

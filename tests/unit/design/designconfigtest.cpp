@@ -11,6 +11,7 @@
 #include "app/branding/design/DesignConfigModern.h"
 #include "app/branding/design/DoubleNullableStringConverter.h"
 #include "app/branding/design/TextStyleConverter.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/SourcePaths.h"
 
 using namespace vitrel::app::branding;
@@ -62,8 +63,10 @@ private Q_SLOTS:
         QTest::newRow("eight digits with #") << Json("#00ff0001") << false << qint64(0x00FF0001);
         QTest::newRow("null is no colour") << Json() << false << qint64(-1);
         QTest::newRow("not hexadecimal") << Json("#GG0000") << true << qint64(0);
-        // Any hexadecimal text is a number: six characters get "ff" in front.
-        QTest::newRow("five digits") << Json("#12345") << false << qint64(0x0FF12345);
+        QTest::newRow("short form") << Json("#FFF") << false << qint64(0xFFFFFFFF);
+        QTest::newRow("short form, alpha last") << Json("#F008") << false << qint64(0x88FF0000);
+        // Hexadecimal, but no colour: left out (with a warning), not read as a number.
+        QTest::newRow("five digits") << Json("#12345") << false << qint64(-1);
         QTest::newRow("number") << Json(0xFF0000) << true << qint64(0);
     }
     void colourReading() {
@@ -190,6 +193,40 @@ private Q_SLOTS:
         Json json = readFixture("full_design_config.json");
         json[Json::json_pointer(pointer.toStdString())] = value;
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, DesignConfig::fromJson(json));
+    }
+
+    // The short forms are read as CSS reads them; a colour of another length is left out with a
+    // line naming it, and everything else of the brand stays.
+    void shortAndMistypedColours() {
+        vitrel::testsupport::LogCapture log;
+        const Json fixture = readFixture("full_design_config.json");
+        Json json = fixture;
+        json["design_config_classic"]["dark_2"] = "#FFF";
+        json["level_2"] = "#F008";
+        json["color_styles"]["general"] = "#12345";
+        json["design_config_basic"]["basic_1"] = "#1234567";
+        const DesignConfig config = DesignConfig::fromJson(json);
+
+        QCOMPARE(config.designConfigClassic()->color("dark_2"), std::optional(0xFFFFFFFFu));
+        QCOMPARE(config.color("level_2"), std::optional(0x88FF0000u));
+        QVERIFY(!config.colorStyles()->get("general"));
+        QVERIFY(!config.designConfigBasic()->color("basic_1"));
+        for (const char* key : {"color_styles.general", "design_config_basic.basic_1"}) {
+            const auto lines = log.messages("\"" + std::string(key) + "\"");
+            QCOMPARE(lines.size(), std::size_t(1));
+        }
+        QCOMPARE(log.matching("of the design configuration left out").size(), std::size_t(2));
+
+        // The rest reads as it would without the mistakes.
+        Json expected = DesignConfig::fromJson(fixture).toJson();
+        Json written = config.toJson();
+        for (Json* j : {&expected, &written}) {
+            j->erase("level_2");
+            (*j)["design_config_classic"].erase("dark_2");
+            (*j)["color_styles"].erase("general");
+            (*j)["design_config_basic"].erase("basic_1");
+        }
+        QVERIFY(written == expected);
     }
 
     void lenientValues() {

@@ -116,12 +116,11 @@ private Q_SLOTS:
         QTest::newRow("AARRGGBB") << "80FF0000" << quint32(0x80FF0000);
         QTest::newRow("#AARRGGBB") << "#00000000" << quint32(0x00000000);
         QTest::newRow("mixed case") << "#1e1E1e" << quint32(0xFF1E1E1E);
-        // Other lengths are hexadecimal numbers as well: the low 32 bits are the colour.
-        QTest::newRow("#RGB is a number") << "#FFF" << quint32(0x00000FFF);
-        QTest::newRow("seven characters get ff") << "FF00001" << quint32(0xFFF00001);
-        QTest::newRow("eight characters do not") << "#FF00001" << quint32(0x0FF00001);
-        QTest::newRow("ten digits") << "FF0000FF00" << quint32(0x0000FF00);
-        QTest::newRow("leading zeros") << "#00000000000000000080FF0000" << quint32(0x80FF0000);
+        // The short forms as CSS reads them: every digit doubled, the alpha digit last.
+        QTest::newRow("#RGB is opaque") << "#FFF" << quint32(0xFFFFFFFF);
+        QTest::newRow("RGB") << "f80" << quint32(0xFFFF8800);
+        QTest::newRow("#RGBA, alpha last") << "#F008" << quint32(0x88FF0000);
+        QTest::newRow("#RGBA transparent") << "#FFF0" << quint32(0x00FFFFFF);
     }
     void colors() {
         QFETCH(QString, text);
@@ -133,14 +132,27 @@ private Q_SLOTS:
 
     void badColors_data() {
         QTest::addColumn<QString>("text");
-        for (const char* bad : {"", "#", "red", "#GG0000", "+FF0000", " FF0000", "##FF0000", "-1",
-                                "#FF0000 ", "10000000000000000"}) {
-            QTest::newRow(bad) << QString::fromLatin1(bad);
+        QTest::addColumn<bool>("onlyLength");  // hexadecimal, but no colour's digit count
+        for (const char* bad : {"red", "#GG0000", "+FF0000", " FF0000", "##FF0000", "-1",
+                                "#FF0000 ", "FF#0000", "#FFFFF\xd0\xaf"}) {
+            QTest::newRow(bad) << QString::fromLatin1(bad) << false;
+        }
+        for (const char* bad : {"", "#", "#F", "#FF", "#12345", "FF00001", "#FF00001", "FF0000FF00",
+                                "#00000000000000000080FF0000"}) {
+            QTest::newRow(bad) << QString::fromLatin1(bad) << true;
         }
     }
     void badColors() {
         QFETCH(QString, text);
-        QVERIFY_THROWS_EXCEPTION(JsonFormatError, ToolsMapper::asColor(text.toStdString()));
+        QFETCH(bool, onlyLength);
+        try {
+            ToolsMapper::asColor(text.toLatin1().toStdString());
+            QFAIL("no exception");
+        } catch (const vitrel::support::format::ColorLengthError&) {
+            QVERIFY(onlyLength);
+        } catch (const JsonFormatError&) {
+            QVERIFY(!onlyLength);
+        }
     }
 
     void doubles_data() {

@@ -262,9 +262,9 @@ private Q_SLOTS:
         QCOMPARE(terminals->getSettingsPin(), expected.toStdString());
     }
 
-    // A configuration update changes the PIN at once, but the stored reply keeps the one of the
-    // last connect, which applies again after a restart.
-    void configUpdateLastsUntilRestart() {
+    // A configuration update changes the PIN at once and is stored with the reply, so a restart
+    // (also one without the backend) keeps it.
+    void configUpdateSurvivesARestart() {
         LinkEnvironment env;
         auto terminals = env.get<ServiceTerminals>();
         terminals->updateConfig(TerminalConfigData(std::nullopt, "1111"));
@@ -282,7 +282,9 @@ private Q_SLOTS:
 
         ServiceTerminals again(env.terminalsCollaborators());
         again.init();
-        QCOMPARE(again.getSettingsPin(), std::string("4321"));
+        QCOMPARE(again.getSettingsPin(), std::string("5555"));
+        QCOMPARE(*again.data()->config().data()->sessionTimeoutMinutes(), std::int64_t(30));
+        QCOMPARE(again.data()->rabbitMqConfig().password(), std::string("broker-secret-1"));
     }
 
     // A PIN that staff could not type (letters, too short, too long) is refused when it arrives,

@@ -106,6 +106,23 @@ private Q_SLOTS:
             << "promocode:A|text: x |promocode:B|text: ⏎y⏎z";
         QTest::newRow("slash-n, backslash-n and real breaks alike")
             << "а/nб\\nв\nг" << 3 << "text:а⏎б⏎в";
+        // "/n" inside a web address is part of it; next to one, or between words, it breaks.
+        QTest::newRow("address path kept") << "Новинки на site.ru/novinki/nсмотрите" << 0
+                                           << "text:Новинки на site.ru/novinki⏎смотрите";
+        QTest::newRow("full address kept")
+            << "https://cafe.example.com/news/n2025 и www.cafe.ru/n-menu" << 0
+            << "text:https://cafe.example.com/news/n2025 и www.cafe.ru/n-menu";
+        QTest::newRow("break right after an address")
+            << "Заходите на site.ru/nНовинки недели site.ru/n" << 0
+            << "text:Заходите на site.ru⏎Новинки недели site.ru⏎";
+        QTest::newRow("dates and abbreviations are no addresses")
+            << "до 31.08/nвкл. т.д./nи Mr/nx" << 0 << "text:до 31.08⏎вкл. т.д.⏎и Mr⏎x";
+        QTest::newRow("path segments of an address kept")
+            << "site.ru/nnew/nline" << 0 << "text:site.ru/nnew/nline";
+        QTest::newRow("a break ends the address: the next word is judged alone")
+            << "site.ru/nНовое/nменю" << 0 << "text:site.ru⏎Новое⏎меню";
+        QTest::newRow("a marker before the address") << "@GENERAL@vk.com/nashe_kafe@GENERAL@/nЖдём"
+                                                     << 0 << "general:vk.com/nashe_kafe|text:⏎Ждём";
     }
     void promotionNames() {
         QFETCH(QString, name);

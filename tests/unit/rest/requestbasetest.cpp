@@ -96,7 +96,15 @@ private Q_SLOTS:
         }) << int(Kind::Network) << "HttpError [connection timeout]: late";
         QTest::newRow("undecodable body") << std::function<int()>([]() -> int {
             throw vitrel::support::format::JsonFormatError("\"port\" is not text");
-        }) << int(Kind::Network) << "\"port\" is not text";
+        }) << int(Kind::Unhandled) << "\"port\" is not text";
+        QTest::newRow("record reader's JSON error")
+            << std::function<int()>(
+                   []() -> int { return vitrel::support::format::Json("text").get<int>(); })
+            << int(Kind::Unhandled)
+            << "[json.exception.type_error.302] type must be number, but is string";
+        QTest::newRow("other failure without an answer")
+            << std::function<int()>([]() -> int { throw std::runtime_error("socket gone"); })
+            << int(Kind::Network) << "socket gone";
         QTest::newRow("request exception") << std::function<int()>([]() -> int {
             throw RequestException(answer(409, "x"), "conflict");
         }) << int(Kind::Api) << "RequestException displayText[conflict] key[null]";

@@ -54,7 +54,7 @@ QCoro::Task<int> later(std::function<int()> produce) {
     co_return produce();
 }
 
-enum class Outcome { Response, Status401, Status500, NoAnswer, Undecodable, Internal };
+enum class Outcome { Response, Status401, Status500, NoAnswer, Undecodable };
 
 std::function<int()> producer(Outcome outcome) {
     switch (outcome) {
@@ -78,9 +78,6 @@ std::function<int()> producer(Outcome outcome) {
             return []() -> int {
                 throw vitrel::support::format::JsonFormatError("\"port\" is not text");
             };
-        case Outcome::Internal:
-            return
-                []() -> int { throw HttpError::badResponse(answer(400, R"({"error_code":7})")); };
     }
     return {};
 }
@@ -147,6 +144,14 @@ private Q_SLOTS:
                                          << "application/json"
                                          << "d"
                                          << "<none>";
+        QTest::newRow("numeric error_code") << R"({"error_code":404,"detail":"Код не найден"})"
+                                            << "application/json"
+                                            << "Код не найден"
+                                            << "404";
+        QTest::newRow("error_code object") << R"({"error_code":{"n":7},"error":"Нет"})"
+                                           << "application/json"
+                                           << "Нет"
+                                           << R"({"n":7})";
         QTest::newRow("JSON sent as text") << R"({"error":"x"})"
                                            << "text/plain"
                                            << "x"
@@ -177,15 +182,6 @@ private Q_SLOTS:
         QCOMPARE(e.response().statusCode, 400);
     }
 
-    void errorCodeOfAnotherTypeFailsTheMapping() {
-        QVERIFY_THROWS_EXCEPTION(
-            vitrel::support::format::JsonFormatError,
-            RequestExceptionMapper().instanceException(answer(400, R"({"error_code":7})")));
-        QVERIFY_THROWS_EXCEPTION(
-            vitrel::support::format::JsonFormatError,
-            RequestExceptionMapper().instanceException(answer(400, R"({"error_code":{}})")));
-    }
-
     void defaultDecisionTable_data() {
         QTest::addColumn<int>("outcome");
         QTest::addColumn<bool>("holdsToken");
@@ -211,11 +207,10 @@ private Q_SLOTS:
         QTest::newRow("no answer")
             << int(Outcome::NoAnswer) << true << QStringList{connection}
             << "HttpError [connection error]: Connection refused" << 0 << 0 << 1;
+        // An answer that came but cannot be read is no connection problem.
         QTest::newRow("undecodable body")
-            << int(Outcome::Undecodable) << true << QStringList{connection}
-            << "\"port\" is not text" << 0 << 0 << 1;
-        QTest::newRow("internal error") << int(Outcome::Internal) << true << QStringList{unknown}
-                                        << "\"error_code\"" << 0 << 1 << 1;
+            << int(Outcome::Undecodable) << true << QStringList{unknown} << "\"port\" is not text"
+            << 0 << 0 << 1;
     }
     void defaultDecisionTable() {
         QFETCH(int, outcome);
@@ -261,7 +256,7 @@ private Q_SLOTS:
         QCOMPARE(m_session->cleared, 1);
 
         m_toaster->errors.clear();
-        for (Outcome o : {Outcome::Status500, Outcome::NoAnswer, Outcome::Internal}) {
+        for (Outcome o : {Outcome::Status500, Outcome::NoAnswer, Outcome::Undecodable}) {
             auto r = request(o, RequestFlags{.isShowDefaultErrors = false});
             resttest::run(r->send());
         }

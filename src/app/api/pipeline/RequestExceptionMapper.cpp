@@ -9,7 +9,6 @@
 namespace vitrel::app::api {
 
 using support::format::Json;
-using support::format::JsonFormatError;
 using support::rest::Masking;
 
 namespace {
@@ -35,9 +34,10 @@ std::optional<std::string> RequestExceptionMapper::errorKey(const Json& body) {
     if (document.is_object() && document.contains("error_code")) {
         const Json& code = document.at("error_code");
         if (code.is_null()) return std::nullopt;
-        if (!code.is_string())
-            throw JsonFormatError("\"error_code\" of an error answer is not text");
-        return code.get<std::string>();
+        if (code.is_string()) return code.get<std::string>();
+        // Some services send the code as a number (404): its JSON text is the key, so the
+        // answer keeps its message and its key instead of ending as an internal error.
+        return support::format::dumpJson(Masking::json(code));
     }
     if (document.is_string()) return Masking::text(document.get<std::string>());
     return support::format::dumpJson(Masking::json(document));

@@ -1,6 +1,7 @@
 #pragma once
-// The backend's error answers as the display reads them: "error_code" is the key, the first
-// non-blank text of "error" and "detail" is the message, else the `errorUnknown` text.
+// The backend's error answers as the display reads them: "error_code" is the key (a code that is
+// not text, such as 404, by its JSON text), the first non-blank text of "error" and "detail" is
+// the message, else the `errorUnknown` text.
 
 #include <optional>
 #include <string>
@@ -12,7 +13,7 @@ namespace vitrel::app::api {
 
 class RequestExceptionMapper : public support::rest::RequestExceptionMapperBase {
 public:
-    /// Throws support::format::JsonFormatError when "error_code" is neither text nor null.
+    /// Never throws for any body.
     support::rest::RequestException instanceException(
         const support::rest::HttpResponse& response) const override;
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "support/format/ToolsMapper.h"
+#include "support/logging/Log.h"
 
 namespace vitrel::app::branding {
 
@@ -19,10 +20,19 @@ std::string ColorConverterNullable::format(std::uint32_t color) {
     return buf;
 }
 
-std::optional<std::uint32_t> ColorConverterNullable::fromJson(const Json& json) {
+std::optional<std::uint32_t> ColorConverterNullable::fromJson(const Json& json,
+                                                              std::string_view key) {
     if (json.is_null()) return std::nullopt;
     if (!json.is_string()) throw JsonFormatError("a colour must be a text");
-    return parse(json.get_ref<const std::string&>());
+    try {
+        return parse(json.get_ref<const std::string&>());
+    } catch (const support::format::ColorLengthError& e) {
+        // One mistyped colour must not cost the brand the rest of its configuration.
+        support::logging::log(support::logging::Level::Warning,
+                              "Colour \"" + std::string(key.empty() ? "?" : key) +
+                                  "\" of the design configuration left out: " + e.what());
+        return std::nullopt;
+    }
 }
 
 Json ColorConverterNullable::toJson(std::optional<std::uint32_t> color) {

@@ -1,6 +1,7 @@
 #include "app/branding/design/ColorStyles.h"
 
 #include <array>
+#include <string>
 
 #include "app/branding/design/ColorConverterNullable.h"
 #include "support/format/JsonRead.h"
@@ -44,8 +45,10 @@ ColorStyles ColorStyles::fromJson(const Json& json) {
     ColorStyles styles;
     for (std::size_t i = 0; i < kKeys.size(); ++i) {
         if (auto it = json.find(kKeys[i]); it != json.end())
-            styles.m_values[i] = support::format::readNested(
-                kKeys[i], [&] { return ColorConverterNullable::fromJson(*it); });
+            styles.m_values[i] = support::format::readNested(kKeys[i], [&] {
+                return ColorConverterNullable::fromJson(*it,
+                                                        "color_styles." + std::string(kKeys[i]));
+            });
     }
     return styles;
 }

@@ -221,7 +221,8 @@ void DesignConfig::readField(const Field& field, const Json& value) {
                 store(m_flags, key, value);
                 break;
             case K::color:
-                store(m_colors, key, *ColorConverterNullable::fromJson(value));
+                if (auto color = ColorConverterNullable::fromJson(value, key))
+                    store(m_colors, key, *color);
                 break;
             case K::number:
                 if (auto n = DoubleNullableStringConverter::fromJson(value))

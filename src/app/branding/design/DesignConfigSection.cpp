@@ -19,6 +19,14 @@ namespace {
 using Kind = DesignConfigSection::RoleKind;
 using Role = DesignConfigSection::Role;
 
+// "design_config_basic.basic_1": where a role of a section sits, for log lines.
+std::string sectionKey(DesignPreset preset, std::string_view role) {
+    const char* section = preset == DesignPreset::basic     ? "design_config_basic"
+                          : preset == DesignPreset::classic ? "design_config_classic"
+                                                            : "design_config_modern";
+    return std::string(section) + "." + std::string(role);
+}
+
 constexpr std::array<Role, 24> kBasicRoles = {{
     {"small", Kind::style},        {"small_2", Kind::style},    {"g_small_2", Kind::style},
     {"medium", Kind::style},       {"name", Kind::style},       {"basic", Kind::style},
@@ -286,7 +294,8 @@ DesignConfigSection DesignConfigSection::read(DesignPreset preset, const Json& j
         if (it == json.end()) continue;
         support::format::readNested(all[i].key, [&] {
             if (all[i].kind == RoleKind::color)
-                section.m_colors[i] = ColorConverterNullable::fromJson(*it);
+                section.m_colors[i] =
+                    ColorConverterNullable::fromJson(*it, sectionKey(preset, all[i].key));
             else
                 section.m_styles[i] = TextStyleConverterNullable::fromJson(*it);
             return 0;

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include <QFile>
+#include <QSaveFile>
 #include <QUrl>
 
 #include "app/branding/design/AppBuilderException.h"
@@ -95,8 +95,10 @@ std::filesystem::path saveFile(const QByteArray& bytes, const std::filesystem::p
     const std::string line = "saving file with path [" + support::format::pathToUtf8(path) + "]";
     std::fprintf(stdout, "%s\n", support::logging::LogText::clean(line).c_str());
     log(line);
-    QFile file(support::format::pathToQString(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    // Written beside and renamed over the old file: a crash or a full disk never leaves a
+    // half-written file that later starts would load.
+    QSaveFile file(support::format::pathToQString(path));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error("cannot write file [" + support::format::pathToUtf8(path) + "]");
     return path;
 }

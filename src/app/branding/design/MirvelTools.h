@@ -44,7 +44,8 @@ std::string useGlobalLinkIfNeed(const std::string& link, const std::string& base
 QCoro::Task<QByteArray> loadFile(std::string baseUrl, std::string link,
                                  std::shared_ptr<support::rest::HttpClient> http = {});
 
-/// Writes the bytes to the path (creating or replacing the file) and returns the path.
+/// Writes the bytes to the path (creating or replacing the file atomically: readers see the old
+/// file or the whole new one) and returns the path.
 /// Throws std::runtime_error when the file cannot be written.
 std::filesystem::path saveFile(const QByteArray& bytes, const std::filesystem::path& path);
 

@@ -127,6 +127,13 @@ std::vector<std::string> FontsLoader::fontManifest() const {
     return out;
 }
 
+bool FontsLoader::isFontFileName(const std::string& name) {
+    const auto first = name.find('.');
+    if (first == std::string::npos) return false;
+    const auto second = name.substr(first + 1, name.find('.', first + 1) - first - 1);
+    return second == "ttf" || second == "otf";
+}
+
 std::vector<std::string> FontsLoader::localFonts() const {
     std::vector<std::string> files;
     std::error_code ec;
@@ -138,10 +145,7 @@ std::vector<std::string> FontsLoader::localFonts() const {
     logging::logI("Found " + std::to_string(files.size()) + " files in local dir");
     std::vector<std::string> fonts;
     for (const auto& name : files) {
-        const auto first = name.find('.');
-        if (first == std::string::npos) continue;
-        const auto second = name.substr(first + 1, name.find('.', first + 1) - first - 1);
-        if (second != "ttf" && second != "otf") continue;
+        if (!isFontFileName(name)) continue;
         logging::logI("Found font " + name + " files in local dir");
         fonts.push_back(name);
     }
@@ -220,6 +224,12 @@ QCoro::Task<> FontsLoader::loadFonts(BuildConfig config) {
     co_return;
 }
 
+std::string FontsLoader::secureLink(const std::string& link) {
+    if (link.size() >= 7 && QString::fromStdString(link.substr(0, 7)).toLower() == "http://")
+        return "https://" + link.substr(7);
+    return link;
+}
+
 QCoro::Task<> FontsLoader::download(QByteArray document, std::string host) {
     Json body;
     try {
@@ -257,7 +267,9 @@ QCoro::Task<> FontsLoader::download(QByteArray document, std::string host) {
         mirvel::log("Trying load font " + link);
         QByteArray bytes;
         try {
-            bytes = co_await mirvel::loadFile("http://" + host, link);
+            // Over TLS like the configuration itself: a font file is parsed by the text renderer
+            // at every start, so it must come from the host it claims to.
+            bytes = co_await mirvel::loadFile("https://" + host, secureLink(link));
         } catch (...) {
             mirvel::throwError("Failed load font: [" + link + "]", std::current_exception(),
                                mirvel::stackTrace());
@@ -266,6 +278,11 @@ QCoro::Task<> FontsLoader::download(QByteArray document, std::string host) {
         const std::string name = link.substr(link.rfind('/') + 1);
         if (name.empty() || name == "." || name == ".." || name.find('\\') != std::string::npos)
             mirvel::throwError("Failed load font: [" + link + "]", "bad file name",
+                               mirvel::stackTrace());
+        // The documents folder also holds the preferences and the log: only names that the
+        // start-up takes for fonts may be written there.
+        if (!isFontFileName(name))
+            mirvel::throwError("Failed load font: [" + link + "]", "not a .ttf or .otf file name",
                                mirvel::stackTrace());
         mirvel::log("Saving font " + link + " to assets");
         std::error_code ec;

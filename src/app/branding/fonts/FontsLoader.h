@@ -40,9 +40,13 @@ public:
     /// A family without a source is skipped after a warning; a font file that cannot be read is
     /// logged and skipped. Throws JsonFormatError on an unreadable font manifest.
     QCoro::Task<> loadFonts(BuildConfig config);
-    /// Debug source: downloads every font file linked from the configuration document into the
-    /// documents folder. Throws AppBuilderException on a bad document or a failed download.
+    /// Debug source: downloads every font file linked from the configuration document over
+    /// https (relative links from `host`, absolute "http://" links upgraded) into the documents
+    /// folder, each file replaced whole or not at all. Throws AppBuilderException on a bad
+    /// document or a failed download.
     QCoro::Task<> download(QByteArray document, std::string host);
+    /// The link with a leading "http://" (any letter case) made "https://".
+    static std::string secureLink(const std::string& link);
 
     /// Adds every "font_family" text found in the object (objects walked, lists not) that is not
     /// in the list yet.
@@ -62,6 +66,8 @@ public:
     std::vector<std::string> fontManifest() const;
     /// File names directly in the documents folder whose second "."-part is "ttf" or "otf".
     std::vector<std::string> localFonts() const;
+    /// The file name's second "."-part is "ttf" or "otf".
+    static bool isFontFileName(const std::string& name);
 
     /// Registers the data; when the font's own family differs from `family`, `family` is made a
     /// substitute for it, so styles naming `family` use it. Answers the font's own families.

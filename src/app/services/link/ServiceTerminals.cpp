@@ -13,10 +13,12 @@
 #include "app/models/backend/FailedSubscribeError.h"
 #include "app/services/link/AppContextReceiver.h"
 #include "app/services/link/LinkRequest.h"
+#include "app/services/link/ListenFailedError.h"
 #include "app/services/link/SecretPreferences.h"
 #include "app/services/link/ServiceDevice.h"
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/StoredRecord.h"
+#include "support/logging/ExceptionText.h"
 #include "support/logging/Log.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/rest/Masking.h"
@@ -115,7 +117,16 @@ QCoro::Task<ConnectResponse> ServiceTerminals::sendConnect(ConnectOptions option
     // listener is looked up here, not handed over: it needs this service itself.
     if (auto& registry = ServiceRegistry::instance(); registry.isRegistered<QueueListener>()) {
         auto listener = registry.get<QueueListener>();
-        co_await listener->startListen(reply.rabbitMqConfig());
+        std::exception_ptr listenFailure;
+        try {
+            co_await listener->startListen(reply.rabbitMqConfig());
+        } catch (...) {
+            listenFailure = std::current_exception();
+        }
+        // Told apart from a failed request, which the pipeline has already shown.
+        if (listenFailure)
+            throw ListenFailedError(listenFailure,
+                                    support::logging::describeException(listenFailure));
     }
     co_return reply;
 }
@@ -235,8 +246,9 @@ QCoro::Task<> ServiceTerminals::runCheck() {
 void ServiceTerminals::updateConfig(TerminalConfigData data) {
     logI("data [" + support::format::dumpJson(support::rest::Masking::json(data.toJson())) + "]");
     if (!m_data) return;
-    data = withUsablePin(std::move(data));
-    m_data = m_data->copyWith(m_data->config().copyWith(std::move(data)));
+    // Stored like the connect reply (which also refuses an unusable settings PIN): a rotated PIN or session timeout must hold after a restart,
+    // also one without the backend, where no new connect reply comes to replace it.
+    setData(m_data->copyWith(m_data->config().copyWith(std::move(data))));
 }
 
 void ServiceTerminals::setData(std::optional<ConnectResponse> reply) {

@@ -92,7 +92,8 @@ public:
 
     /// Connect with the attributes "Device.os" and, when known, "Device.name", with the progress
     /// overlay. Stores and gives the reply. Throws the pipeline's error, ApiUnknownError "Failed
-    /// terminals connect", or RequestCancelledError.
+    /// terminals connect", or RequestCancelledError; when listening on the queue then fails,
+    /// ListenFailedError with that failure as its cause (the reply stays stored).
     QCoro::Task<models::ConnectResponse> sendConnect(ConnectOptions options = {});
 
     /// The subscription task to the paired POS terminal. Nothing, without a request, when no
@@ -123,7 +124,7 @@ public:
     QCoro::Task<> checkSubscription();
 
     /// New terminal configuration from the POS side: replaces the held reply's configuration
-    /// data in memory only (after a restart the last connect's configuration applies again).
+    /// data and stores the reply (setData), so it also holds after a restart.
     void updateConfig(models::TerminalConfigData data);
     /// Keeps the reply and stores it protected, or removes the stored one when absent. The log
     /// line masks the broker password and the settings PIN.
