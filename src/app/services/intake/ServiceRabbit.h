@@ -68,6 +68,8 @@ public:
         std::shared_ptr<ServiceTerminals> terminals;
         std::shared_ptr<ServicePayloads> payloads;
         std::shared_ptr<ServiceAppContext> context;
+        /// PEM file of private certificate authorities trusted for a broker over TLS.
+        std::string brokerCaFile;
     };
 
     explicit ServiceRabbit(Collaborators collaborators, ServiceRabbitTimings timings = {},
@@ -98,7 +100,8 @@ public:
     void onMessage(const QByteArray& body);
 
     /// The connection settings for a broker account: the port text as a decimal number (5672
-    /// when it is not one), the other values as given.
+    /// when it is not one), TLS as the account's "tls" says or, without it, on port 5671, the
+    /// other values as given.
     static support::amqp::AmqpSettings settingsFor(const models::RabbitMQConfig& config);
     /// "<terminal id>-vitrel-app": the exchange name and the routing key.
     static std::string exchangeName(const std::string& terminalId);
