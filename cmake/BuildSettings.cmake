@@ -13,6 +13,7 @@ set(VITREL_FIGMA_TOKEN "" CACHE STRING "Figma access token (secret)")
 set(VITREL_DEBUG_CONFIG_URL "" CACHE STRING "Configuration backend of the debug source")
 set(VITREL_DEBUG_CONFIG_SECRET "" CACHE STRING "API key of the configuration backend (secret)")
 set(VITREL_DEV_SERVER_URL "" CACHE STRING "Development server URL")
+set(VITREL_BROKER_CA_FILE "" CACHE STRING "PEM file of private CAs trusted for the broker over TLS")
 
 configure_file(${PROJECT_SOURCE_DIR}/cmake/BuildSettings.h.in
                ${PROJECT_BINARY_DIR}/generated/BuildSettings.h @ONLY)

@@ -20,6 +20,11 @@
 # 56720), VITREL_BROKER_DIST_PORT (default AMQP + 1) and VITREL_BROKER_EPMD_PORT (default
 # AMQP + 9); the command-line tools use AMQP + 2 .. AMQP + 8 for their own distribution ports.
 # The node name is derived from the AMQP port, so nodes on different ports can run side by side.
+#
+# AMQP over TLS (optional): with VITREL_BROKER_TLS_PORT set, start also listens there with TLS,
+# presenting the certificate VITREL_BROKER_TLS_CERT with its key VITREL_BROKER_TLS_KEY (PEM
+# files; VITREL_BROKER_TLS_CA names the issuing authorities, default the certificate itself).
+# Clients are not asked for certificates.
 set -euo pipefail
 
 usage() { echo "usage: $0 start|stop|status FOLDER | ctl FOLDER ARGS..." >&2; exit 2; }
@@ -75,6 +80,18 @@ listeners.tcp.default = 127.0.0.1:$amqp_port
 log.console = false
 log.file.level = info
 CONF
+    if [ -n "${VITREL_BROKER_TLS_PORT:-}" ]; then
+        local cert="${VITREL_BROKER_TLS_CERT:?VITREL_BROKER_TLS_CERT is needed with VITREL_BROKER_TLS_PORT}"
+        local key="${VITREL_BROKER_TLS_KEY:?VITREL_BROKER_TLS_KEY is needed with VITREL_BROKER_TLS_PORT}"
+        cat >>"$RABBITMQ_CONFIG_FILE" <<CONF
+listeners.ssl.default = 127.0.0.1:$VITREL_BROKER_TLS_PORT
+ssl_options.certfile = $cert
+ssl_options.keyfile = $key
+ssl_options.cacertfile = ${VITREL_BROKER_TLS_CA:-$cert}
+ssl_options.verify = verify_none
+ssl_options.fail_if_no_peer_cert = false
+CONF
+    fi
     echo "[]." >"$RABBITMQ_ENABLED_PLUGINS_FILE"
     : >"$RABBITMQ_CONF_ENV_FILE"
     echo "[]." >"$RABBITMQ_ADVANCED_CONFIG_FILE"

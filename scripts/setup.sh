@@ -15,7 +15,7 @@ packages=(
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick-window qml6-module-qtquick-templates
   qml6-module-qtquick-shapes qml6-module-qt-labs-folderlistmodel qml6-module-qttest qt6-qpa-plugins
-  qcoro-qt6-dev librabbitmq-dev libzxing-dev libsodium-dev nlohmann-json3-dev libboost-dev
+  qcoro-qt6-dev librabbitmq-dev libssl-dev libzxing-dev libsodium-dev nlohmann-json3-dev libboost-dev
   libbenchmark-dev rabbitmq-server libgl-dev fonts-roboto clang-format clang-tidy-16
   clang-16 libclang-rt-16-dev
 )

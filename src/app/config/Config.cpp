@@ -43,6 +43,7 @@ ConfigProduct::ConfigProduct() {
     debugConfigUrl = build::kDebugConfigUrl;
     debugConfigSecret = build::kDebugConfigSecret;
     devServerUrl = build::kDevServerUrl;
+    brokerCaFile = build::kBrokerCaFile;
 }
 
 void Config::applyFile(const std::filesystem::path& file) {
@@ -81,6 +82,7 @@ void Config::applyFile(const std::filesystem::path& file) {
         {"debugConfigUrl", &debugConfigUrl},
         {"debugConfigSecret", &debugConfigSecret},
         {"devServerUrl", &devServerUrl},
+        {"brokerCaFile", &brokerCaFile},
         {"componentName", &componentName},
     };
     for (const auto& [key, target] : fields) {
@@ -122,8 +124,9 @@ std::string Config::describe() const {
     return "auth[" + authBaseUrl + "] payloads[" + payloadsBaseUrl + "] terminals[" +
            terminalsBaseUrl + "] serviceAccountPassword" + secret(serviceAccountPassword) +
            " sentryDsn" + secret(sentryDsn) + " figmaToken" + secret(figmaToken) +
-           " debugConfigSecret" + secret(debugConfigSecret) + " data[" +
-           support::format::pathToUtf8(dataDir) + "] assets[" +
+           " debugConfigSecret" + secret(debugConfigSecret) +
+           (brokerCaFile.empty() ? std::string() : " brokerCaFile[" + brokerCaFile + "]") +
+           " data[" + support::format::pathToUtf8(dataDir) + "] assets[" +
            support::format::pathToUtf8(assetsDir) + "]";
 }
 

@@ -25,6 +25,9 @@ public:
     std::string debugConfigUrl;
     std::string debugConfigSecret;  ///< secret: never logged
     std::string devServerUrl;
+    /// PEM file of private certificate authorities trusted, besides the system's, for a broker
+    /// reached over TLS; empty: the system's trust store only.
+    std::string brokerCaFile;
     /// Component name of the display in task paths and payloads.
     std::string componentName = "vitrel-app";
 

@@ -32,8 +32,17 @@ struct AmqpSettings {
     /// How long closing (close() or destruction) waits for the broker to confirm before the
     /// socket is cut; a silent broker or a stalled network never holds a stop for longer.
     std::chrono::milliseconds closeGrace{750};
+    /// AMQP over TLS: the broker's certificate must chain to an authority of the system's trust
+    /// store (or of caFile) and be issued for `host` (a name or an IP address); a connection
+    /// that fails either check is not made.
+    bool tls = false;
+    /// A PEM file of certificate authorities trusted besides the system's (a private CA of the
+    /// broker); empty: the system's only.
+    std::string caFile;
 
     static constexpr int kDefaultPort = 5672;
+    /// The port of AMQP over TLS.
+    static constexpr int kTlsPort = 5671;
 
     /// The port text parsed as a decimal integer in 1..65535; kDefaultPort otherwise.
     static int parsePort(std::string_view text);

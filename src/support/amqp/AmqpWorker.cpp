@@ -4,7 +4,10 @@
 
 #include <amqp.h>
 #include <amqp_framing.h>
+#include <amqp_ssl_socket.h>
 #include <amqp_tcp_socket.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
 
 #include <QSocketNotifier>
 #include <QThread>
@@ -65,6 +68,34 @@ AmqpError libraryError(int status) {
     if (!breaksConnection(status)) return makeError(AmqpErrorKind::Other, detail);
     return makeError(AmqpErrorKind::LostConnection,
                      std::string(kLostConnection) + " (" + detail + ")");
+}
+
+// The first complaint of the certificate check about the broker's certificate in the current
+// attempt. The check runs on this thread inside the socket's open, which reports only that the
+// handshake failed.
+thread_local std::string t_certificateProblem;
+
+int rememberCertificateProblem(int preverifyOk, X509_STORE_CTX* store) {
+    if (!preverifyOk && t_certificateProblem.empty()) {
+        t_certificateProblem = X509_verify_cert_error_string(X509_STORE_CTX_get_error(store));
+    }
+    return preverifyOk;
+}
+
+// Why one attempt to open the socket failed, in words an operator can act on.
+std::string openFailure(int status) {
+    switch (status) {
+        case AMQP_STATUS_SSL_PEER_VERIFY_FAILED:
+        case AMQP_STATUS_SSL_HOSTNAME_VERIFY_FAILED:
+        case AMQP_STATUS_SSL_CONNECTION_FAILED:
+        case AMQP_STATUS_SSL_ERROR:
+            if (!t_certificateProblem.empty()) {
+                return "TLS: the broker's certificate was refused: " + t_certificateProblem;
+            }
+            return std::string("TLS handshake failed: ") + amqp_error_string2(status);
+        default:
+            return amqp_error_string2(status);
+    }
 }
 
 AmqpError channelCloseError(int code, const std::string& text) {
@@ -169,17 +200,22 @@ void AmqpWorker::startAttempt() {
     Q_EMIT connectionAttempt(m_attempt);
 
     m_conn = amqp_new_connection();
-    amqp_socket_t* socket = m_conn ? amqp_tcp_socket_new(m_conn) : nullptr;
+    std::string socketProblem;
+    amqp_socket_t* socket = m_conn ? newSocket(socketProblem) : nullptr;
     if (!socket) {
         dropConnection();
-        failPendingConnects(makeError(AmqpErrorKind::Other, "Out of memory"));
+        failPendingConnects(makeError(AmqpErrorKind::Other,
+                                      socketProblem.empty() ? "Out of memory" : socketProblem));
         return;
     }
     timeval timeout = toTimeval(m_settings.socketTimeout);
-    // The TCP connect itself (and a name lookup before it) cannot be cut; the owner stops
-    // waiting for it instead and leaves the attempt to end by itself.
+    // The TCP connect itself (and a name lookup before it), and a TLS handshake, cannot be cut;
+    // the owner stops waiting for them instead and leaves the attempt to end by itself.
+    t_certificateProblem.clear();
     const int status =
-        amqp_socket_open_noblock(socket, m_settings.host.c_str(), m_settings.port, &timeout);
+        socketProblem.empty()
+            ? amqp_socket_open_noblock(socket, m_settings.host.c_str(), m_settings.port, &timeout)
+            : AMQP_STATUS_SSL_ERROR;
     if (status == AMQP_STATUS_OK && !m_interrupt->watch(amqp_get_sockfd(m_conn))) {
         dropConnection();
         failPendingConnects(closedError());
@@ -191,7 +227,7 @@ void AmqpWorker::startAttempt() {
             failPendingConnects(closedError());
             return;
         }
-        m_lastAttemptError = amqp_error_string2(status);
+        m_lastAttemptError = socketProblem.empty() ? openFailure(status) : socketProblem;
         dropConnection();
         if (m_attempt < m_settings.connectionAttempts) {
             m_attemptTimer.start(m_settings.attemptInterval);
@@ -242,6 +278,38 @@ void AmqpWorker::startAttempt() {
         Q_EMIT finished(id, openChannel());
     }
     schedulePump();
+}
+
+amqp_socket_t* AmqpWorker::newSocket(std::string& problem) {
+    if (!m_settings.tls) return amqp_tcp_socket_new(m_conn);
+    amqp_socket_t* socket = amqp_ssl_socket_new(m_conn);
+    if (!socket) {
+        problem = "TLS is not available";
+        return nullptr;
+    }
+    auto* context = static_cast<SSL_CTX*>(amqp_ssl_socket_get_context(socket));
+    // The chain is checked against the system's trust store and the private authorities; the
+    // name or IP address against `host` by OpenSSL (the library's own name check knows no IP
+    // addresses). A failed check ends the handshake.
+    amqp_ssl_socket_set_verify_peer(socket, 1);
+    amqp_ssl_socket_set_verify_hostname(socket, 0);
+    if (SSL_CTX_set_default_verify_paths(context) != 1) {
+        problem = "TLS: the system's trust store cannot be read";
+        return socket;
+    }
+    if (!m_settings.caFile.empty() &&
+        amqp_ssl_socket_set_cacert(socket, m_settings.caFile.c_str()) != AMQP_STATUS_OK) {
+        problem = "TLS: the broker CA file \"" + m_settings.caFile + "\" cannot be read";
+        return socket;
+    }
+    X509_VERIFY_PARAM* check = SSL_CTX_get0_param(context);
+    if (X509_VERIFY_PARAM_set1_ip_asc(check, m_settings.host.c_str()) != 1 &&
+        X509_VERIFY_PARAM_set1_host(check, m_settings.host.c_str(), m_settings.host.size()) != 1) {
+        problem = "TLS: the broker's name cannot be checked";
+        return socket;
+    }
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, rememberCertificateProblem);
+    return socket;
 }
 
 void AmqpWorker::failPendingConnects(const AmqpError& error) {

@@ -17,6 +17,7 @@
 
 class QSocketNotifier;
 struct amqp_connection_state_t_;
+struct amqp_socket_t_;
 struct amqp_rpc_reply_t_;
 
 namespace vitrel::support::amqp {
@@ -81,6 +82,10 @@ Q_SIGNALS:
 
 private:
     void startAttempt();
+    /// The connection's socket: plain TCP, or TLS with the broker's certificate checked (see
+    /// AmqpSettings::tls). A TLS set-up that fails names the reason in `problem` (the socket, if
+    /// any, then belongs to the connection and is not used).
+    amqp_socket_t_* newSocket(std::string& problem);
     void failPendingConnects(const AmqpError& error);
     AmqpOutcome openChannel();
     AmqpOutcome run(const AmqpCommand& command);

@@ -357,6 +357,35 @@ private Q_SLOTS:
         QCOMPARE(ServiceRabbit::exchangeName("abc"), std::string("abc-vitrel-app"));
     }
 
+    // TLS on the AMQPS port, or as the reply's "tls" flag says; the flag is written back only
+    // when the reply carried one.
+    void tlsByPortOrFlag_data() {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<QString>("written");  // the "tls" written back; empty: none
+        const QString base = R"("user":"u","password":"p","vhost":"/","host":"h")";
+        QTest::newRow("5671") << "{" + base + R"(,"port":"5671"})" << true << "";
+        QTest::newRow("5672") << "{" + base + R"(,"port":"5672"})" << false << "";
+        QTest::newRow("flag on another port")
+            << "{" + base + R"(,"port":"5673","tls":true})" << true << "true";
+        QTest::newRow("flag off on 5671")
+            << "{" + base + R"(,"port":"5671","tls":false})" << false << "false";
+        QTest::newRow("flag as text")
+            << "{" + base + R"(,"port":"5672","tls":"yes"})" << true << "true";
+        QTest::newRow("unreadable flag: the port decides")
+            << "{" + base + R"(,"port":"5671","tls":[1]})" << true << "";
+    }
+    void tlsByPortOrFlag() {
+        QFETCH(QString, account);
+        QFETCH(bool, tls);
+        QFETCH(QString, written);
+        const RabbitMQConfig config = RabbitMQConfig::fromJson(Json::parse(account.toStdString()));
+        QCOMPARE(ServiceRabbit::settingsFor(config).tls, tls);
+        const Json json = config.toJson();
+        QCOMPARE(json.contains("tls") ? QString::fromStdString(json["tls"].dump()) : QString(),
+                 written);
+    }
+
     // An unreachable broker fails the start with the manager's first error; the error and the
     // disconnects are logged, and the manager goes on trying on its own.
     void unreachableBrokerFailsTheStart() {

@@ -1,5 +1,6 @@
 #include "app/services/intake/IntakeSetup.h"
 
+#include "app/config/Config.h"
 #include "app/services/intake/ServiceAppContext.h"
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
@@ -18,12 +19,16 @@ void registerIntakeServices(ServiceRegistry& registry, ServiceRabbitTimings timi
     // ServiceTerminals reaches the intake back as QueueListener, but only by a lookup when it
     // connects, never while it is made, so handing it over here makes no cycle.
     registry.registerLazySingleton<ServiceRabbit>([&registry, timings] {
+        std::string caFile;
+        if (registry.isRegistered<config::Config>())
+            caFile = registry.get<config::Config>()->brokerCaFile;
         return std::make_shared<ServiceRabbit>(
             ServiceRabbit::Collaborators{.terminals = registry.get<ServiceTerminals>(),
                                          .payloads = registry.get<ServicePayloads>(),
                                          .context = registry.get<ServiceAppContext>(),
                                          .now = {},
-                                         .resubscribe = {}},
+                                         .resubscribe = {},
+                                         .brokerCaFile = std::move(caFile)},
             timings);
     });
     registry.registerLazySingleton<QueueListener>([&registry] {

@@ -75,6 +75,7 @@ support::amqp::AmqpSettings ServiceRabbit::settingsFor(const models::RabbitMQCon
     support::amqp::AmqpSettings settings;
     settings.host = config.host();
     settings.port = support::amqp::AmqpSettings::parsePort(config.port());
+    settings.tls = config.tls().value_or(settings.port == support::amqp::AmqpSettings::kTlsPort);
     settings.vhost = config.vhost();
     settings.user = config.user();
     settings.password = config.password();
@@ -93,6 +94,7 @@ QCoro::Task<> ServiceRabbit::startListen(models::RabbitMQConfig config) {
 
     support::amqp::AmqpSettings settings = settingsFor(config);
     settings.attemptInterval = m_timings.attemptInterval;
+    settings.caFile = m_with.brokerCaFile;
     m_config = std::move(config);
     // A new start (a new pairing or a new connect reply): times of earlier contexts say nothing.
     m_lastCreatedAt.reset();

@@ -84,6 +84,8 @@ public:
         /// Asks the POS for the current context after a connection came back (the
         /// subscription in the background of ServiceTerminals when empty).
         std::function<void()> resubscribe;
+        /// PEM file of private certificate authorities trusted for a broker over TLS.
+        std::string brokerCaFile;
     };
 
     /// How far a context's creation time may lie ahead of the local clock and still count as
@@ -121,7 +123,8 @@ public:
     std::uint64_t oversizedDropped() const { return m_oversizedDropped; }
 
     /// The connection settings for a broker account: the port text as a decimal number (5672
-    /// when it is not one), the other values as given.
+    /// when it is not one), TLS as the account's "tls" says or, without it, on port 5671, the
+    /// other values as given.
     static support::amqp::AmqpSettings settingsFor(const models::RabbitMQConfig& config);
     /// "<terminal id>-vitrel-app": the exchange name and the routing key.
     static std::string exchangeName(const std::string& terminalId);
