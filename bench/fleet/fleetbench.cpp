@@ -672,7 +672,12 @@ int main(int argc, char** argv) {
         d->context = std::make_shared<ServiceAppContext>();
         d->rabbit = std::make_shared<ServiceRabbit>(
             ServiceRabbit::Collaborators{
-                .terminals = d->terminals, .payloads = d->payloads, .context = d->context},
+                .terminals = d->terminals,
+                .payloads = d->payloads,
+                .context = d->context,
+                .now = {},
+                .resubscribe = {},
+                .brokerCaFile = {}},
             timings);
         Display* raw = d.get();
         QObject::connect(d->rabbit.get(), &ServiceRabbit::listening, [&fleet, raw] {

@@ -190,11 +190,13 @@ private Q_SLOTS:
         now += std::chrono::seconds(2);
         QTRY_COMPARE(pin->errorText(), QString());  // the pause ended
 
+        pin->edit("");  // the digits typed during the pause are cleared first
         pin->edit("1234");
         pin->submit();
         QCOMPARE(lockout->remaining().count(), std::chrono::seconds::rep(60));
         QVERIFY(pin->errorText().endsWith("1:00"));
         now += std::chrono::seconds(60);
+        pin->edit("");
         pin->edit(linktest::LinkEnvironment::kDefaultPin);
         pin->submit();
         QCOMPARE(closedAgain.count(), 1);

@@ -182,6 +182,14 @@ private Q_SLOTS:
         if (shot.state != "idle") checkDrawnAsText(shot.root());
         // Long marked-up names may lie on pictures: the contrast scan is not the point here.
         shot.checkContrast = false;
+        // Marked-up picture addresses are refused by our picture provider, with its own warning;
+        // this environment has no bundled promotion stub picture (a relative file name).
+        shot.warnings.removeIf([](const QQmlError& w) {
+            return w.toString().contains(QStringLiteral("Not a picture address")) ||
+                   w.toString().contains(QStringLiteral("Cannot open: file:basic/")) ||
+                   w.toString().contains(QStringLiteral("Cannot open: file:classic/")) ||
+                   w.toString().contains(QStringLiteral("Cannot open: file:modern/"));
+        });
         shot.save(QStringLiteral("outside-text"));
     }
 

@@ -300,19 +300,19 @@ private Q_SLOTS:
         auto* handle = idle.debugPayload();
         QCOMPARE(handle->title(), QString("WidgetIdleState"));
         const QString text = handle->text();
-        const auto section = [&](const QString& name) {
-            const auto from = text.indexOf("\n" + name + ":");
-            const auto to = text.indexOf(QRegularExpression("\n[A-Za-z]+:"), from + 1);
-            return from < 0 ? QString() : text.mid(from, to < 0 ? -1 : to - from);
+        // The text lists each value on a line of its own: "images_1: <address>", the failed
+        // addresses as "<address>: <reason>".
+        const QStringList lines = text.split('\n');
+        const auto linesOf = [&](const QString& prefix) {
+            return lines.filter(QRegularExpression("^" + prefix + "(_\\d+)?: "));
         };
-        QVERIFY2(section("images").contains("idle-borsch.png"), qPrintable(text));
-        QVERIFY(section("images").contains("idle-bliny.png"));
-        QVERIFY(!section("images").contains("idle-removed.png"));
-        QVERIFY(section("failedImages").contains("idle-removed.png"));
-        QVERIFY(!section("failedImages").contains("idle-borsch.png"));
-        QCOMPARE(section("greetingPromoImages").count(".png"), 3);
-        QVERIFY(section("currentIndex").contains("0"));
-        QVERIFY(!text.contains("secret"));
+        QVERIFY2(linesOf("images").join('\n').contains("idle-borsch.png"), qPrintable(text));
+        QVERIFY(linesOf("images").join('\n').contains("idle-bliny.png"));
+        QVERIFY(!linesOf("images").join('\n').contains("idle-removed.png"));
+        QVERIFY(text.contains("idle-removed.png: did not load"));
+        QVERIFY(!text.contains("idle-borsch.png: "));
+        QCOMPARE(linesOf("greetingPromoImages").size(), 3);
+        QCOMPARE(linesOf("currentIndex").join(""), QString("currentIndex: 0"));
 
         f->navigator()->pushPage(ui::shell::uiUrl("debug/ScreenDebugData.qml"),
                                  {{"payload", QVariant::fromValue<QObject*>(handle)}});

@@ -92,7 +92,8 @@ public:
                         [this] {
                             ++resubscribes;
                             if (onResubscribe) onResubscribe();
-                        }},
+                        },
+                    .brokerCaFile = {}},
                 timings);
         });
         r.get<app::services::ServicePayloads>()->init();
