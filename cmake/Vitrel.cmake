@@ -79,6 +79,10 @@ function(vitrel_add_subfolders)
        ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT children)
   foreach(child ${children})
+    # The fuzz targets need clang and come only with the fuzz build (VITREL_FUZZ).
+    if(child STREQUAL "fuzz")
+      continue()
+    endif()
     if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
        AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
       add_subdirectory(${child})

@@ -670,15 +670,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         d->context = std::make_shared<ServiceAppContext>();
-        d->rabbit = std::make_shared<ServiceRabbit>(
-            ServiceRabbit::Collaborators{
-                .terminals = d->terminals,
-                .payloads = d->payloads,
-                .context = d->context,
-                .now = {},
-                .resubscribe = {},
-                .brokerCaFile = {}},
-            timings);
+        d->rabbit =
+            std::make_shared<ServiceRabbit>(ServiceRabbit::Collaborators{.terminals = d->terminals,
+                                                                         .payloads = d->payloads,
+                                                                         .context = d->context,
+                                                                         .now = {},
+                                                                         .resubscribe = {},
+                                                                         .brokerCaFile = {}},
+                                            timings);
         Display* raw = d.get();
         QObject::connect(d->rabbit.get(), &ServiceRabbit::listening, [&fleet, raw] {
             ++raw->listenings;

@@ -310,7 +310,8 @@ private Q_SLOTS:
                               .payloads = env.get<vitrel::app::services::ServicePayloads>(),
                               .context = env.get<ServiceAppContext>(),
                               .now = [&local] { return local; },
-                              .resubscribe = {}},
+                              .resubscribe = {},
+                              .brokerCaFile = {}},
                              timings);
         const auto send = [&](const std::string& label, const std::string& createdAt,
                               const std::string& pos = kPosTerminal) {

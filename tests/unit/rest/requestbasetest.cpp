@@ -136,7 +136,8 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), std::size_t(1));
         QCOMPARE(
             QString::fromStdString(lines[0]),
-            QString("RequestBase catchInternalError \n\nException[runtime_error][\ncannot map\n]"));
+            QString(
+                "RequestBase catchInternalError \\n\\nException[runtime_error][\\ncannot map\\n]"));
     }
 
     void callbacksRunInOrder() {

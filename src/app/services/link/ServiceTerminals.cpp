@@ -246,8 +246,9 @@ QCoro::Task<> ServiceTerminals::runCheck() {
 void ServiceTerminals::updateConfig(TerminalConfigData data) {
     logI("data [" + support::format::dumpJson(support::rest::Masking::json(data.toJson())) + "]");
     if (!m_data) return;
-    // Stored like the connect reply (which also refuses an unusable settings PIN): a rotated PIN or session timeout must hold after a restart,
-    // also one without the backend, where no new connect reply comes to replace it.
+    // Stored like the connect reply (which also refuses an unusable settings PIN): a rotated PIN or
+    // session timeout must hold after a restart, also one without the backend, where no new connect
+    // reply comes to replace it.
     setData(m_data->copyWith(m_data->config().copyWith(std::move(data))));
 }
 
