@@ -72,6 +72,12 @@ class DialogConnectTest : public QObject {
         return f->topModel<WidgetAlertModel>();
     }
 
+    // The flow goes on to subscribe after the status screen is shown; a test that got that far
+    // lets it finish, or its failure would land as an alert in the next test's window.
+    void waitForTheSubscription() {
+        QTRY_VERIFY(f->link->get<app::services::ServiceTerminals>()->subscribedAt());
+    }
+
 private Q_SLOTS:
     void init() { f = std::make_unique<DialogFixture>(); }
     void cleanup() { f.reset(); }
@@ -239,6 +245,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f->navigator()->routeNames(), QStringList({"home", "status"}));
         QCOMPARE(f->backend.count("payload"), 1u);
         QCOMPARE(f->backend.count("connect"), 2u);
+        waitForTheSubscription();
     }
 
     // The broker cannot be reached after a successful registration: the connection alert says
@@ -278,6 +285,7 @@ private Q_SLOTS:
         QCOMPARE(f->backend.count("payload"), 2u);
         QCOMPARE(f->backend.count("connect"), 2u);
         QCOMPARE(listener->starts, 2);
+        waitForTheSubscription();
     }
 
     // The token step runs without the pipeline's alerts: the dialog shows the connection
@@ -294,6 +302,7 @@ private Q_SLOTS:
         f->backend.replies["token"] = {status, 0};
         openConnect(false);
         auto* dialog = model();
+        QVERIFY(dialog);
         dialog->setCode(dialogtest::kKnownCode);
         dialog->submit();
         QTRY_COMPARE(f->navigator()->routeNames(), QStringList({"home", "connect", "alert"}));
@@ -341,6 +350,7 @@ private Q_SLOTS:
                 app::models::AuthData::fromJson(dialogtest::fixture("auth_data")));
         openConnect(false);
         auto* dialog = model();
+        QVERIFY(dialog);
         dialog->setCode(dialogtest::kKnownCode);
         dialog->submit();
         if (step == "connect") {

@@ -321,6 +321,8 @@ QCoro::Task<HttpClient::Outcome> HttpClient::transmit(RequestOptions options) {
                          if (aborted == Abort::None) arm(Phase::Receiving);
                      });
     arm(Phase::Connecting);
+    // A coarse timer may fire up to 5 % early; the whole-call limit is a promise.
+    deadline.setTimerType(Qt::PreciseTimer);
     deadline.start(options.totalTimeout.value_or(limits::kTotalTimeout));
 
     if (!raw->isFinished()) co_await raw;
