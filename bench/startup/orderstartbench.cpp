@@ -1,7 +1,7 @@
 // Start-up with an order: process start until the frame that shows the last line of a 50-line
 // order, which a paired display receives in the reply to its subscription.
 //
-//   orderstartbench [--runs N] [--lines N] [--platform NAME] [--display PATH]
+//   orderstartbench [--runs N] [--lines N] [--platform NAME] [--display PATH] [--trace]
 //
 // The POS simulator runs in this process on a free HTTP port with publishing off, so the order
 // reaches the display only through the subscription reply; its broker account is the bench
@@ -11,8 +11,10 @@
 // code, in preferences.json) and --exit-when-shown with the last line's name; the time runs
 // from just before the process is started to its "shown after" line. The display's own figure
 // (from entering main) is printed beside it. The display runs offscreen unless --platform
-// names another Qt platform (xcb under Xvfb).
+// names another Qt platform (xcb under Xvfb). With --trace the display logs at debug level and
+// the first run's log lines are printed with their time since the process was started.
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -62,6 +64,21 @@ struct Sample {
     double inProcessMs = 0;  // the display's own figure
 };
 
+// The display's log lines ("yyyy-MM-dd HH:mm:ss.zzzzzz [L] text") with their time since the
+// process was started, each cut to one screen line.
+void printTrace(const QString& path, const QDateTime& started) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    std::printf("trace of run 1 (ms since the process was started):\n");
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        const QDateTime at = QDateTime::fromString(line.left(23), "yyyy-MM-dd HH:mm:ss.zzz");
+        if (!at.isValid()) continue;
+        std::printf("%8lld  %s\n", static_cast<long long>(started.msecsTo(at)),
+                    qPrintable(line.mid(27).left(110)));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,6 +88,7 @@ int main(int argc, char** argv) {
     int lines = 50;
     QString platform = QStringLiteral("offscreen");
     QString display = QStringLiteral(VITREL_DISPLAY);
+    bool trace = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const bool hasValue = i + 1 < args.size();
@@ -82,6 +100,8 @@ int main(int argc, char** argv) {
             platform = args[++i];
         else if (args[i] == "--display" && hasValue)
             display = args[++i];
+        else if (args[i] == "--trace")
+            trace = true;
         else {
             std::fprintf(stderr, "orderstartbench: unknown argument %s\n", qPrintable(args[i]));
             return 2;
@@ -165,11 +185,14 @@ int main(int argc, char** argv) {
         });
         QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        QStringList displayArgs{
+            QStringLiteral("--config"),          work.filePath("config.json"),
+            QStringLiteral("--data-dir"),        data,
+            QStringLiteral("--exit-when-shown"), QString::fromStdString(lastName)};
+        if (trace) displayArgs << QStringLiteral("--log-level") << QStringLiteral("debug");
+        const QDateTime started = QDateTime::currentDateTime();
         clock.start();
-        process.start(
-            display,
-            {QStringLiteral("--config"), work.filePath("config.json"), QStringLiteral("--data-dir"),
-             data, QStringLiteral("--exit-when-shown"), QString::fromStdString(lastName)});
+        process.start(display, displayArgs);
         loop.exec();
         if (!process.waitForFinished(5000)) process.kill();
         process.waitForFinished(2000);
@@ -185,6 +208,7 @@ int main(int argc, char** argv) {
                     sample->shownMs, sample->inProcessMs);
         std::fflush(stdout);
         samples.push_back(*sample);
+        if (trace && run == 1) printTrace(data + "/stderr.txt", started);
         QDir(data).removeRecursively();
     }
 

@@ -65,8 +65,8 @@ public:
     int frameMax() const { return m_frameMax; }
 
     /// Connects when not connected (TCP, handshake, tuning, connection open; up to
-    /// settings().connectionAttempts TCP attempts, attemptInterval apart), then opens a new
-    /// channel and yields its number.
+    /// settings().connectionAttempts TCP attempts, attemptWait or attemptInterval apart), then
+    /// opens a new channel and yields its number.
     QCoro::Task<int> connect();
     QCoro::Task<> closeChannel(int channel);
     QCoro::Task<> declareExchange(int channel, const ExchangeDeclaration& declaration);

@@ -3,6 +3,7 @@
 // in this folder ever writes it to a log line or an error text.
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ struct AmqpSettings {
     /// TCP attempts per connect; the connect fails with ConnectionFailed after the last one.
     int connectionAttempts = 5;
     std::chrono::milliseconds attemptInterval{1500};
+    /// The wait before the next TCP attempt of a connect, given the attempts that failed so far
+    /// (1 after the first); empty: attemptInterval each time. Called on the connection thread.
+    std::function<std::chrono::milliseconds(int failedAttempts)> attemptWait;
     /// 0 takes the broker's limit.
     int channelMax = 0;
     /// Proposed frame size; the smaller of this and the broker's proposal is used.

@@ -230,7 +230,8 @@ void AmqpWorker::startAttempt() {
         m_lastAttemptError = socketProblem.empty() ? openFailure(status) : socketProblem;
         dropConnection();
         if (m_attempt < m_settings.connectionAttempts) {
-            m_attemptTimer.start(m_settings.attemptInterval);
+            m_attemptTimer.start(m_settings.attemptWait ? m_settings.attemptWait(m_attempt)
+                                                        : m_settings.attemptInterval);
             return;
         }
         failPendingConnects(makeError(

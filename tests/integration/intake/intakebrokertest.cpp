@@ -2,7 +2,6 @@
 // published context reaching ServiceAppContext, failures of the start, many and large messages,
 // and a broker that stops and starts again.
 
-#include <QElapsedTimer>
 #include <QProcessEnvironment>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -93,24 +92,27 @@ private Q_SLOTS:
         if (!hasBroker()) QSKIP("no test broker in the environment (run through ctest)");
     }
 
-    // With the product's 2 s wait: exchange and private queue as specified, then a published
+    // With the product's timings: the start returns only once the private queue is bound and
+    // consumed, so a context the POS publishes the moment it returns (as its answer to the
+    // subscription that follows) is not lost; exchange and queue as specified; one published
     // context gives exactly one EventAppContextChanged.
     void publishedContextReachesTheScreens() {
         IntakeEnvironment environment;
         environment.pair();
         auto rabbit = environment.get<ServiceRabbit>();
         QSignalSpy listening(rabbit.get(), &ServiceRabbit::listening);
-        QElapsedTimer clock;
-        clock.start();
+        const std::string exchange = environment.terminalId() + "-vitrel-app";
+        PosPublisher pos(brokerAccount());
         run(rabbit->startListen(brokerAccount()));
-        // Qt's coarse timers may fire up to 5 % early.
-        QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
+        pos.publish(exchange, bytes(task(environment.terminalId(), context("hello"),
+                                         "2024-05-01T10:00:00Z")));
+        QTRY_COMPARE_WITH_TIMEOUT(environment.contextEvents, 1, 5000);
+        QCOMPARE(greeting(environment), std::optional<std::string>("hello"));
         QVERIFY(rabbit->isConnected());
         QCOMPARE(listening.size(), 1);
         const QString queue = listening.at(0).at(0).toString();
         QVERIFY2(queue.startsWith("amq.gen-"), qPrintable(queue));
 
-        const std::string exchange = environment.terminalId() + "-vitrel-app";
         const auto& logs = *environment.logs;
         QCOMPARE(logs.matching("Connected to AMQP server. client: ").size(), std::size_t(1));
         QVERIFY2(logs.matching("Connected to AMQP server. client: ")[0].message.find(
@@ -149,17 +151,13 @@ private Q_SLOTS:
                      .hasMatch(),
                  qPrintable(bindings));
 
-        PosPublisher pos(brokerAccount());
         // Addressed to this exchange but to another display: logged and dropped.
         pos.publish(exchange, bytes(task("another-display", context("not for us"))));
-        pos.publish(exchange, bytes(task(environment.terminalId(), context("hello"),
-                                         "2024-05-01T10:00:00Z")));
-        QTRY_COMPARE_WITH_TIMEOUT(environment.contextEvents, 1, 5000);
-        QCOMPARE(greeting(environment), std::optional<std::string>("hello"));
-        QCOMPARE(logs.matching("Ignore message - mismatch terminalId or key").size(),
-                 std::size_t(1));
+        QTRY_COMPARE(logs.matching("Ignore message - mismatch terminalId or key").size(),
+                     std::size_t(1));
         spin(300);
         QCOMPARE(environment.contextEvents, 1);
+        QCOMPARE(greeting(environment), std::optional<std::string>("hello"));
         run(rabbit->stopListen());
         QVERIFY(!rabbit->isConnected());
     }

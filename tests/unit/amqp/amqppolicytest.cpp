@@ -170,6 +170,33 @@ private Q_SLOTS:
         QCOMPARE(backoff.next(), 5000ms);
     }
 
+    // The waits between the TCP attempts of one connect: the window doubles from twice the
+    // interval up to the cap, the highest draw waits the whole window, the lowest nothing;
+    // without a random source each wait is the interval.
+    void attemptWaitsWidenUpToTheCap_data() {
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<qint64>("window");
+        QTest::newRow("after the first") << 1 << qint64(3000);
+        QTest::newRow("after the second") << 2 << qint64(6000);
+        QTest::newRow("after the third") << 3 << qint64(12000);
+        QTest::newRow("after the fourth: capped") << 4 << qint64(12000);
+        QTest::newRow("far beyond") << 40 << qint64(12000);
+    }
+    void attemptWaitsWidenUpToTheCap() {
+        QFETCH(int, failed);
+        QFETCH(qint64, window);
+        const auto highest = ReconnectBackoff::attemptWaits(
+            1500ms, [] { return std::numeric_limits<std::uint64_t>::max(); });
+        QCOMPARE(highest(failed).count(), window);
+        const auto lowest = ReconnectBackoff::attemptWaits(1500ms, [] { return std::uint64_t(0); });
+        QCOMPARE(lowest(failed).count(), qint64(0));
+        QCOMPARE(ReconnectBackoff::attemptWaits(1500ms, {})(failed), 1500ms);
+        // An interval beyond the cap is never shortened to it.
+        QCOMPARE(ReconnectBackoff::attemptWaits(
+                     20000ms, [] { return std::numeric_limits<std::uint64_t>::max(); })(failed),
+                 20000ms);
+    }
+
     void productTimingsAreTheDefaults() {
         const AmqpSettings settings;
         QCOMPARE(settings.connectionAttempts, 5);

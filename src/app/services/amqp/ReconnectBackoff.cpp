@@ -56,6 +56,16 @@ std::chrono::milliseconds ReconnectBackoff::scale(std::uint64_t draw,
     return std::chrono::milliseconds(std::min<std::int64_t>(value, scheduled.count()));
 }
 
+std::function<std::chrono::milliseconds(int)> ReconnectBackoff::attemptWaits(
+    std::chrono::milliseconds interval, RandomSource random) {
+    return [interval, random = std::move(random)](int failedAttempts) {
+        if (!random) return interval;
+        std::chrono::milliseconds window = interval;
+        for (int i = 0; i < failedAttempts && window < kAttemptWindowCap; ++i) window *= 2;
+        return scale(random(), std::min(window, std::max(interval, kAttemptWindowCap)));
+    };
+}
+
 ReconnectBackoff::RandomSource ReconnectBackoff::processRandom() {
     static std::mutex mutex;
     static std::mt19937_64 generator = seededGenerator();

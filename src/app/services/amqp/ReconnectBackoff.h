@@ -48,6 +48,16 @@ public:
     /// Maps one 64-bit draw onto 0..scheduled (both included): 0 gives 0, the largest value
     /// gives `scheduled`, and the values in between spread evenly.
     static std::chrono::milliseconds scale(std::uint64_t draw, std::chrono::milliseconds scheduled);
+    /// The waits between the TCP attempts of one connect, for AmqpSettings::attemptWait: after
+    /// the n-th failed attempt a draw from 0 to interval * 2^n, at most kAttemptWindowCap
+    /// (1.5 s gives windows of 3, 6, 12, 12 s). A broker that is away longer than a moment
+    /// finds each display of a fleet somewhere in a wide window when it answers again, so the
+    /// fleet's attempts reach it spread over seconds instead of within one interval. Without a
+    /// random source every wait is `interval`. Thread-safe when the source is.
+    static std::function<std::chrono::milliseconds(int)> attemptWaits(
+        std::chrono::milliseconds interval, RandomSource random);
+    static constexpr std::chrono::milliseconds kAttemptWindowCap{12000};
+
     /// The process's random source: one generator, seeded once per process from the system's
     /// entropy, the clock and the process id, so displays started together draw differently.
     /// Safe to call from any thread.

@@ -94,6 +94,9 @@ QCoro::Task<> ServiceRabbit::startListen(models::RabbitMQConfig config) {
 
     support::amqp::AmqpSettings settings = settingsFor(config);
     settings.attemptInterval = m_timings.attemptInterval;
+    if (m_backoff->jittered())
+        settings.attemptWait = ReconnectBackoff::attemptWaits(m_timings.attemptInterval,
+                                                              ReconnectBackoff::processRandom());
     settings.caFile = m_with.brokerCaFile;
     m_config = std::move(config);
     // A new start (a new pairing or a new connect reply): times of earlier contexts say nothing.

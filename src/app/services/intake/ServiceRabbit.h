@@ -2,7 +2,7 @@
 // The message intake: listens on the display's own queue with the broker account of the connect
 // reply, and takes in every delivered message.
 //
-// Each start replaces the connection manager (AmqpService). On every connection, 2 s after it
+// Each start replaces the connection manager (AmqpService). On every connection, as soon as it
 // opened, the intake declares the exchange "<own terminal id>-vitrel-app" (direct, durable,
 // auto-delete) and a private queue bound to it under the same routing key, and consumes from it
 // without acknowledgements. A message is decoded, dropped unless it is addressed to this display
@@ -54,8 +54,11 @@ class ServiceTerminals;
 
 /// The intake's waits; the defaults are the product's values, tests shorten them.
 struct ServiceRabbitTimings {
-    /// From a connection's report to the set-up of the exchange and the queue.
-    std::chrono::milliseconds setupDelay{2000};
+    /// From a connection's report to the set-up of the exchange and the queue. None: the set-up
+    /// needs only the open channel, and the start ends once the queue is bound and consumed, so
+    /// whatever follows it (the subscription) cannot outrun the queue. Tests widen it to close
+    /// the connection inside the window.
+    std::chrono::milliseconds setupDelay{0};
     /// Between the TCP attempts of one connect.
     std::chrono::milliseconds attemptInterval{1500};
     /// The connection manager's own waits.
