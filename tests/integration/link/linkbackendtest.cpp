@@ -640,7 +640,9 @@ private Q_SLOTS:
                      qPrintable(QString::number(outageEnd)));
         }
         QVERIFY(subscribed.size() >= std::size_t(7 * kDay / 240));
-        QVERIFY(terminals->isSubscriptionTimerActive());
+        // The check runs every compressed minute and a renewal may be on its way right now:
+        // between those the timer runs again.
+        QTRY_VERIFY(terminals->isSubscriptionTimerActive());
         QVERIFY(env->get<ServicePayloads>()->data());
         QVERIFY(env->storage->getStringNullable(ServicePayloads::kKeyPayload));
         QVERIFY(env->alerts->titles().empty());
