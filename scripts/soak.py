@@ -251,7 +251,8 @@ def main():
         display_log = folder / "display.log"
         display = subprocess.Popen(
             [str(display_bin), "--config", str(folder / "config.json"), "--data-dir", str(data),
-             "--log-stderr", "-platform", "offscreen"],
+             # Debug level: the "Received" lines of the contexts it took in are read back.
+             "--log-level", "debug", "-platform", "offscreen"],
             stdout=subprocess.DEVNULL, stderr=open(display_log, "w", encoding="utf-8"))
         children.append(display)
         log(f"display pid {display.pid}, log {display_log}")
