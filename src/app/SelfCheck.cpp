@@ -510,7 +510,14 @@ QCoro::Task<int> SelfCheck::run(std::shared_ptr<config::Config> config) {
     QQuickWindow* window = nullptr;
     if (mounted && !root->engine()->rootObjects().isEmpty())
         window = qobject_cast<QQuickWindow*>(root->engine()->rootObjects().constFirst());
-    const bool drawn = window && co_await waitFor([firstFrame] { return *firstFrame; }, 20s);
+    // The condition reads the flag through a plain pointer (the flag outlives the wait): GCC 12
+    // destroyed the temporary lambda of this co_await twice, and with a copy of the shared
+    // pointer in it that freed the flag early and once more at the end.
+    bool drawn = false;
+    if (window) {
+        const bool* shown = firstFrame.get();
+        drawn = co_await waitFor([shown] { return *shown; }, 20s);
+    }
     report.end(QStringLiteral("application root and home screen"),
                !window  ? QStringLiteral("the window could not be made")
                : !drawn ? QStringLiteral("no first frame within 20 s")
