@@ -17,9 +17,11 @@
 # ctl     runs rabbitmqctl against the node with ARGS (tests use it to look at connections).
 #
 # Ports: VITREL_BROKER_AMQP_PORT (default: the port the folder's node was started with, else
-# 56720), VITREL_BROKER_DIST_PORT (default AMQP + 1) and VITREL_BROKER_EPMD_PORT (default
+# 31720), VITREL_BROKER_DIST_PORT (default AMQP + 1) and VITREL_BROKER_EPMD_PORT (default
 # AMQP + 9); the command-line tools use AMQP + 2 .. AMQP + 8 for their own distribution ports.
 # The node name is derived from the AMQP port, so nodes on different ports can run side by side.
+# Fixed ports belong below the kernel's range of ephemeral ports (32768-60999 on Linux): a port
+# in that range can be the local end of any outgoing connection at the moment the node binds it.
 #
 # AMQP over TLS (optional): with VITREL_BROKER_TLS_PORT set, start also listens there with TLS,
 # presenting the certificate VITREL_BROKER_TLS_CERT with its key VITREL_BROKER_TLS_KEY (PEM
@@ -37,7 +39,7 @@ shift 2
 
 # A node keeps the port it was started with (remembered in the folder) unless told otherwise.
 remembered_port="$(cat "$folder/amqp_port" 2>/dev/null || true)"
-amqp_port="${VITREL_BROKER_AMQP_PORT:-${remembered_port:-56720}}"
+amqp_port="${VITREL_BROKER_AMQP_PORT:-${remembered_port:-31720}}"
 dist_port="${VITREL_BROKER_DIST_PORT:-$((amqp_port + 1))}"
 epmd_port="${VITREL_BROKER_EPMD_PORT:-$((amqp_port + 9))}"
 rabbit_bin=/usr/lib/rabbitmq/bin
@@ -105,6 +107,19 @@ create_account() {
     ctl -q set_permissions -p vitrel vitrel-test '.*' '.*' '.*' >/dev/null
 }
 
+node_log() { echo "$RABBITMQ_LOG_BASE/$RABBITMQ_NODENAME.log"; }
+
+# The reasons the node's log gives for a failed start (from line $1 on), one line each.
+boot_failure() {
+    local lines
+    lines="$(tail -n "+$1" "$(node_log)" 2>/dev/null || true)"
+    if grep -q eaddrinuse <<<"$lines"; then
+        echo "broker: a port of the node is taken by another socket (eaddrinuse):"
+        grep -o 'listen_error,[^ ]*eaddrinuse' <<<"$lines" | sort -u || true
+    fi
+    grep -o 'reason: .*' <<<"$lines" | sort -u | head -n 5 || true
+}
+
 start() {
     if answers; then
         echo "$amqp_port"
@@ -112,6 +127,8 @@ start() {
     fi
     prepare
     echo "$amqp_port" >"$folder/amqp_port"
+    local log_from=1
+    [ ! -f "$(node_log)" ] || log_from=$(($(wc -l <"$(node_log)") + 1))
     # A plain background process in its own session, so the caller's job control and
     # signals do not reach it; it is stopped with rabbitmqctl only.
     setsid "$rabbit_bin/rabbitmq-server" >"$folder/server.out" 2>&1 </dev/null &
@@ -131,7 +148,13 @@ start() {
         sleep 1
         waited=$((waited + 1))
     done
-    ctl -q await_startup >/dev/null 2>&1 || true
+    # The runtime answers before the broker has bound its listeners; a port held by another
+    # socket ends the node here, so say which.
+    if ! ctl -q await_startup >/dev/null 2>&1; then
+        echo "broker: the node stopped while starting; see $RABBITMQ_LOG_BASE" >&2
+        boot_failure "$log_from" >&2
+        return 1
+    fi
     create_account
     echo "$amqp_port"
 }

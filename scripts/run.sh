@@ -35,7 +35,7 @@ fi
 
 if [ "$demo" = 1 ]; then
   demo_dir="$PWD/build/demo"
-  broker_port="${VITREL_DEMO_AMQP_PORT:-56820}"
+  broker_port="${VITREL_DEMO_AMQP_PORT:-31820}"
   mkdir -p "$demo_dir"
   step "demo mode — private broker on 127.0.0.1:$broker_port, POS simulator on 127.0.0.1:18080"
   step "starting the private RabbitMQ node ($demo_dir/broker); waiting until it answers and has the demo account (usually 10-20 s)"

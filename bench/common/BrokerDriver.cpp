@@ -27,7 +27,7 @@ RabbitMQConfig brokerAccount() {
                           envOr("VITREL_BENCH_AMQP_PASSWORD", "vitrel-test"),
                           envOr("VITREL_BENCH_AMQP_VHOST", "vitrel"),
                           envOr("VITREL_BENCH_AMQP_HOST", "127.0.0.1"),
-                          envOr("VITREL_BENCH_AMQP_PORT", "56900"));
+                          envOr("VITREL_BENCH_AMQP_PORT", "31900"));
 }
 
 double percentile(const std::vector<double>& sorted, double share) {

@@ -1,7 +1,7 @@
 #pragma once
 // The broker side of the benchmarks that publish app contexts: the display's intake with a
 // stored pairing, listening on the broker named by VITREL_BENCH_AMQP_HOST (127.0.0.1), _PORT
-// (56900), _USER / _PASSWORD (vitrel-test) and _VHOST (vitrel); and the POS side, a blocking
+// (31900), _USER / _PASSWORD (vitrel-test) and _VHOST (vitrel); and the POS side, a blocking
 // librabbitmq connection of its own, so only the display's receiving path is measured.
 
 #include <QByteArray>

@@ -4,7 +4,7 @@
 //   latency: publish one message, wait for its event, repeat (median and 99th percentile)
 //   rate:    publish many back to back, time from the first publish to the last event
 //
-// The broker is read from VITREL_BENCH_AMQP_HOST (127.0.0.1), VITREL_BENCH_AMQP_PORT (56900),
+// The broker is read from VITREL_BENCH_AMQP_HOST (127.0.0.1), VITREL_BENCH_AMQP_PORT (31900),
 // VITREL_BENCH_AMQP_USER / _PASSWORD (vitrel-test) and VITREL_BENCH_AMQP_VHOST (vitrel), as
 // BrokerDriver.h describes.
 // VITREL_BENCH_LATENCY_COUNT (1000) and VITREL_BENCH_RATE_COUNT (2000) set the message counts.

@@ -7,7 +7,7 @@
 //
 // The scene is drawn by Qt Quick's software renderer (set QT_QUICK_BACKEND to choose another)
 // on the platform Qt picks: run it with QT_QPA_PLATFORM=offscreen, or under Xvfb with xcb. The
-// broker is read from VITREL_BENCH_AMQP_HOST / _PORT (56900) / _USER / _PASSWORD / _VHOST, as
+// broker is read from VITREL_BENCH_AMQP_HOST / _PORT (31900) / _USER / _PASSWORD / _VHOST, as
 // the intake bench does. The peak resident memory of the process is printed at the end (run
 // with a single --lines 200 for the figure of a 200-line order on screen).
 
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
         "platform %s, renderer %s, broker port %s\n", qPrintable(QGuiApplication::platformName()),
         qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") ? "software"
                                                         : qPrintable(qgetenv("QT_QUICK_BACKEND")),
-        bench::envOr("VITREL_BENCH_AMQP_PORT", "56900").c_str());
+        bench::envOr("VITREL_BENCH_AMQP_PORT", "31900").c_str());
     try {
         for (int n : lines) runCase(n, messages);
     } catch (const std::exception& e) {

@@ -5,7 +5,7 @@
 //
 // The POS simulator runs in this process on a free HTTP port with publishing off, so the order
 // reaches the display only through the subscription reply; its broker account is the bench
-// broker's (VITREL_BENCH_AMQP_HOST / _PORT (56900) / _USER / _PASSWORD / _VHOST, as for the
+// broker's (VITREL_BENCH_AMQP_HOST / _PORT (31900) / _USER / _PASSWORD / _VHOST, as for the
 // pixel bench), which the display connects to itself. Each run starts vitrel-display with a
 // fresh data folder that already holds the pairing (the payload the simulator gives for its
 // code, in preferences.json) and --exit-when-shown with the last line's name; the time runs
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
 
     tools::possim::SimSettings settings;
     settings.amqpHost = envOr("VITREL_BENCH_AMQP_HOST", "127.0.0.1");
-    settings.amqpPort = envOr("VITREL_BENCH_AMQP_PORT", "56900");
+    settings.amqpPort = envOr("VITREL_BENCH_AMQP_PORT", "31900");
     settings.amqpUser = envOr("VITREL_BENCH_AMQP_USER", "vitrel-test");
     settings.amqpPassword = envOr("VITREL_BENCH_AMQP_PASSWORD", "vitrel-test");
     settings.amqpVhost = envOr("VITREL_BENCH_AMQP_VHOST", "vitrel");

@@ -10,8 +10,8 @@
 # Tests that start that node themselves call vitrel_broker_test(<test> SPARE): they share its
 # port, so ctest runs them one after the other.
 
-set(VITREL_TEST_AMQP_PORT 56720 CACHE STRING "AMQP port of the private test broker")
-set(VITREL_TEST_SPARE_AMQP_PORT 56730 CACHE STRING "AMQP port of the node a test may start itself")
+set(VITREL_TEST_AMQP_PORT 31720 CACHE STRING "AMQP port of the private test broker")
+set(VITREL_TEST_SPARE_AMQP_PORT 31730 CACHE STRING "AMQP port of the node a test may start itself")
 set(VITREL_TEST_BROKER_SCRIPT ${PROJECT_SOURCE_DIR}/scripts/broker.sh)
 set(VITREL_TEST_BROKER_DIR ${PROJECT_BINARY_DIR}/broker)
 
