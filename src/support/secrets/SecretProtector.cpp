@@ -6,31 +6,13 @@
 #include "support/secrets/SecretCipher.h"
 #include "support/secrets/SecretError.h"
 
-#ifdef _WIN32
-#include "platform/windows/DpapiSecretCipher.h"
-#else
-#include "support/secrets/SodiumSecretCipher.h"
-#endif
-
 namespace vitrel::support::secrets {
 
 namespace {
 
 constexpr const char* kTag = "SecretProtector";
 
-std::unique_ptr<SecretCipher> platformCipher(
-    [[maybe_unused]] const std::filesystem::path& dataFolder) {
-#ifdef _WIN32
-    return std::make_unique<::vitrel::platform::windows::DpapiSecretCipher>();
-#else
-    return std::make_unique<SodiumSecretCipher>(dataFolder / SodiumSecretCipher::kKeyFileName);
-#endif
-}
-
 }  // namespace
-
-SecretProtector::SecretProtector(const std::filesystem::path& dataFolder)
-    : m_cipher(platformCipher(dataFolder)) {}
 
 SecretProtector::SecretProtector(std::unique_ptr<SecretCipher> cipher)
     : m_cipher(std::move(cipher)) {

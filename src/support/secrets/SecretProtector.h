@@ -1,10 +1,8 @@
 #pragma once
 // Protection at rest of the secrets kept in the preferences (tokens, the connect reply, the
 // debug secret). A protected value is text: the marker "enc:v1:" followed by base64 of what the
-// platform's cipher made (Windows: DPAPI for the current user; elsewhere: libsodium secretbox
-// with a per-user key file "secret.key" of mode 0600 in the data folder).
+// cipher made; the start-up gives the platform's cipher for the current user.
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,9 +16,7 @@ class SecretProtector {
 public:
     static constexpr std::string_view kMarker = "enc:v1:";
 
-    /// The platform's cipher; `dataFolder` holds the key file where one is needed.
-    explicit SecretProtector(const std::filesystem::path& dataFolder);
-    /// A given cipher (another platform's, or one for tests).
+    /// Throws SecretError without a cipher.
     explicit SecretProtector(std::unique_ptr<SecretCipher> cipher);
     ~SecretProtector();
     SecretProtector(const SecretProtector&) = delete;

@@ -8,11 +8,6 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 #include "support/format/OutsideJson.h"
 
 #include "support/format/PathText.h"
@@ -37,22 +32,12 @@ QString pathQString(const std::filesystem::path& path) {
 std::string pathText(const std::filesystem::path& path) {
     return format::pathToUtf8(path);
 }
-
-// Makes a rename inside the folder durable (POSIX); Windows commits renames with the file.
-void syncFolder(const std::filesystem::path& folder) {
-#ifndef _WIN32
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-#else
-    (void)folder;
-#endif
-}
 }  // namespace
 
-ToolsStorage::ToolsStorage(std::filesystem::path folder)
-    : m_folder(std::move(folder)), m_file(m_folder / kFileName) {}
+ToolsStorage::ToolsStorage(std::filesystem::path folder, FolderSync syncFolder)
+    : m_folder(std::move(folder)),
+      m_file(m_folder / kFileName),
+      m_syncFolder(std::move(syncFolder)) {}
 
 ToolsStorage::~ToolsStorage() = default;
 
@@ -167,7 +152,7 @@ void ToolsStorage::persist() const {
     } else if (!out.commit()) {
         problem = out.errorString().toStdString();
     } else {
-        syncFolder(m_folder);
+        if (m_syncFolder) m_syncFolder(m_folder);
     }
     if (!problem.empty()) {
         // The file is behind what is in memory: the next write tries again, even of a value

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,8 +18,12 @@ namespace vitrel::support::storage {
 
 class ToolsStorage {
 public:
-    /// The store lives in `folder`/preferences.json; nothing is read before init().
-    explicit ToolsStorage(std::filesystem::path folder);
+    /// Makes a rename inside a folder durable; the platform's, from the start-up.
+    using FolderSync = std::function<void(const std::filesystem::path&)>;
+
+    /// The store lives in `folder`/preferences.json; nothing is read before init(). A new file
+    /// takes the place of the old one by a rename, made durable with `syncFolder` when given.
+    explicit ToolsStorage(std::filesystem::path folder, FolderSync syncFolder = {});
     ~ToolsStorage();
 
     /// Opens the store once; a second call does nothing. A file that cannot be read or parsed
@@ -61,6 +66,7 @@ private:
 
     std::filesystem::path m_folder;
     std::filesystem::path m_file;
+    FolderSync m_syncFolder;
     std::map<std::string, Value> m_values;
     bool m_open = false;
     bool m_held = false;

@@ -4,12 +4,10 @@
 #include <memory>
 #include <optional>
 
-#include "app/api/clients/PayloadsRestClient.h"
-#include "app/api/pipeline/Request.h"
 #include "app/models/backend/RootPayload.h"
-#include "app/services/link/LinkRequest.h"
 #include "app/services/link/ListenFailedError.h"
 #include "app/services/link/ServiceAuth.h"
+#include "app/services/link/ServiceLink.h"
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
 #include "support/logging/ExceptionText.h"
@@ -31,8 +29,6 @@ using app::models::RootPayload;
 using support::registry::locate;
 
 namespace {
-
-constexpr int kNotFound = 404;
 
 bool isListenFailure(const std::exception_ptr& error) {
     try {
@@ -161,26 +157,14 @@ QCoro::Task<std::optional<RootPayload>> DialogConnectModel::lookUpAndConfirm(QSt
     QPointer<DialogConnectModel> self(this);
     const auto stillOpen = [&self] { return self && self->m_open; };
 
-    // The payload for the code as entered; a 404 means the code is wrong.
-    auto notFound = std::make_shared<bool>(false);
-    auto request = std::make_shared<app::api::Request<RootPayload>>(
-        locate<app::api::PayloadsRestClient>()->getPayload(code.toStdString()),
-        app::api::RequestFlags{.isAutoCatchTokenError = false, .isShowDefaultErrors = true});
-    request->onErrorApi([notFound](const support::rest::RequestException&) { *notFound = true; },
-                        kNotFound);
-    request->withProgressDialog();
-    std::optional<RootPayload> payload;
-    try {
-        payload = co_await app::services::sendForValue(request, "payloads.getPayload",
-                                                       "Failed payloads.getPayload");
-    } catch (...) {
-        // A cancelled overlay and other failures: the pipeline has shown what there is to show.
-    }
+    // The payload for the code as entered.
+    auto lookup = co_await locate<app::services::ServiceLink>()->lookUpCode(code.toStdString());
     if (!stillOpen()) co_return std::nullopt;
-    if (!payload) {
-        if (*notFound) self->setWrongCode(true);
+    if (!lookup.payload) {
+        if (lookup.wrongCode) self->setWrongCode(true);
         co_return std::nullopt;
     }
+    auto& payload = lookup.payload;
 
     // Confirmation naming the restaurant.
     widgets::WidgetAlertModel::Options confirm;

@@ -17,11 +17,13 @@
 #include "app/services/link/ServiceDevice.h"
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
+#include "platform/PrivateData.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/rest/AlertPresenter.h"
 #include "support/rest/FailureReporter.h"
 #include "support/rest/ProgressHost.h"
 #include "support/rest/Toaster.h"
+#include "support/secrets/SecretCipher.h"
 #include "support/secrets/SecretProtector.h"
 #include "support/storage/ToolsStorage.h"
 #include "testsupport/LogCapture.h"
@@ -78,7 +80,8 @@ public:
         storage->init();
         r.registerSingleton<support::storage::ToolsStorage>(storage);
         r.registerSingleton<support::secrets::SecretProtector>(
-            std::make_shared<support::secrets::SecretProtector>(std::filesystem::path(folder())));
+            std::make_shared<support::secrets::SecretProtector>(
+                vitrel::platform::userSecretCipher(std::filesystem::path(folder()))));
     }
 
     template <class T>

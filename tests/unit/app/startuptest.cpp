@@ -7,10 +7,10 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 
-#include "app/App.h"
-#include "app/AppShutdown.h"
 #include "app/config/Config.h"
 #include "app/services/intake/QueueListener.h"
+#include "startup/App.h"
+#include "startup/AppShutdown.h"
 #include "support/debug/ServiceMirvelDebug.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/storage/ToolsStorage.h"

@@ -20,10 +20,12 @@
 #include "app/services/intake/ServiceRabbit.h"
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
+#include "platform/PrivateData.h"
 #include "support/events/ToolsEventBus.h"
 #include "support/format/Json.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/rest/FailureReporter.h"
+#include "support/secrets/SecretCipher.h"
 #include "support/secrets/SecretProtector.h"
 #include "support/storage/ToolsStorage.h"
 #include "testsupport/LogCapture.h"
@@ -62,8 +64,8 @@ public:
         storage->init();
         r.registerSingleton<support::storage::ToolsStorage>(storage);
         r.registerSingleton<support::secrets::SecretProtector>(
-            std::make_shared<support::secrets::SecretProtector>(
-                std::filesystem::path(m_dir.path().toStdString())));
+            std::make_shared<support::secrets::SecretProtector>(vitrel::platform::userSecretCipher(
+                std::filesystem::path(m_dir.path().toStdString()))));
         r.registerSingleton<support::events::ToolsEventBus>(bus);
         r.registerSingleton<support::rest::FailureReporter>(reporter);
         r.registerLazySingleton<app::services::ServicePayloads>(

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/PrivateData.h"
 #include "support/logging/LogFilterAll.h"
 #include "support/logging/LogOutput.h"
 #include "support/logging/Logger.h"
@@ -12,6 +13,7 @@
 #include "support/logging/SupportPrinter.h"
 #include "support/registry/ServiceRegistry.h"
 #include "support/secrets/ProtectedStorage.h"
+#include "support/secrets/SecretCipher.h"
 #include "support/secrets/SecretError.h"
 #include "support/secrets/SecretProtector.h"
 #include "support/storage/ToolsStorage.h"
@@ -64,6 +66,10 @@ class SecretProtectorTest : public QObject {
 
     fs::path folder() const { return fs::path(m_dir->path().toStdString()) / "data"; }
     fs::path keyFile() const { return folder() / "secret.key"; }
+    // This user's cipher, as the start-up makes it, with the key file in the test's folder.
+    std::unique_ptr<secrets::SecretCipher> cipher() const {
+        return vitrel::platform::userSecretCipher(folder());
+    }
 
 private Q_SLOTS:
     void init() {
@@ -89,7 +95,7 @@ private Q_SLOTS:
     void roundTrip() {
         QFETCH(QByteArray, text);
         const std::string plain = text.toStdString();
-        SecretProtector protector(folder());
+        SecretProtector protector(cipher());
 
         const std::string stored = protector.protect(plain);
         QVERIFY(SecretProtector::isProtected(stored));
@@ -98,7 +104,7 @@ private Q_SLOTS:
         QVERIFY(protector.protect(plain) != stored);
 
         // another protector over the same folder (the next start) reads it
-        SecretProtector next(folder());
+        SecretProtector next(cipher());
         QCOMPARE(next.unprotect(stored), std::optional<std::string>(plain));
         QVERIFY(m_log->errorLines().empty());
     }
@@ -112,7 +118,7 @@ private Q_SLOTS:
     }
     void plainValueIsReadAsItIs() {
         QFETCH(QByteArray, stored);
-        SecretProtector protector(folder());
+        SecretProtector protector(cipher());
         QCOMPARE(protector.unprotect(stored.toStdString()),
                  std::optional<std::string>(stored.toStdString()));
         // reading plain values never makes a key
@@ -131,7 +137,7 @@ private Q_SLOTS:
     }
     void unreadableValueIsAbsentAndLoggedWithoutIt() {
         QFETCH(QString, damage);
-        std::string stored = SecretProtector(folder()).protect(kAuthData);
+        std::string stored = SecretProtector(cipher()).protect(kAuthData);
         if (damage == "flip") stored = withFlippedByte(stored);
         if (damage == "truncate") stored.resize(stored.size() - 12);
         if (damage == "garbage") stored = std::string(SecretProtector::kMarker) + "%%not*base64%%";
@@ -139,12 +145,12 @@ private Q_SLOTS:
         if (damage == "lose key") fs::remove(keyFile());
         if (damage == "other key") {
             fs::remove(keyFile());
-            (void)SecretProtector(folder()).protect("makes a new key");
+            (void)SecretProtector(cipher()).protect("makes a new key");
         }
         if (damage == "short key") fs::resize_file(keyFile(), 16);
         m_log->events.clear();
 
-        SecretProtector protector(folder());
+        SecretProtector protector(cipher());
         QCOMPARE(protector.unprotect(stored), std::nullopt);
         const auto errors = m_log->errorLines();
         QCOMPARE(errors.size(), std::size_t(1));
@@ -157,7 +163,7 @@ private Q_SLOTS:
     }
 
     void keyFileIsPrivateToTheUser() {
-        SecretProtector protector(folder());
+        SecretProtector protector(cipher());
         const std::string stored = protector.protect(kAuthData);
         QVERIFY(fs::is_regular_file(keyFile()));
         QCOMPARE(modeOf(keyFile()), 0600u);
@@ -176,7 +182,7 @@ private Q_SLOTS:
         { std::ofstream(keyFile(), std::ios::binary) << "too short"; }
         fs::permissions(keyFile(), fs::perms::owner_read | fs::perms::owner_write);
 
-        SecretProtector protector(folder());
+        SecretProtector protector(cipher());
         const std::string stored = protector.protect("Точка продаж");
         QCOMPARE(protector.unprotect(stored), std::optional<std::string>("Точка продаж"));
         QCOMPARE(fs::file_size(keyFile()), std::uintmax_t(32));
@@ -201,14 +207,14 @@ private Q_SLOTS:
         } else {
             fs::create_directory(keyFile());
         }
-        SecretProtector protector(folder());
+        SecretProtector protector(cipher());
         QVERIFY_THROWS_EXCEPTION(secrets::SecretError, (void)protector.protect(kAuthData));
     }
 
     void protectedStorage() {
         storage::ToolsStorage store(folder());
         store.init();
-        SecretProtector protector(folder());
+        SecretProtector protector(cipher());
         secrets::ProtectedStorage secure(store, protector);
         const std::string key = "ServiceAuth.keyStorageAuthData";
 

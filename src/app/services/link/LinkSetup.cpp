@@ -6,6 +6,7 @@
 #include "app/config/Config.h"
 #include "app/services/link/ServiceAuth.h"
 #include "app/services/link/ServiceDevice.h"
+#include "app/services/link/ServiceLink.h"
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
 #include "support/registry/ServiceRegistry.h"
@@ -49,6 +50,10 @@ void registerLinkServices(support::registry::ServiceRegistry& r, const HttpClien
         [] { return std::make_shared<ServiceDevice>(locate<support::storage::ToolsStorage>()); });
     r.registerLazySingleton<ServicePayloads>(
         [] { return std::make_shared<ServicePayloads>(locate<support::storage::ToolsStorage>()); });
+    r.registerLazySingleton<ServiceLink>([] {
+        return std::make_shared<ServiceLink>(
+            ServiceLink::Collaborators{.payloadsClient = locate<api::PayloadsRestClient>()});
+    });
     r.registerLazySingleton<ServiceTerminals>([] {
         return std::make_shared<ServiceTerminals>(
             ServiceTerminals::Collaborators{.config = locate<config::Config>(),

@@ -17,10 +17,11 @@
 #include <string>
 
 #include "VersionInfo.h"
-#include "app/App.h"
-#include "app/AppShutdown.h"
-#include "app/SelfCheck.h"
 #include "app/config/Config.h"
+#include "platform/PrivateData.h"
+#include "startup/App.h"
+#include "startup/AppShutdown.h"
+#include "startup/SelfCheck.h"
 #include "support/format/PathText.h"
 #include "support/logging/Log.h"
 #include "support/logging/LoggerSetup.h"
@@ -32,7 +33,6 @@
 #include "platform/windows/DisplayOrientation.h"
 #include "platform/windows/StopRequests.h"
 #else
-#include "platform/posix/PrivateFiles.h"
 #include "platform/posix/StopRequests.h"
 #endif
 
@@ -137,9 +137,7 @@ void requestStop(const char* signalName) {
 int main(int argc, char* argv[]) {
     QElapsedTimer sinceStart;
     sinceStart.start();
-#ifndef _WIN32
-    vitrel::platform::posix::restrictNewFiles();  // the data folder and its files: 0700, 0600
-#endif
+    vitrel::platform::restrictNewFiles();  // the data folder and its files: 0700, 0600
     QCoreApplication::setApplicationName(QStringLiteral("vitrel-display"));
     QCoreApplication::setOrganizationName(QStringLiteral("vitrel"));
     QCoreApplication::setApplicationVersion(versionText());

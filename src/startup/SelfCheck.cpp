@@ -1,4 +1,4 @@
-#include "app/SelfCheck.h"
+#include "startup/SelfCheck.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -39,7 +39,6 @@
 
 #include <QCoro/QCoroTimer>
 
-#include "app/App.h"
 #include "app/branding/design/ServiceMirvelBuildConfig.h"
 #include "app/branding/fonts/FontsLoader.h"
 #include "app/branding/text/Translate.h"
@@ -48,6 +47,7 @@
 #include "app/services/assets/ServiceAssets.h"
 #include "app/services/assets/ServiceDishImages.h"
 #include "app/services/intake/ServiceAppContext.h"
+#include "startup/App.h"
 #include "support/debug/DebugPayload.h"
 #include "support/figma/ToolsFigma.h"
 #include "support/format/PathText.h"

@@ -1,6 +1,4 @@
-#include "support/secrets/SodiumSecretCipher.h"
-
-#ifndef _WIN32
+#include "platform/posix/SodiumSecretCipher.h"
 
 #include <fcntl.h>
 #include <sodium.h>
@@ -17,7 +15,10 @@
 #include "support/logging/Log.h"
 #include "support/secrets/SecretError.h"
 
-namespace vitrel::support::secrets {
+namespace vitrel::platform::posix {
+
+namespace logging = support::logging;
+using support::secrets::SecretError;
 
 namespace {
 
@@ -210,6 +211,4 @@ std::string SodiumSecretCipher::open(std::string_view sealed) {
     return plain;
 }
 
-}  // namespace vitrel::support::secrets
-
-#endif  // !_WIN32
+}  // namespace vitrel::platform::posix

@@ -1,12 +1,17 @@
-#include "support/storage/PrivateFolder.h"
+#include "platform/PrivateData.h"
 
-namespace vitrel::support::storage {
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix/SodiumSecretCipher.h"
+
+namespace vitrel::platform {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-#ifndef _WIN32
 // True when the entry's mode was changed.
 bool tighten(const fs::path& path, bool folder) {
     std::error_code ec;
@@ -20,15 +25,14 @@ bool tighten(const fs::path& path, bool folder) {
     fs::permissions(path, (current & fs::perms::owner_all) | wanted, fs::perm_options::replace, ec);
     return !ec;
 }
-#endif
 
 }  // namespace
 
+void restrictNewFiles() {
+    ::umask(S_IRWXG | S_IRWXO);
+}
+
 int tightenPrivateFolder(const fs::path& folder) {
-#ifdef _WIN32
-    (void)folder;
-    return 0;
-#else
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return 0;
     int changed = tighten(folder, true) ? 1 : 0;
@@ -40,7 +44,18 @@ int tightenPrivateFolder(const fs::path& folder) {
         if (tighten(it->path(), isFolder)) ++changed;
     }
     return changed;
-#endif
 }
 
-}  // namespace vitrel::support::storage
+void syncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::unique_ptr<support::secrets::SecretCipher> userSecretCipher(const fs::path& dataFolder) {
+    return std::make_unique<posix::SodiumSecretCipher>(dataFolder /
+                                                       posix::SodiumSecretCipher::kKeyFileName);
+}
+
+}  // namespace vitrel::platform

@@ -1,4 +1,4 @@
-#include "app/App.h"
+#include "startup/App.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +30,7 @@
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
 #include "app/services/scale/ServiceDisplayScale.h"
+#include "platform/PrivateData.h"
 #include "support/app/ToolsDevice.h"
 #include "support/debug/ServiceMirvelDebug.h"
 #include "support/debug/SlowRequests.h"
@@ -46,8 +47,8 @@
 #include "support/rest/FailureReporter.h"
 #include "support/rest/ProgressHost.h"
 #include "support/rest/Toaster.h"
+#include "support/secrets/SecretCipher.h"
 #include "support/secrets/SecretProtector.h"
-#include "support/storage/PrivateFolder.h"
 #include "support/storage/ToolsStorage.h"
 #include "ui/debug/DebugFiles.h"
 #include "ui/shell/ApplicationRoot.h"
@@ -164,8 +165,7 @@ QCoro::Task<> AppSupport::init() {
     probe.close();
     // The folder holds the pairing, the guests' orders in the log file and the exports: its
     // user's alone (new files are made so by the entry point; an older folder is tightened).
-    if (const int tightened =
-            support::storage::tightenPrivateFolder(storage->filePath().parent_path());
+    if (const int tightened = platform::tightenPrivateFolder(storage->filePath().parent_path());
         tightened > 0)
         logI("data folder made private to its user (0700, files 0600): " +
              std::to_string(tightened) + " entries changed in " + folder.toStdString());
@@ -186,8 +186,9 @@ QCoro::Task<> setupSupportDI(std::shared_ptr<const config::Config> config) {
     auto& r = ServiceRegistry::instance();
     using namespace support::app;
     const auto dataDir = config->dataDir;
-    r.registerLazySingleton<support::storage::ToolsStorage>(
-        [dataDir] { return std::make_shared<support::storage::ToolsStorage>(dataDir); });
+    r.registerLazySingleton<support::storage::ToolsStorage>([dataDir] {
+        return std::make_shared<support::storage::ToolsStorage>(dataDir, platform::syncFolder);
+    });
     r.registerLazySingleton<ui::shell::ToolsFlushbar>([] {
         return std::make_shared<ui::shell::ToolsFlushbar>(
             [] { return AppSupport::color_flushbar_message; },
@@ -255,8 +256,10 @@ QCoro::Task<> setupDI(std::shared_ptr<const config::Config> config) {
     r.registerLazySingleton<services::ServiceDishImages>([dataDir] {
         return std::make_shared<services::ServiceDishImages>(dataDir / "image_cache");
     });
-    r.registerLazySingleton<support::secrets::SecretProtector>(
-        [dataDir] { return std::make_shared<support::secrets::SecretProtector>(dataDir); });
+    r.registerLazySingleton<support::secrets::SecretProtector>([dataDir] {
+        return std::make_shared<support::secrets::SecretProtector>(
+            platform::userSecretCipher(dataDir));
+    });
     services::registerLinkServices(r);
     services::registerIntakeServices(r);
     r.registerLazySingleton<services::ServiceLinkHealth>(

@@ -1,4 +1,4 @@
-#include "app/AppShutdown.h"
+#include "startup/AppShutdown.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -6,9 +6,9 @@
 
 #include "support/secrets/SecretCipher.h"
 
-namespace vitrel::support::secrets {
+namespace vitrel::platform::posix {
 
-class SodiumSecretCipher final : public SecretCipher {
+class SodiumSecretCipher final : public support::secrets::SecretCipher {
 public:
     /// Name of the key file in the data folder.
     static constexpr const char* kKeyFileName = "secret.key";
@@ -26,4 +26,4 @@ private:
     std::filesystem::path m_keyFile;
 };
 
-}  // namespace vitrel::support::secrets
+}  // namespace vitrel::platform::posix
