@@ -76,7 +76,10 @@
 #include "app/services/intake/ServiceRabbit.h"
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
+#include "platform/PrivateData.h"
 #include "support/amqp/AmqpClient.h"
+#include "support/secrets/SecretCipher.h"
+#include "support/secrets/SecretProtector.h"
 
 using namespace vitrel;
 using namespace std::chrono_literals;
@@ -658,12 +661,16 @@ int main(int argc, char** argv) {
         d->payloads = std::make_shared<ServicePayloads>(d->storage);
         d->payloads->init();
         d->payloads->setData(app::models::RootPayload::fromJson(pairing));
-        d->terminals = std::make_shared<ServiceTerminals>(
-            ServiceTerminals::Collaborators{.config = config,
-                                            .storage = d->storage,
-                                            .payloads = d->payloads,
-                                            .device = nullptr,
-                                            .client = nullptr});
+        d->terminals = std::make_shared<ServiceTerminals>(ServiceTerminals::Collaborators{
+            .config = config,
+            .storage = d->storage,
+            .protector = std::make_shared<support::secrets::SecretProtector>(
+                platform::userSecretCipher(folder)),
+            .payloads = d->payloads,
+            .device = nullptr,
+            .client = nullptr,
+            .contextReceiver = nullptr,
+            .queueListener = {}});
         d->terminals->init();
         if (d->terminals->terminalId() != d->terminalId) {
             std::fprintf(stderr, "display %d: terminal id not taken\n", i);

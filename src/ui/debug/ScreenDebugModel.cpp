@@ -66,8 +66,9 @@ std::optional<std::string> choice(const QString& chip) {
 ScreenDebugModel::ScreenDebugModel(QObject* parent) : QObject(parent) {
     if (auto storage = service<support::storage::ToolsStorage>())
         m_url = qs(storage->getStringNullable(ServiceMirvelBuildConfig::keyDebugUrl).value_or(""));
-    if (service<support::secrets::SecretProtector>() && service<support::storage::ToolsStorage>()) {
-        const app::services::SecretPreferences secrets;
+    auto storage = service<support::storage::ToolsStorage>();
+    if (auto protector = service<support::secrets::SecretProtector>(); protector && storage) {
+        const app::services::SecretPreferences secrets(storage, protector);
         m_secret =
             qs(secrets->getStringNullable(ServiceMirvelBuildConfig::keyDebugSecret).value_or(""));
     }
@@ -201,7 +202,8 @@ QCoro::Task<> ScreenDebugModel::load(QString url, QString secret) {
         ServiceMirvelBuildConfig::setUseDebugUrl(true);
         auto storage = support::registry::locate<support::storage::ToolsStorage>();
         storage->putString(ServiceMirvelBuildConfig::keyDebugUrl, urlText);
-        const app::services::SecretPreferences secrets;
+        const app::services::SecretPreferences secrets(
+            storage, support::registry::locate<support::secrets::SecretProtector>());
         secrets->putString(ServiceMirvelBuildConfig::keyDebugSecret, secretText);
         build->setBuildConfig(std::move(config));
         postDesignUpdate();

@@ -400,12 +400,13 @@ private Q_SLOTS:
     }
 
     void subscribeSendsTheTaskAndPublishesTheContext() {
-        pair();
         auto receiver = std::make_shared<RecordingContext>();
         ServiceRegistry::instance().registerSingleton<AppContextReceiver>(receiver);
+        pair();
         const Json context = {{"screen", "order"}, {"order", {{"id", "o-1"}}}};
         backend->handler = [&](const SeenRequest&) { return Answer::json(taskReply(3, context)); };
-        auto terminals = env->get<ServiceTerminals>();
+        // A terminal link made after the receiver, as the start-up makes it.
+        auto terminals = newTerminals({}, ServiceTerminals::kCheckPeriod, {});
         const auto reply = run(terminals->sendSubscribe());
         QVERIFY(reply && reply->isSuccess());
 
@@ -457,9 +458,9 @@ private Q_SLOTS:
         QFETCH(QString, result);
         QFETCH(QString, error);
         QFETCH(int, contexts);
-        pair();
         auto receiver = std::make_shared<RecordingContext>();
         ServiceRegistry::instance().registerSingleton<AppContextReceiver>(receiver);
+        pair();
         backend->handler = [&](const SeenRequest&) {
             return Answer::json(taskReply(
                 status, result.isEmpty() ? std::nullopt
@@ -537,12 +538,12 @@ private Q_SLOTS:
     }
     void firstSubscriptionIsRetriedAfterCancelOrFailure() {
         QFETCH(bool, cancel);
+        auto receiver = std::make_shared<RecordingContext>();
+        ServiceRegistry::instance().registerSingleton<AppContextReceiver>(receiver);
         pair();
         auto terminals = newTerminals({}, std::chrono::seconds(60),
                                       {std::chrono::milliseconds(50), std::chrono::seconds(1)});
         terminals->setData(ConnectResponse::fromJson(fixture("connect_response")));
-        auto receiver = std::make_shared<RecordingContext>();
-        ServiceRegistry::instance().registerSingleton<AppContextReceiver>(receiver);
         bool failing = true;
         backend->handler = [&](const SeenRequest&) {
             if (failing && cancel) {

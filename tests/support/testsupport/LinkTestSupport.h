@@ -12,6 +12,8 @@
 #include "app/api/clients/AuthRestClient.h"
 #include "app/api/clients/TerminalsRestClient.h"
 #include "app/config/Config.h"
+#include "app/services/intake/QueueListener.h"
+#include "app/services/link/AppContextReceiver.h"
 #include "app/services/link/LinkSetup.h"
 #include "app/services/link/ServiceAuth.h"
 #include "app/services/link/ServiceDevice.h"
@@ -92,17 +94,31 @@ public:
     /// What the registration hands a new ServiceTerminals (a second instance, as after a
     /// restart).
     app::services::ServiceTerminals::Collaborators terminalsCollaborators() {
+        auto& registry = ServiceRegistry::instance();
         return {.config = get<app::config::Config>(),
                 .storage = storage,
+                .protector = get<support::secrets::SecretProtector>(),
                 .payloads = get<app::services::ServicePayloads>(),
                 .device = get<app::services::ServiceDevice>(),
-                .client = get<app::api::TerminalsRestClient>()};
+                .client = get<app::api::TerminalsRestClient>(),
+                .contextReceiver = registry.isRegistered<app::services::AppContextReceiver>()
+                                       ? get<app::services::AppContextReceiver>()
+                                       : nullptr,
+                .queueListener = [&registry]() -> std::shared_ptr<app::services::QueueListener> {
+                    return registry.isRegistered<app::services::QueueListener>()
+                               ? registry.get<app::services::QueueListener>()
+                               : nullptr;
+                }};
     }
     /// A new ServiceAuth with the registered collaborators.
     std::shared_ptr<app::services::ServiceAuth> newAuth() {
-        return std::make_shared<app::services::ServiceAuth>(get<app::config::Config>(),
-                                                            get<app::api::AuthRestClient>(),
-                                                            get<app::services::ServicePayloads>());
+        return std::make_shared<app::services::ServiceAuth>(
+            app::services::ServiceAuth::Collaborators{
+                .config = get<app::config::Config>(),
+                .client = get<app::api::AuthRestClient>(),
+                .payloads = get<app::services::ServicePayloads>(),
+                .storage = storage,
+                .protector = get<support::secrets::SecretProtector>()});
     }
 
     std::shared_ptr<support::storage::ToolsStorage> storage;

@@ -76,9 +76,13 @@ public:
                 app::services::ServiceTerminals::Collaborators{
                     .config = config,
                     .storage = storage,
+                    .protector =
+                        ServiceRegistry::instance().get<support::secrets::SecretProtector>(),
                     .payloads = ServiceRegistry::instance().get<app::services::ServicePayloads>(),
                     .device = nullptr,
-                    .client = nullptr});
+                    .client = nullptr,
+                    .contextReceiver = nullptr,
+                    .queueListener = {}});
         });
         app::services::registerIntakeServices(r, timings);
         // The intake's background subscription is counted, and does what the test says.

@@ -16,8 +16,8 @@ void registerIntakeServices(ServiceRegistry& registry, ServiceRabbitTimings timi
     registry.registerLazySingleton<AppContextReceiver>([&registry] {
         return std::static_pointer_cast<AppContextReceiver>(registry.get<ServiceAppContext>());
     });
-    // ServiceTerminals reaches the intake back as QueueListener, but only by a lookup when it
-    // connects, never while it is made, so handing it over here makes no cycle.
+    // ServiceTerminals reaches the intake back as QueueListener, but only when it connects, never
+    // while it is made, so handing it over here makes no cycle.
     registry.registerLazySingleton<ServiceRabbit>([&registry, timings] {
         std::string caFile;
         if (registry.isRegistered<config::Config>())

@@ -4,12 +4,15 @@
 #include "app/api/clients/PayloadsRestClient.h"
 #include "app/api/clients/TerminalsRestClient.h"
 #include "app/config/Config.h"
+#include "app/services/intake/QueueListener.h"
+#include "app/services/link/AppContextReceiver.h"
 #include "app/services/link/ServiceAuth.h"
 #include "app/services/link/ServiceDevice.h"
 #include "app/services/link/ServiceLink.h"
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
 #include "support/registry/ServiceRegistry.h"
+#include "support/secrets/SecretProtector.h"
 #include "support/storage/ToolsStorage.h"
 
 namespace vitrel::app::services {
@@ -39,7 +42,11 @@ void registerLinkServices(support::registry::ServiceRegistry& r, const HttpClien
     });
     r.registerLazySingleton<ServiceAuth>([] {
         return std::make_shared<ServiceAuth>(
-            locate<config::Config>(), locate<api::AuthRestClient>(), locate<ServicePayloads>());
+            ServiceAuth::Collaborators{.config = locate<config::Config>(),
+                                       .client = locate<api::AuthRestClient>(),
+                                       .payloads = locate<ServicePayloads>(),
+                                       .storage = locate<support::storage::ToolsStorage>(),
+                                       .protector = locate<support::secrets::SecretProtector>()});
     });
     r.registerLazySingleton<support::rest::TokenSession>([] {
         return std::static_pointer_cast<support::rest::TokenSession>(locate<ServiceAuth>());
@@ -54,13 +61,20 @@ void registerLinkServices(support::registry::ServiceRegistry& r, const HttpClien
         return std::make_shared<ServiceLink>(
             ServiceLink::Collaborators{.payloadsClient = locate<api::PayloadsRestClient>()});
     });
-    r.registerLazySingleton<ServiceTerminals>([] {
-        return std::make_shared<ServiceTerminals>(
-            ServiceTerminals::Collaborators{.config = locate<config::Config>(),
-                                            .storage = locate<support::storage::ToolsStorage>(),
-                                            .payloads = locate<ServicePayloads>(),
-                                            .device = locate<ServiceDevice>(),
-                                            .client = locate<api::TerminalsRestClient>()});
+    // The intake holds this service, so it is reached by a call when a connect needs it.
+    r.registerLazySingleton<ServiceTerminals>([&r] {
+        return std::make_shared<ServiceTerminals>(ServiceTerminals::Collaborators{
+            .config = locate<config::Config>(),
+            .storage = locate<support::storage::ToolsStorage>(),
+            .protector = locate<support::secrets::SecretProtector>(),
+            .payloads = locate<ServicePayloads>(),
+            .device = locate<ServiceDevice>(),
+            .client = locate<api::TerminalsRestClient>(),
+            .contextReceiver =
+                r.isRegistered<AppContextReceiver>() ? locate<AppContextReceiver>() : nullptr,
+            .queueListener = [&r]() -> std::shared_ptr<QueueListener> {
+                return r.isRegistered<QueueListener>() ? r.get<QueueListener>() : nullptr;
+            }});
     });
 }
 

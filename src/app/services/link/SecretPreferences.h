@@ -1,10 +1,9 @@
 #pragma once
-// The preferences store and the secret protector of the registry, for one read or write of a
+// The preferences store and the secret protector a service was given, for one read or write of a
 // protected value.
 
 #include <memory>
 
-#include "support/registry/ServiceRegistry.h"
 #include "support/secrets/ProtectedStorage.h"
 #include "support/secrets/SecretProtector.h"
 #include "support/storage/ToolsStorage.h"
@@ -13,9 +12,10 @@ namespace vitrel::app::services {
 
 class SecretPreferences {
 public:
-    SecretPreferences()
-        : m_storage(support::registry::locate<support::storage::ToolsStorage>()),
-          m_protector(support::registry::locate<support::secrets::SecretProtector>()),
+    SecretPreferences(std::shared_ptr<support::storage::ToolsStorage> storage,
+                      std::shared_ptr<support::secrets::SecretProtector> protector)
+        : m_storage(std::move(storage)),
+          m_protector(std::move(protector)),
           m_store(*m_storage, *m_protector) {}
 
     const support::secrets::ProtectedStorage* operator->() const { return &m_store; }

@@ -18,13 +18,10 @@ namespace vitrel::app::services {
 using namespace support::logging;
 using models::AuthData;
 
-ServiceAuth::ServiceAuth(std::shared_ptr<const config::Config> config,
-                         std::shared_ptr<api::AuthRestClient> client,
-                         std::shared_ptr<ServicePayloads> payloads)
-    : m_config(std::move(config)), m_client(std::move(client)), m_payloads(std::move(payloads)) {}
+ServiceAuth::ServiceAuth(Collaborators collaborators) : m_with(std::move(collaborators)) {}
 
 void ServiceAuth::init() {
-    const SecretPreferences store;
+    const SecretPreferences store(m_with.storage, m_with.protector);
     m_authData = decodeStored<AuthData>(store->getStringNullable(kKeyAuthData), kKeyAuthData,
                                         [&] { store->remove(kKeyAuthData); });
 }
@@ -36,8 +33,8 @@ bool ServiceAuth::isContainsToken() const {
 
 QCoro::Task<AuthData> ServiceAuth::getNewToken(bool withProgressDialog) {
     auto request = std::make_shared<api::Request<AuthData>>(
-        m_client->getToken(kRealm, m_config->serviceAccountUsername,
-                           m_config->serviceAccountPassword),
+        m_with.client->getToken(kRealm, m_with.config->serviceAccountUsername,
+                                m_with.config->serviceAccountPassword),
         api::RequestFlags{.isAutoCatchTokenError = false, .isShowDefaultErrors = false});
     if (withProgressDialog) request->withProgressDialog();
     AuthData data = co_await sendForValue(request, "auth.getToken", "Failed auth.getToken");
@@ -53,7 +50,7 @@ void ServiceAuth::setAuthData(std::optional<AuthData> data) {
     logI("Вызван " + shown);
 
     m_authData = std::move(data);
-    const SecretPreferences store;
+    const SecretPreferences store(m_with.storage, m_with.protector);
     if (!m_authData) {
         store->remove(kKeyAuthData);
         return;
@@ -73,7 +70,7 @@ void ServiceAuth::clear() {
 
 void ServiceAuth::clearApp() {
     clear();
-    m_payloads->clear();
+    m_with.payloads->clear();
 }
 
 void ServiceAuth::signOut() {

@@ -21,6 +21,12 @@ class Config;
 namespace vitrel::app::api {
 class AuthRestClient;
 }
+namespace vitrel::support::storage {
+class ToolsStorage;
+}
+namespace vitrel::support::secrets {
+class SecretProtector;
+}
 
 namespace vitrel::app::services {
 
@@ -31,11 +37,18 @@ public:
     static constexpr const char* kKeyAuthData = "ServiceAuth.keyStorageAuthData";
     static constexpr const char* kRealm = "master";
 
-    /// Tokens come from `client` with the service account of `config`; a sign-out forgets the
-    /// pairing in `payloads`.
-    ServiceAuth(std::shared_ptr<const config::Config> config,
-                std::shared_ptr<api::AuthRestClient> client,
-                std::shared_ptr<ServicePayloads> payloads);
+    /// What the service works with, handed over by its registration.
+    struct Collaborators {
+        std::shared_ptr<const config::Config> config;
+        std::shared_ptr<api::AuthRestClient> client;
+        std::shared_ptr<ServicePayloads> payloads;
+        std::shared_ptr<support::storage::ToolsStorage> storage;
+        std::shared_ptr<support::secrets::SecretProtector> protector;
+    };
+
+    /// Tokens come from `client` with the service account of `config` and are kept in `storage`,
+    /// protected by `protector`; a sign-out forgets the pairing in `payloads`.
+    explicit ServiceAuth(Collaborators collaborators);
 
     /// Reads the stored auth data; a value that cannot be read or decoded is logged, removed and
     /// treated as absent.
@@ -73,9 +86,7 @@ public:
     static bool isRefusal(const std::exception_ptr& failure);
 
 private:
-    std::shared_ptr<const config::Config> m_config;
-    std::shared_ptr<api::AuthRestClient> m_client;
-    std::shared_ptr<ServicePayloads> m_payloads;
+    Collaborators m_with;
     std::optional<models::AuthData> m_authData;
 };
 

@@ -20,7 +20,6 @@
 #include "app/services/link/StoredRecord.h"
 #include "support/logging/ExceptionText.h"
 #include "support/logging/Log.h"
-#include "support/registry/ServiceRegistry.h"
 #include "support/rest/Masking.h"
 #include "support/storage/ToolsStorage.h"
 
@@ -29,7 +28,6 @@ namespace vitrel::app::services {
 using namespace support::logging;
 using namespace models;
 using support::format::Json;
-using support::registry::ServiceRegistry;
 
 namespace {
 
@@ -52,9 +50,8 @@ std::optional<std::string> failureMessage(const std::optional<Json>& result) {
     return std::nullopt;
 }
 
-void publishContext(const Json& context) {
-    auto& registry = ServiceRegistry::instance();
-    if (!registry.isRegistered<AppContextReceiver>()) {
+void publishContext(AppContextReceiver* receiver, const Json& context) {
+    if (!receiver) {
         logD("No receiver for the subscription's context");
         return;
     }
@@ -63,7 +60,7 @@ void publishContext(const Json& context) {
         return;
     }
     try {
-        registry.get<AppContextReceiver>()->setContextJson(context);
+        receiver->setContextJson(context);
     } catch (const std::exception& e) {
         // The subscription itself succeeded; only the context is dropped.
         logE("Context of the subscription reply is not readable; ignored", std::string(e.what()));
@@ -88,7 +85,7 @@ ServiceTerminals::~ServiceTerminals() = default;
 
 void ServiceTerminals::init() {
     {
-        const SecretPreferences store;
+        const SecretPreferences store(m_with.storage, m_with.protector);
         m_data = decodeStored<ConnectResponse>(store->getStringNullable(kKeyStorage), kKeyStorage,
                                                [&] { store->remove(kKeyStorage); });
     }
@@ -113,10 +110,8 @@ QCoro::Task<ConnectResponse> ServiceTerminals::sendConnect(ConnectOptions option
     request->withProgressDialog();
     ConnectResponse reply = co_await sendForValue(request, "terminals.connect", kUnknownFailure);
     setData(reply);
-    // Listening on the queue: the connect completes once the first queue set-up succeeded. The
-    // listener is looked up here, not handed over: it needs this service itself.
-    if (auto& registry = ServiceRegistry::instance(); registry.isRegistered<QueueListener>()) {
-        auto listener = registry.get<QueueListener>();
+    // Listening on the queue: the connect completes once the first queue set-up succeeded.
+    if (auto listener = m_with.queueListener ? m_with.queueListener() : nullptr) {
         std::exception_ptr listenFailure;
         try {
             co_await listener->startListen(reply.rabbitMqConfig());
@@ -157,7 +152,7 @@ QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(Subscri
     m_failedSubscriptions = 0;
     updateSubscribedAt();
     startSubscriptionTimer();
-    if (reply.result()) publishContext(*reply.result());
+    if (reply.result()) publishContext(m_with.contextReceiver.get(), *reply.result());
     co_return reply;
 }
 
@@ -260,7 +255,7 @@ void ServiceTerminals::setData(std::optional<ConnectResponse> reply) {
     if (reply && reply->config().data())
         reply = reply->copyWith(reply->config().copyWith(withUsablePin(*reply->config().data())));
     m_data = std::move(reply);
-    const SecretPreferences store;
+    const SecretPreferences store(m_with.storage, m_with.protector);
     if (!m_data) {
         store->remove(kKeyStorage);
         return;

@@ -20,6 +20,9 @@ class QTimer;
 namespace vitrel::support::storage {
 class ToolsStorage;
 }
+namespace vitrel::support::secrets {
+class SecretProtector;
+}
 namespace vitrel::app::config {
 class Config;
 }
@@ -29,6 +32,8 @@ class TerminalsRestClient;
 
 namespace vitrel::app::services {
 
+class AppContextReceiver;
+class QueueListener;
 class ServiceDevice;
 class ServicePayloads;
 
@@ -68,13 +73,20 @@ public:
     static constexpr const char* kOsName = "windows";
 
     /// What the service works with, handed over by its registration. The device and the REST
-    /// client are needed only by connect and subscribe.
+    /// client are needed only by connect and subscribe; without a context receiver the context
+    /// of a subscription reply is not used; without a queue listener a connect does not listen.
     struct Collaborators {
         std::shared_ptr<const config::Config> config;
         std::shared_ptr<support::storage::ToolsStorage> storage;
+        /// Protects the stored connect reply.
+        std::shared_ptr<support::secrets::SecretProtector> protector;
         std::shared_ptr<ServicePayloads> payloads;
         std::shared_ptr<ServiceDevice> device;
         std::shared_ptr<api::TerminalsRestClient> client;
+        std::shared_ptr<AppContextReceiver> contextReceiver;
+        /// The intake that listens on the queue. Asked for when a connect needs it, not when
+        /// this service is made: the intake holds this service.
+        std::function<std::shared_ptr<QueueListener>()> queueListener;
     };
 
     /// `now` gives the current time (the monotonic clock when empty); `checkPeriod` is the delay of
