@@ -78,6 +78,7 @@
 #include "app/services/link/ServiceTerminals.h"
 #include "platform/PrivateData.h"
 #include "support/amqp/AmqpClient.h"
+#include "support/events/ToolsEventBus.h"
 #include "support/secrets/SecretCipher.h"
 #include "support/secrets/SecretProtector.h"
 
@@ -676,7 +677,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "display %d: terminal id not taken\n", i);
             return 1;
         }
-        d->context = std::make_shared<ServiceAppContext>();
+        d->context = std::make_shared<ServiceAppContext>(shared.bus);
         d->rabbit =
             std::make_shared<ServiceRabbit>(ServiceRabbit::Collaborators{.terminals = d->terminals,
                                                                          .payloads = d->payloads,

@@ -24,6 +24,7 @@
 #include "GreetingFixtures.h"
 #include "UiTestSupport.h"
 #include "app/services/intake/ServiceAppContext.h"
+#include "support/events/ToolsEventBus.h"
 #include "support/registry/ServiceRegistry.h"
 #include "testsupport/LinkTestSupport.h"
 #include "ui/idle/WidgetIdleModel.h"
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     linktest::LinkEnvironment link("http://127.0.0.1:9");
     uitest::UiEnvironment ui;
-    auto contexts = std::make_shared<app::services::ServiceAppContext>();
+    auto contexts = std::make_shared<app::services::ServiceAppContext>(
+        vitrel::support::registry::locate<vitrel::support::events::ToolsEventBus>());
     support::registry::ServiceRegistry::instance().registerSingleton(contexts);
     // The carousel fetches its pictures over HTTP through the picture service, as on site.
     greetingtest::PictureServer server(dir.path() + "/slides");

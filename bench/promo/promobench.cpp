@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
     };
 
     uitest::UiEnvironment env;
-    auto contexts = std::make_shared<app::services::ServiceAppContext>();
+    auto contexts = std::make_shared<app::services::ServiceAppContext>(
+        vitrel::support::registry::locate<vitrel::support::events::ToolsEventBus>());
     auto& registry = support::registry::ServiceRegistry::instance();
     registry.registerSingleton(contexts);
     registry.registerSingleton(std::make_shared<app::services::ServiceDishImages>(
@@ -133,3 +134,4 @@ int main(int argc, char** argv) {
 }
 
 #include "promobench.moc"
+#include "support/events/ToolsEventBus.h"

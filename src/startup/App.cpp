@@ -24,6 +24,7 @@
 #include "app/services/health/ServiceLinkHealth.h"
 #include "app/services/intake/IntakeSetup.h"
 #include "app/services/intake/ServiceAppContext.h"
+#include "app/services/intake/ServiceRabbit.h"
 #include "app/services/link/LinkSetup.h"
 #include "app/services/link/ServiceAuth.h"
 #include "app/services/link/ServiceDevice.h"
@@ -262,8 +263,12 @@ QCoro::Task<> setupDI(std::shared_ptr<const config::Config> config) {
     });
     services::registerLinkServices(r);
     services::registerIntakeServices(r);
-    r.registerLazySingleton<services::ServiceLinkHealth>(
-        [] { return std::make_shared<services::ServiceLinkHealth>(); });
+    r.registerLazySingleton<services::ServiceLinkHealth>([] {
+        return std::make_shared<services::ServiceLinkHealth>(
+            services::ServiceLinkHealth::Sources{.payloads = get<services::ServicePayloads>(),
+                                                 .intake = get<services::ServiceRabbit>(),
+                                                 .terminals = get<services::ServiceTerminals>()});
+    });
     r.registerLazySingleton<services::ServiceDisplayScale>(
         [] { return std::make_shared<services::ServiceDisplayScale>(); });
     const auto dsn = config->sentryDsn;

@@ -2,13 +2,16 @@
 
 #include <QQmlEngine>
 #include <QTest>
+#include "support/events/ToolsEventBus.h"
+#include "support/registry/ServiceRegistry.h"
 
 namespace uitest {
 
 HomeScreenshot::HomeScreenshot()
     : link(std::make_unique<linktest::LinkEnvironment>("http://127.0.0.1:9")),
       ui(std::make_unique<UiEnvironment>()),
-      contexts(std::make_shared<app::services::ServiceAppContext>()) {
+      contexts(std::make_shared<app::services::ServiceAppContext>(
+          support::registry::locate<support::events::ToolsEventBus>())) {
     support::registry::ServiceRegistry::instance().registerSingleton(contexts);
 }
 

@@ -40,7 +40,8 @@ class DialogStatusTest : public QObject {
             app::models::AuthData::fromJson(dialogtest::fixture("auth_data")));
         get<app::services::ServiceTerminals>()->setData(
             app::models::ConnectResponse::fromJson(dialogtest::fixture("connect_response")));
-        auto contexts = std::make_shared<app::services::ServiceAppContext>();
+        auto contexts = std::make_shared<app::services::ServiceAppContext>(
+            vitrel::support::registry::locate<vitrel::support::events::ToolsEventBus>());
         support::registry::ServiceRegistry::instance().registerSingleton(contexts);
         contexts->setContextJson(dialogtest::Json{{"orderOpened", true}});
     }
@@ -200,3 +201,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(DialogStatusTest)
 #include "dialogstatustest.moc"
+#include "support/events/ToolsEventBus.h"
+#include "support/registry/ServiceRegistry.h"

@@ -68,7 +68,8 @@ private Q_SLOTS:
         support::registry::ServiceRegistry::instance().reset();
         ui = std::make_unique<uitest::UiEnvironment>();
         logs = std::make_unique<uitest::LogLines>();
-        contexts = std::make_shared<app::services::ServiceAppContext>();
+        contexts = std::make_shared<app::services::ServiceAppContext>(
+            vitrel::support::registry::locate<vitrel::support::events::ToolsEventBus>());
         support::registry::ServiceRegistry::instance().registerSingleton(contexts);
     }
     void cleanup() {
@@ -596,3 +597,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(GreetingCardsTest)
 #include "greetingcardstest.moc"
+#include "support/events/ToolsEventBus.h"

@@ -54,7 +54,8 @@ private Q_SLOTS:
     void init() {
         link = std::make_unique<linktest::LinkEnvironment>("http://127.0.0.1:9");
         ui = std::make_unique<uitest::UiEnvironment>();
-        contexts = std::make_shared<app::services::ServiceAppContext>();
+        contexts = std::make_shared<app::services::ServiceAppContext>(
+            vitrel::support::registry::locate<vitrel::support::events::ToolsEventBus>());
         support::registry::ServiceRegistry::instance().registerSingleton(contexts);
         dir = std::make_unique<QTemporaryDir>();
         server = std::make_unique<greetingtest::PictureServer>(dir->path() + "/slides");
@@ -217,3 +218,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(IdleScreenTest)
 #include "idlescreentest.moc"
+#include "support/events/ToolsEventBus.h"

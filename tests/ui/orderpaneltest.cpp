@@ -111,7 +111,8 @@ class OrderPanelTest : public QObject {
 private Q_SLOTS:
     void init() {
         ui = std::make_unique<uitest::UiEnvironment>();
-        contexts = std::make_shared<app::services::ServiceAppContext>();
+        contexts = std::make_shared<app::services::ServiceAppContext>(
+            vitrel::support::registry::locate<vitrel::support::events::ToolsEventBus>());
         support::registry::ServiceRegistry::instance().registerSingleton(contexts);
         qmlWarnings.clear();
     }
@@ -746,3 +747,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(OrderPanelTest)
 #include "orderpaneltest.moc"
+#include "support/events/ToolsEventBus.h"

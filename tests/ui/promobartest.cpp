@@ -135,7 +135,8 @@ private Q_SLOTS:
 
     void init() {
         ui = std::make_unique<uitest::UiEnvironment>();
-        contexts = std::make_shared<app::services::ServiceAppContext>();
+        contexts = std::make_shared<app::services::ServiceAppContext>(
+            vitrel::support::registry::locate<vitrel::support::events::ToolsEventBus>());
         ServiceRegistry::instance().registerSingleton(contexts);
         pictures = std::make_shared<app::services::ServiceDishImages>(
             (m_dir.path() + "/cache").toStdString(),

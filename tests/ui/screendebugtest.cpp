@@ -288,7 +288,8 @@ private Q_SLOTS:
     // addresses that failed with the reason, next to what the context sent.
     void idlePayloadShowsTheCarousel() {
         setUpDebug("");
-        auto contexts = std::make_shared<app::services::ServiceAppContext>();
+        auto contexts = std::make_shared<app::services::ServiceAppContext>(
+            vitrel::support::registry::locate<vitrel::support::events::ToolsEventBus>());
         ServiceRegistry::instance().registerSingleton(contexts);
         const std::string shown1 = "http://127.0.0.1:9/idle-borsch.png";
         const std::string broken = "http://127.0.0.1:9/idle-removed.png";
@@ -444,3 +445,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(ScreenDebugTest)
 #include "screendebugtest.moc"
+#include "support/events/ToolsEventBus.h"
+#include "support/registry/ServiceRegistry.h"

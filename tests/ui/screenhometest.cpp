@@ -211,7 +211,8 @@ private Q_SLOTS:
         QVERIFY(!text.contains("4321"));
         QVERIFY(text.contains("context: null"));
 
-        auto contexts = std::make_shared<app::services::ServiceAppContext>();
+        auto contexts = std::make_shared<app::services::ServiceAppContext>(
+            vitrel::support::registry::locate<vitrel::support::events::ToolsEventBus>());
         support::registry::ServiceRegistry::instance().registerSingleton(contexts);
         contexts->setContextJson(Json{{"orderOpened", true}});
         std::unique_ptr<ui::debug::DebugPayloadHandle> withContext(home.debugPayload());
@@ -221,3 +222,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(ScreenHomeTest)
 #include "screenhometest.moc"
+#include "support/events/ToolsEventBus.h"
+#include "support/registry/ServiceRegistry.h"

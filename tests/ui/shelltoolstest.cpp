@@ -43,7 +43,8 @@ private Q_SLOTS:
     void contextFollowerHandsOverTheCurrentContext() {
         uitest::UiEnvironment env;
         auto& registry = vitrel::support::registry::ServiceRegistry::instance();
-        auto contexts = std::make_shared<vitrel::app::services::ServiceAppContext>();
+        auto contexts = std::make_shared<vitrel::app::services::ServiceAppContext>(
+            vitrel::support::registry::locate<vitrel::support::events::ToolsEventBus>());
         registry.registerSingleton(contexts);
         QStringList seen;
         auto follower =

@@ -220,6 +220,10 @@ private Q_SLOTS:
 
         constexpr auto threshold = 2s;
         auto health = std::make_shared<app::services::ServiceLinkHealth>(
+            app::services::ServiceLinkHealth::Sources{
+                .payloads = link->get<ServicePayloads>(),
+                .intake = link->get<app::services::ServiceRabbit>(),
+                .terminals = link->get<ServiceTerminals>()},
             app::services::ServiceLinkHealth::Options{.threshold = threshold,
                                                       .pollInterval = 100ms});
         support::registry::ServiceRegistry::instance().registerSingleton(health);

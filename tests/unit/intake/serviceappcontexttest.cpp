@@ -94,7 +94,7 @@ private Q_SLOTS:
     }
 
     void retryWaitsDoubleUpToHalfAnHour() {
-        ServiceAppContext service;
+        ServiceAppContext service(std::make_shared<vitrel::support::events::ToolsEventBus>());
         const std::vector<int> minutes{1, 2, 4, 8, 16, 30, 30};
         for (int failures = 1; failures <= int(minutes.size()); ++failures)
             QCOMPARE(service.retryDelay(failures),
@@ -107,7 +107,7 @@ private Q_SLOTS:
         IntakeEnvironment env;
         using namespace std::chrono_literals;
         auto service =
-            std::make_shared<ServiceAppContext>(ServiceAppContext::RetryDelays{40ms, 1s});
+            std::make_shared<ServiceAppContext>(env.bus, ServiceAppContext::RetryDelays{40ms, 1s});
         std::vector<std::pair<std::string, qint64>> tries;
         QElapsedTimer clock;
         clock.start();
@@ -141,7 +141,7 @@ private Q_SLOTS:
     void withoutProbeTheAddressComesBackForTheScreensToTry() {
         IntakeEnvironment env;
         using namespace std::chrono_literals;
-        ServiceAppContext service(ServiceAppContext::RetryDelays{40ms, 1s});
+        ServiceAppContext service(env.bus, ServiceAppContext::RetryDelays{40ms, 1s});
         QVERIFY(service.addFailedImage("u"));
         QTRY_VERIFY(!service.isImageFailed("u"));
         QElapsedTimer clock;
@@ -173,3 +173,4 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(ServiceAppContextTest)
 #include "serviceappcontexttest.moc"
+#include "support/events/ToolsEventBus.h"

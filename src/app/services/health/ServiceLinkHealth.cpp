@@ -7,11 +7,8 @@
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
 #include "support/logging/Log.h"
-#include "support/registry/ServiceRegistry.h"
 
 namespace vitrel::app::services {
-
-using support::registry::ServiceRegistry;
 
 namespace {
 
@@ -36,8 +33,8 @@ std::string clockText(LinkHealth::TimePoint time) {
 
 }  // namespace
 
-ServiceLinkHealth::ServiceLinkHealth(Options options, QObject* parent)
-    : QObject(parent), m_health(options.threshold) {
+ServiceLinkHealth::ServiceLinkHealth(Sources sources, Options options, QObject* parent)
+    : QObject(parent), m_sources(std::move(sources)), m_health(options.threshold) {
     m_timer.setInterval(options.pollInterval);
     connect(&m_timer, &QTimer::timeout, this, &ServiceLinkHealth::check);
 }
@@ -48,18 +45,14 @@ void ServiceLinkHealth::start() {
     m_timer.start();
 }
 
-LinkObservation ServiceLinkHealth::observe() {
-    auto& registry = ServiceRegistry::instance();
+LinkObservation ServiceLinkHealth::observe() const {
     LinkObservation seen;
-    if (registry.isRegistered<ServicePayloads>()) {
-        if (const auto& payload = registry.get<ServicePayloads>()->data())
-            seen.pairedTerminal = payload->terminalId();
-    }
+    if (const auto& payload = m_sources.payloads->data())
+        seen.pairedTerminal = payload->terminalId();
     seen.backendFailingSince = linkcalls::failingSince();
-    if (registry.isRegistered<ServiceRabbit>())
-        seen.brokerWorking = registry.get<ServiceRabbit>()->isConnected();
-    if (registry.isRegistered<ServiceTerminals>()) {
-        auto terminals = registry.get<ServiceTerminals>();
+    seen.brokerWorking = m_sources.intake->isConnected();
+    {
+        const auto& terminals = m_sources.terminals;
         // The subscription's age is kept on the monotonic clock; staff read wall-clock times.
         if (const auto at = terminals->subscribedAt()) {
             const auto age = ServiceTerminals::Clock::now() - *at;

@@ -8,11 +8,16 @@
 #include <QTimer>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/services/health/LinkHealth.h"
 
 namespace vitrel::app::services {
+
+class ServicePayloads;
+class ServiceRabbit;
+class ServiceTerminals;
 
 /// The rule's threshold and how often the services are looked at; tests shorten both.
 struct LinkHealthOptions {
@@ -27,7 +32,14 @@ public:
 
     using Options = LinkHealthOptions;
 
-    explicit ServiceLinkHealth(Options options = {}, QObject* parent = nullptr);
+    /// What is looked at: the pairing, the intake's queue connection and the subscription.
+    struct Sources {
+        std::shared_ptr<ServicePayloads> payloads;
+        std::shared_ptr<ServiceRabbit> intake;
+        std::shared_ptr<ServiceTerminals> terminals;
+    };
+
+    explicit ServiceLinkHealth(Sources sources, Options options = {}, QObject* parent = nullptr);
 
     /// Starts looking (once; later calls do nothing).
     void start();
@@ -39,14 +51,15 @@ public:
 
     /// "broker since 10:15:03, subscription since 10:15:03" for the faults.
     static std::string describeFaults(const std::vector<LinkFault>& faults);
-    /// What the display's services show now (the parts not registered count as not working).
-    static LinkObservation observe();
+    /// What the display's services show now.
+    LinkObservation observe() const;
 
 Q_SIGNALS:
     /// The link went down or came up again.
     void downChanged(bool down);
 
 private:
+    Sources m_sources;
     LinkHealth m_health;
     QTimer m_timer;
 };

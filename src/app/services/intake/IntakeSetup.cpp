@@ -4,6 +4,7 @@
 #include "app/services/intake/ServiceAppContext.h"
 #include "app/services/link/ServicePayloads.h"
 #include "app/services/link/ServiceTerminals.h"
+#include "support/events/ToolsEventBus.h"
 #include "support/registry/ServiceRegistry.h"
 
 namespace vitrel::app::services {
@@ -11,8 +12,9 @@ namespace vitrel::app::services {
 using support::registry::ServiceRegistry;
 
 void registerIntakeServices(ServiceRegistry& registry, ServiceRabbitTimings timings) {
-    registry.registerLazySingleton<ServiceAppContext>(
-        [] { return std::make_shared<ServiceAppContext>(); });
+    registry.registerLazySingleton<ServiceAppContext>([&registry] {
+        return std::make_shared<ServiceAppContext>(registry.get<support::events::ToolsEventBus>());
+    });
     registry.registerLazySingleton<AppContextReceiver>([&registry] {
         return std::static_pointer_cast<AppContextReceiver>(registry.get<ServiceAppContext>());
     });

@@ -5,23 +5,10 @@
 #include "app/models/EventAppContextChanged.h"
 #include "support/events/ToolsEventBus.h"
 #include "support/logging/Log.h"
-#include "support/registry/ServiceRegistry.h"
 
 namespace vitrel::app::services {
 
 using models::AppContext;
-using support::registry::ServiceRegistry;
-
-namespace {
-
-void postChanged() {
-    auto& registry = ServiceRegistry::instance();
-    if (registry.isRegistered<support::events::ToolsEventBus>()) {
-        registry.get<support::events::ToolsEventBus>()->post(models::EventAppContextChanged());
-    }
-}
-
-}  // namespace
 
 void ServiceAppContext::setContext(AppContext context) {
     m_context = std::move(context);
@@ -56,7 +43,13 @@ std::vector<std::string> ServiceAppContext::getGreetingPromoImages() const {
     return out;
 }
 
-ServiceAppContext::ServiceAppContext(RetryDelays retry) : m_retry(retry) {}
+ServiceAppContext::ServiceAppContext(std::shared_ptr<support::events::ToolsEventBus> bus,
+                                     RetryDelays retry)
+    : m_bus(std::move(bus)), m_retry(retry) {}
+
+void ServiceAppContext::postChanged() {
+    m_bus->post(models::EventAppContextChanged());
+}
 
 ServiceAppContext::~ServiceAppContext() {
     *m_alive = false;

@@ -27,6 +27,10 @@
 #include "app/models/AppContext.h"
 #include "app/services/link/AppContextReceiver.h"
 
+namespace vitrel::support::events {
+class ToolsEventBus;
+}
+
 namespace vitrel::app::services {
 
 /// The waits before a failed picture address is tried again; the defaults are the product's
@@ -42,7 +46,9 @@ public:
     using ImageProbe = std::function<QCoro::Task<bool>(std::string url)>;
     using RetryDelays = ImageRetryDelays;
 
-    explicit ServiceAppContext(RetryDelays retry = {});
+    /// Every change of the current context is posted on `bus` as EventAppContextChanged.
+    explicit ServiceAppContext(std::shared_ptr<support::events::ToolsEventBus> bus,
+                               RetryDelays retry = {});
     ~ServiceAppContext() override;
     ServiceAppContext(const ServiceAppContext&) = delete;
     ServiceAppContext& operator=(const ServiceAppContext&) = delete;
@@ -83,6 +89,9 @@ private:
     void readmit(const std::string& url, bool loaded);
     void schedule(const std::string& url);
 
+    void postChanged();
+
+    std::shared_ptr<support::events::ToolsEventBus> m_bus;
     RetryDelays m_retry;
     ImageProbe m_probe;
     std::optional<models::AppContext> m_context;
