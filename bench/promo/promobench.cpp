@@ -88,7 +88,10 @@ int main(int argc, char** argv) {
     registry.registerSingleton(contexts);
     registry.registerSingleton(std::make_shared<app::services::ServiceDishImages>(
         (dir.path() + "/cache").toStdString(),
-        [] { return std::optional<std::string>("color_right"); }));
+        app::services::ServiceDishImages::Collaborators{
+            .bus = vitrel::support::registry::locate<vitrel::support::events::ToolsEventBus>(),
+            .mode = [] { return std::optional<std::string>("color_right"); },
+            .storedConcurrentFetches = {}}));
     promotest::Json dishes = promotest::Json::array();
     for (const char* name : {"Сырники", "Медовик", "Чай с чабрецом", "Квас"})
         dishes.push_back(promotest::dish(name, 290, 180, "г", url("/dish.png")));

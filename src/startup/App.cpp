@@ -255,7 +255,17 @@ QCoro::Task<> setupDI(std::shared_ptr<const config::Config> config) {
     r.registerLazySingleton<services::ServiceAssets>(
         [assets, dataDir] { return std::make_shared<services::ServiceAssets>(assets, dataDir); });
     r.registerLazySingleton<services::ServiceDishImages>([dataDir] {
-        return std::make_shared<services::ServiceDishImages>(dataDir / "image_cache");
+        return std::make_shared<services::ServiceDishImages>(
+            dataDir / "image_cache",
+            services::ServiceDishImages::Collaborators{
+                .bus = get<support::events::ToolsEventBus>(),
+                .mode =
+                    [] {
+                        return get<branding::ServiceMirvelDesign>()->designConfig().text(
+                            "background_dish");
+                    },
+                .storedConcurrentFetches = get<support::storage::ToolsStorage>()->getStringNullable(
+                    services::ServiceDishImages::keyConcurrentFetches)});
     });
     r.registerLazySingleton<support::secrets::SecretProtector>([dataDir] {
         return std::make_shared<support::secrets::SecretProtector>(

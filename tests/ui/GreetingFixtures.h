@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/services/assets/ServiceDishImages.h"
+#include "support/events/ToolsEventBus.h"
 #include "support/format/Json.h"
 #include "support/registry/ServiceRegistry.h"
 #include "testsupport/LocalHttpServer.h"
@@ -51,8 +52,12 @@ private:
 /// Registers the picture service the screens fetch through, its disk cache in that folder.
 inline std::shared_ptr<vitrel::app::services::ServiceDishImages> registerPictures(
     const QString& cacheFolder) {
-    auto pictures =
-        std::make_shared<vitrel::app::services::ServiceDishImages>(cacheFolder.toStdString());
+    auto pictures = std::make_shared<vitrel::app::services::ServiceDishImages>(
+        cacheFolder.toStdString(),
+        vitrel::app::services::ServiceDishImages::Collaborators{
+            .bus = vitrel::support::registry::locate<vitrel::support::events::ToolsEventBus>(),
+            .mode = {},
+            .storedConcurrentFetches = {}});
     vitrel::support::registry::ServiceRegistry::instance().registerSingleton(pictures);
     return pictures;
 }

@@ -154,7 +154,10 @@ private Q_SLOTS:
         QCOMPARE(m_requests[path], requests);
 
         // The dish pictures' service works on the same folder and finds the same file.
-        app::services::ServiceDishImages dishes(folder().toStdString());
+        app::services::ServiceDishImages dishes(
+            folder().toStdString(), {.bus = std::make_shared<support::events::ToolsEventBus>(),
+                                     .mode = {},
+                                     .storedConcurrentFetches = {}});
         const auto cached = dishes.getFileFromCache(url(path).toStdString());
         QCOMPARE(cached.has_value(), shared);
         if (cached) QCOMPARE(cached->bytes, picture());
@@ -210,7 +213,11 @@ private Q_SLOTS:
 
     void mountedWindowUsesTheDishPicturesFolder() {
         uitest::UiEnvironment env;
-        auto dishes = std::make_shared<app::services::ServiceDishImages>(folder().toStdString());
+        auto dishes = std::make_shared<app::services::ServiceDishImages>(
+            folder().toStdString(), app::services::ServiceDishImages::Collaborators{
+                                        .bus = std::make_shared<support::events::ToolsEventBus>(),
+                                        .mode = {},
+                                        .storedConcurrentFetches = {}});
         ServiceRegistry::instance().registerSingleton(dishes);
         ui::shell::ApplicationRoot root;
         QVERIFY(root.mountFailure(QStringLiteral("test")));
@@ -234,3 +241,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(ImageCacheTest)
 #include "imagecachetest.moc"
+#include "support/events/ToolsEventBus.h"

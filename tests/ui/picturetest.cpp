@@ -145,7 +145,10 @@ private Q_SLOTS:
         m_ui = std::make_unique<uitest::UiEnvironment>();
         m_dishes = std::make_shared<app::services::ServiceDishImages>(
             (m_dir.path() + QStringLiteral("/cache")).toStdString(),
-            [] { return std::optional<std::string>("color_right"); });
+            app::services::ServiceDishImages::Collaborators{
+                .bus = vitrel::support::registry::locate<vitrel::support::events::ToolsEventBus>(),
+                .mode = [] { return std::optional<std::string>("color_right"); },
+                .storedConcurrentFetches = {}});
         ServiceRegistry::instance().registerSingleton(m_dishes);
     }
     void cleanup() {

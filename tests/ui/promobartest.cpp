@@ -140,7 +140,10 @@ private Q_SLOTS:
         ServiceRegistry::instance().registerSingleton(contexts);
         pictures = std::make_shared<app::services::ServiceDishImages>(
             (m_dir.path() + "/cache").toStdString(),
-            [] { return std::optional<std::string>("color_right"); });
+            app::services::ServiceDishImages::Collaborators{
+                .bus = vitrel::support::registry::locate<vitrel::support::events::ToolsEventBus>(),
+                .mode = [] { return std::optional<std::string>("color_right"); },
+                .storedConcurrentFetches = {}});
         ServiceRegistry::instance().registerSingleton(pictures);
         qmlWarnings.clear();
     }

@@ -111,7 +111,11 @@ private Q_SLOTS:
         support::registry::ServiceRegistry::instance().registerSingleton(
             std::make_shared<app::services::ServiceDishImages>(
                 (m_dir.path() + "/cache").toStdString(),
-                [] { return std::optional<std::string>("color_right"); }));
+                app::services::ServiceDishImages::Collaborators{
+                    .bus =
+                        vitrel::support::registry::locate<vitrel::support::events::ToolsEventBus>(),
+                    .mode = [] { return std::optional<std::string>("color_right"); },
+                    .storedConcurrentFetches = {}}));
     }
     void cleanup() {
         QTRY_COMPARE(ui::shell::PictureFetches::instance().running(), std::size_t(0));
@@ -166,3 +170,5 @@ private Q_SLOTS:
 
 QTEST_MAIN(PromoScreenshotsTest)
 #include "promoscreenshotstest.moc"
+#include "support/events/ToolsEventBus.h"
+#include "support/registry/ServiceRegistry.h"

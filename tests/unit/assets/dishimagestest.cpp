@@ -61,8 +61,12 @@ class DishImagesTest : public QObject {
 
     std::string url(const char* path) const { return m_server->url(path); }
     std::unique_ptr<ServiceDishImages> make() {
-        return std::make_unique<ServiceDishImages>((m_dir.path() + "/image_cache").toStdString(),
-                                                   [this] { return m_mode; });
+        return std::make_unique<ServiceDishImages>(
+            (m_dir.path() + "/image_cache").toStdString(),
+            ServiceDishImages::Collaborators{
+                .bus = vitrel::support::registry::locate<ToolsEventBus>(),
+                .mode = [this] { return m_mode; },
+                .storedConcurrentFetches = {}});
     }
 
 private Q_SLOTS:

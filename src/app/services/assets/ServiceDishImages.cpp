@@ -14,38 +14,27 @@
 #include <QCoro/QCoroFuture>
 
 #include "app/branding/design/ColorConverterNullable.h"
-#include "app/branding/design/ServiceMirvelDesign.h"
 #include "app/services/assets/EventDishImageLoaded.h"
 #include "app/services/assets/ImageDiskCache.h"
 #include "support/events/ToolsEventBus.h"
 #include "support/format/PathText.h"
 #include "support/logging/Log.h"
-#include "support/registry/ServiceRegistry.h"
 #include "support/rest/DownloadLimits.h"
 #include "support/rest/HttpClientBuilder.h"
 #include "support/rest/HttpError.h"
 #include "support/rest/Masking.h"
-#include "support/storage/ToolsStorage.h"
 
 namespace vitrel::app::services {
 
-using support::registry::ServiceRegistry;
 namespace logging = support::logging;
 
-namespace {
-
-std::optional<std::string> designMode() {
-    auto& registry = ServiceRegistry::instance();
-    if (!registry.isRegistered<branding::ServiceMirvelDesign>()) return std::nullopt;
-    return registry.get<branding::ServiceMirvelDesign>()->designConfig().text("background_dish");
-}
-
-}  // namespace
-
-ServiceDishImages::ServiceDishImages(std::filesystem::path cacheFolder, ModeSource mode,
+ServiceDishImages::ServiceDishImages(std::filesystem::path cacheFolder, Collaborators with,
                                      QObject* parent)
     : QObject(parent),
-      m_modeSource(mode ? std::move(mode) : ModeSource(designMode)),
+      m_bus(std::move(with.bus)),
+      m_modeSource(with.mode ? std::move(with.mode)
+                             : ModeSource([] { return std::optional<std::string>(); })),
+      m_concurrentFetches(parseConcurrentFetches(with.storedConcurrentFetches)),
       m_cacheFolder(std::move(cacheFolder)) {
     m_network = new QNetworkAccessManager(this);
     m_diskCache = new ImageDiskCache(support::format::pathToQString(m_cacheFolder), this);
@@ -55,13 +44,6 @@ ServiceDishImages::ServiceDishImages(std::filesystem::path cacheFolder, ModeSour
     options.maxBodyBytes = support::rest::limits::kPictureBytes;
     m_http = support::rest::HttpClientBuilder::instanceClient(
         {}, {}, support::rest::LogMode::Compact, std::move(options));
-
-    auto& registry = ServiceRegistry::instance();
-    if (registry.isRegistered<support::storage::ToolsStorage>()) {
-        m_concurrentFetches = parseConcurrentFetches(
-            registry.get<support::storage::ToolsStorage>()->getStringNullable(
-                keyConcurrentFetches));
-    }
 }
 
 ServiceDishImages::~ServiceDishImages() = default;
@@ -254,9 +236,7 @@ QCoro::Task<DishImageFile> ServiceDishImages::getImageFile(std::string url) {
             if (isPixelMode(m_mode) && (*m_mode == "color_left") == left &&
                 !m_colors.contains(url)) {
                 putColor(url, color);
-                auto& registry = ServiceRegistry::instance();
-                if (registry.isRegistered<support::events::ToolsEventBus>())
-                    registry.get<support::events::ToolsEventBus>()->post(EventDishImageLoaded(url));
+                m_bus->post(EventDishImageLoaded(url));
             }
         }
         logging::logI("Конец загрузки изображения. Время[" + std::to_string(timer.elapsed()) +

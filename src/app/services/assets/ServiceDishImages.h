@@ -27,6 +27,9 @@ class QNetworkDiskCache;
 namespace vitrel::support::rest {
 class HttpClient;
 }
+namespace vitrel::support::events {
+class ToolsEventBus;
+}
 
 namespace vitrel::app::services {
 
@@ -44,13 +47,21 @@ class ServiceDishImages : public QObject {
 public:
     static constexpr const char* keyConcurrentFetches = "ServiceDishImages.keyConcurrentFetches";
     static constexpr int defaultConcurrentFetches = 10;
-    /// The current design's "background_dish"; by default read from the registry's design.
+    /// The current design's "background_dish".
     using ModeSource = std::function<std::optional<std::string>()>;
 
-    /// The disk cache lives in cacheFolder. The concurrency setting is read from the registry's
-    /// preferences store when one is registered.
-    explicit ServiceDishImages(std::filesystem::path cacheFolder, ModeSource mode = {},
-                               QObject* parent = nullptr);
+    struct Collaborators {
+        /// Where a picture whose colour was taken is announced (EventDishImageLoaded).
+        std::shared_ptr<support::events::ToolsEventBus> bus;
+        /// The colour mode; without one no colour is taken.
+        ModeSource mode;
+        /// The stored concurrency setting (see parseConcurrentFetches).
+        std::optional<std::string> storedConcurrentFetches;
+    };
+
+    /// The disk cache lives in cacheFolder.
+    ServiceDishImages(std::filesystem::path cacheFolder, Collaborators with,
+                      QObject* parent = nullptr);
     ~ServiceDishImages() override;
 
     /// The stored text as an integer; 10 when empty, absent or not an integer.
@@ -106,6 +117,7 @@ private:
 
     void putColor(const std::string& url, std::uint32_t color);
 
+    std::shared_ptr<support::events::ToolsEventBus> m_bus;
     ModeSource m_modeSource;
     /// Most recently used first; the map points into it.
     std::list<std::pair<std::string, std::uint32_t>> m_colorOrder;
