@@ -51,21 +51,19 @@ LinkObservation ServiceLinkHealth::observe() const {
         seen.pairedTerminal = payload->terminalId();
     seen.backendFailingSince = linkcalls::failingSince();
     seen.brokerWorking = m_sources.intake->isConnected();
-    {
-        const auto& terminals = m_sources.terminals;
-        // The subscription's age is kept on the monotonic clock; staff read wall-clock times.
-        if (const auto at = terminals->subscribedAt()) {
-            const auto age = ServiceTerminals::Clock::now() - *at;
-            seen.subscribedAt = std::chrono::time_point_cast<LinkObservation::TimePoint::duration>(
-                LinkObservation::TimePoint::clock::now() - age);
-        }
-        std::int64_t minutes = ServiceTerminals::kDefaultSessionTimeoutMinutes;
-        if (const auto& reply = terminals->data()) {
-            if (const auto& data = reply->config().data(); data && data->sessionTimeoutMinutes())
-                minutes = *data->sessionTimeoutMinutes();
-        }
-        seen.sessionTimeout = std::chrono::minutes(minutes);
+    const auto& terminals = m_sources.terminals;
+    // The subscription's age is kept on the monotonic clock; staff read wall-clock times.
+    if (const auto at = terminals->subscribedAt()) {
+        const auto age = ServiceTerminals::Clock::now() - *at;
+        seen.subscribedAt = std::chrono::time_point_cast<LinkObservation::TimePoint::duration>(
+            LinkObservation::TimePoint::clock::now() - age);
     }
+    std::int64_t minutes = ServiceTerminals::kDefaultSessionTimeoutMinutes;
+    if (const auto& reply = terminals->data()) {
+        if (const auto& data = reply->config().data(); data && data->sessionTimeoutMinutes())
+            minutes = *data->sessionTimeoutMinutes();
+    }
+    seen.sessionTimeout = std::chrono::minutes(minutes);
     return seen;
 }
 
